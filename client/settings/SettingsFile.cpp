@@ -1,0 +1,106 @@
+#include "settings/SettingsFile.h"
+
+#include "BuildConfig.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+struct Default
+{
+    QString key;
+    QString value;
+};
+
+QString newInstallationKey()
+{
+    return QUuid::createUuid()
+        .toString()
+        .replace(QLatin1String("{"), QString())
+        .replace(QLatin1String("}"), QString())
+        .replace(QLatin1String("-"), QString());
+}
+
+// Missing and empty values count alike; nothing is trimmed.
+void fillGroup(QSettings& settings, const char* group, const QVector<Default>& defaults)
+{
+    settings.beginGroup(QLatin1String(group));
+    for (const Default& d : defaults) {
+        if (settings.value(d.key).toString() == QString()) {
+            settings.setValue(d.key, d.key == QLatin1String(SettingsKey::key) ? newInstallationKey()
+                                                                               : d.value);
+        }
+    }
+    settings.endGroup();
+}
+
+QVector<Default> userDefaults()
+{
+    using namespace SettingsKey;
+    return {{mode, "0"},
+            {address, QString::fromUtf8(BuildConfig::gameHost)},
+            {port, "4712"},
+            {tls, "1"},
+            {autologin, "0"},
+            {login, ""},
+            {pass, ""},
+            {key, ""}};
+}
+
+QVector<Default> buttonDefaults()
+{
+    static const char* const texts[SettingsKey::buttonCount][2] = {
+        {"Inventar", "i"},
+        {"Ausrüstung", "ausruestung"},
+        {"Attribute", "info"},
+        {"Quests", "liste"},
+        {"Fertigkeiten", "fertigkeiten"},
+        {"freier Button 1", ""},
+        {"freier Button 2", ""},
+        {"freier Button 3", ""},
+        {"freier Button 4", ""},
+        {"freier Button 5", ""},
+    };
+    QVector<Default> defaults;
+    for (int n = 1; n <= SettingsKey::buttonCount; ++n) {
+        defaults.append({SettingsKey::buttonText(n), QString::fromUtf8(texts[n - 1][0])});
+        defaults.append({SettingsKey::buttonCmd(n), QString::fromUtf8(texts[n - 1][1])});
+    }
+    defaults.append({SettingsKey::buttonsVisible, "1"});
+    return defaults;
+}
+
+} // namespace
+
+QString SettingsKey::buttonText(int n)
+{
+    return QStringLiteral("button%1text").arg(n);
+}
+
+QString SettingsKey::buttonCmd(int n)
+{
+    return QStringLiteral("button%1cmd").arg(n);
+}
+
+QString settingsFilePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Vexto.td");
+}
+
+QSettings* openSettingsFile()
+{
+    auto* settings = new QSettings(settingsFilePath(), QSettings::IniFormat);
+    settings->setIniCodec("UTF-8");
+    return settings;
+}
+
+void initSettingsFile()
+{
+    std::unique_ptr<QSettings> settings(openSettingsFile());
+    fillGroup(*settings, SettingsKey::userGroup, userDefaults());
+    fillGroup(*settings, SettingsKey::buttonsGroup, buttonDefaults());
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+// Names of the groups and keys of the settings file "Vexto.td".
+namespace SettingsKey {
+constexpr char userGroup[] = "User";
+constexpr char buttonsGroup[] = "Buttons";
+
+constexpr char mode[] = "mode";
+constexpr char address[] = "address";
+constexpr char port[] = "port";
+constexpr char tls[] = "tls";
+constexpr char autologin[] = "autologin";
+constexpr char login[] = "login";
+constexpr char pass[] = "pass";
+constexpr char key[] = "key";
+constexpr char buttonsVisible[] = "buttons_vis";
+
+constexpr int buttonCount = 10;
+QString buttonText(int n); // "button<n>text", n = 1 … 10
+QString buttonCmd(int n);  // "button<n>cmd"
+} // namespace SettingsKey
+
+// The settings file beside the executable.
+QString settingsFilePath();
+
+// A new settings object on the settings file; the caller owns it.
+QSettings* openSettingsFile();
+
+// Writes the default of every key that is missing or empty, and the installation key.
+void initSettingsFile();
