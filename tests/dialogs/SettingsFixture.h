@@ -1,0 +1,39 @@
+#pragma once
+
+#include "settings/SettingsFile.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QVariant>
+
+#include <memory>
+
+// A fresh settings file beside the test binary, with every default written.
+inline void resetSettingsFile()
+{
+    QFile::remove(settingsFilePath());
+    initSettingsFile();
+}
+
+inline void writeSetting(const char* group, const QString& key, const QVariant& value)
+{
+    std::unique_ptr<QSettings> settings(openSettingsFile());
+    settings->beginGroup(QLatin1String(group));
+    settings->setValue(key, value);
+    settings->endGroup();
+}
+
+inline QString readSetting(const char* group, const QString& key)
+{
+    std::unique_ptr<QSettings> settings(openSettingsFile());
+    settings->beginGroup(QLatin1String(group));
+    const QString value = settings->value(key).toString();
+    settings->endGroup();
+    return value;
+}
+
+inline QByteArray settingsFileBytes()
+{
+    QFile file(settingsFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
