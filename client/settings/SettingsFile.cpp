@@ -67,10 +67,10 @@ QVector<Default> buttonDefaults()
     };
     QVector<Default> defaults;
     for (int n = 1; n <= SettingsKey::buttonCount; ++n) {
-        defaults.append({SettingsKey::buttonText(n), QString::fromUtf8(texts[n - 1][0])});
-        defaults.append({SettingsKey::buttonCmd(n), QString::fromUtf8(texts[n - 1][1])});
+        defaults.append(Default{SettingsKey::buttonText(n), QString::fromUtf8(texts[n - 1][0])});
+        defaults.append(Default{SettingsKey::buttonCmd(n), QString::fromUtf8(texts[n - 1][1])});
     }
-    defaults.append({SettingsKey::buttonsVisible, "1"});
+    defaults.append(Default{SettingsKey::buttonsVisible, "1"});
     return defaults;
 }
 

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The two help texts of the help menu, printed into the console.
+QString featureHelpText();
+QString navigationHelpText();

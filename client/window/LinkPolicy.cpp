@@ -1,0 +1,11 @@
+#include "window/LinkPolicy.h"
+
+#include <QUrl>
+
+bool isOpenableLink(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+            scheme == QLatin1String("mailto"));
+}

@@ -1,0 +1,45 @@
+#include "window/QCmdWidget.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+QCmdWidget::QCmdWidget(QWidget* parent) : QComboBox(parent)
+{
+    installEventFilter(this);
+}
+
+bool QCmdWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (keyEvent->modifiers() & Qt::KeypadModifier) {
+            emit numPadKeyEvent(keyEvent);
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void QCmdWidget::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_F4:
+        // Travels on to the window, where F4 runs free button 4.
+        event->ignore();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const QString line = currentText();
+        if (!line.isEmpty()) {
+            addItem(QIcon(), line);
+            if (lineEdit())
+                lineEdit()->selectAll();
+        }
+        emit command(currentText());
+        clearEditText();
+        return;
+    }
+    default:
+        QComboBox::keyPressEvent(event);
+    }
+}

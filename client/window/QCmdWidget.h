@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QComboBox>
+
+class QKeyEvent;
+
+// The command box: an editable combo box whose items are the session's command history.
+// Keypad keys never reach its line edit; they are handed to the window for walking.
+class QCmdWidget : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit QCmdWidget(QWidget* parent = nullptr);
+
+signals:
+    void command(QString cmd);
+    void numPadKeyEvent(QKeyEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};

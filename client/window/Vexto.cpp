@@ -1,0 +1,517 @@
+#include "window/Vexto.h"
+#include "ui_Vexto.h"
+
+#include "BuildConfig.h"
+#include "console/DataCollector.h"
+#include "info/Info.h"
+#include "info/NewsFeed.h"
+#include "settings/PasswordStore.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+#include "telnet/QTelnetSocket.h"
+#include "window/HelpTexts.h"
+#include "window/IncomingText.h"
+#include "window/KeypadDirections.h"
+#include "window/LinkPolicy.h"
+#include "window/Themes.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTextStream>
+
+#include <array>
+
+namespace {
+
+constexpr char namePrompt[] = "Spieler) ?";
+constexpr char passwordPrompt[] = "Password";
+constexpr char statusPrefix[] = "\n<Vexto> ";
+constexpr char logTimePattern[] = "yyyy-MM-dd_hh-mm-ss-zzz";
+constexpr int helpScrollPosition = 268435455;
+
+} // namespace
+
+Vexto::Vexto(QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::Vexto), telnet(new QTelnetSocket(this)), infoDialog(nullptr),
+      settingsDialog(nullptr), collector(nullptr), loginSent(false), passwordSent(false),
+      logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr)
+{
+    ui->setupUi(this);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    infoDialog = new Info();
+    settingsDialog = new Settings();
+    passwordStore = new PasswordStore();
+    collector = new DataCollector();
+    collector->start();
+    settings = openSettingsFile();
+
+    ui->txtConsole->setFont(QFont(QStringLiteral("Consolas"), 13, 1, false));
+    // The console hands every link to openLinkInExternalBrowser; letting the browser open
+    // or follow links itself as well would open each link twice or replace the console.
+    ui->txtConsole->setOpenLinks(false);
+    ui->txtConsole->setOpenExternalLinks(false);
+    ui->cbCmd->setCompleter(nullptr);
+
+    loadConnectionSettings();
+    applyTheme();
+    updateButtonCaptions();
+    connectSignals();
+    requestNews();
+    ui->cbCmd->setFocus();
+}
+
+Vexto::~Vexto()
+{
+    telnet->disconnectFromHost();
+    // Deleting the socket aborts what is left of the connection; its state reports must not
+    // reach this half-destroyed window. Likewise the news answer.
+    telnet->disconnect(this);
+    newsManager->disconnect(this);
+    delete newsManager;
+    delete settings;
+    delete passwordStore;
+    delete telnet;
+    delete infoDialog;
+    delete settingsDialog;
+    delete logFile;
+    collector->requestStop();
+    collector->wait();
+    delete collector;
+    delete ui;
+}
+
+void Vexto::loadConnectionSettings()
+{
+    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
+    ui->txtAddr->setText(settings->value(QLatin1String(SettingsKey::address)).toString());
+    ui->sbPort->setValue(settings->value(QLatin1String(SettingsKey::port)).toInt());
+    const auto restoreCheckBox = [this](QCheckBox* box, const char* key) {
+        switch (settings->value(QLatin1String(key)).toInt()) {
+        case 1:
+            box->setChecked(true);
+            break;
+        case 0:
+            box->setChecked(false);
+            break;
+        default:
+            break;
+        }
+    };
+    restoreCheckBox(ui->cbTLS, SettingsKey::tls);
+    restoreCheckBox(ui->cbAutologin, SettingsKey::autologin);
+    settings->endGroup();
+}
+
+void Vexto::connectSignals()
+{
+    connect(telnet, SIGNAL(newData(const char*, int)), this, SLOT(addText(const char*, int)));
+    connect(telnet, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
+            SLOT(onStateChanged(QAbstractSocket::SocketState)));
+    connect(ui->cbCmd, SIGNAL(command(QString)), this, SLOT(onCommand(QString)));
+    connect(ui->btnClose, SIGNAL(clicked()), this, SLOT(btnClose()));
+    connect(ui->btn1, SIGNAL(clicked()), this, SLOT(btn1()));
+    connect(ui->btn2, SIGNAL(clicked()), this, SLOT(btn2()));
+    connect(ui->btn3, SIGNAL(clicked()), this, SLOT(btn3()));
+    connect(ui->btn4, SIGNAL(clicked()), this, SLOT(btn4()));
+    connect(ui->btn5, SIGNAL(clicked()), this, SLOT(btn5()));
+    connect(ui->btn6, SIGNAL(clicked()), this, SLOT(btn6()));
+    connect(ui->btn7, SIGNAL(clicked()), this, SLOT(btn7()));
+    connect(ui->btn8, SIGNAL(clicked()), this, SLOT(btn8()));
+    connect(ui->btn9, SIGNAL(clicked()), this, SLOT(btn9()));
+    connect(ui->btn10, SIGNAL(clicked()), this, SLOT(btn10()));
+    connect(ui->txtAddr, SIGNAL(textChanged(QString)), this, SLOT(addressChanged(QString)));
+    connect(ui->txtAddr, SIGNAL(returnPressed()), this, SLOT(addressEnter()));
+    connect(ui->sbPort, SIGNAL(valueChanged(int)), this, SLOT(portChanged(int)));
+    connect(ui->cbTLS, SIGNAL(stateChanged(int)), this, SLOT(tlsChanged(int)));
+    connect(ui->cbAutologin, SIGNAL(stateChanged(int)), this, SLOT(autologinChanged(int)));
+    connect(ui->cbLog, SIGNAL(stateChanged(int)), this, SLOT(logChanged(int)));
+    connect(ui->actionBeenden, SIGNAL(triggered(bool)), this, SLOT(btnClose()));
+    connect(ui->actionInfo, SIGNAL(triggered(bool)), this, SLOT(openInfo()));
+    connect(ui->actionFunktionen, SIGNAL(triggered(bool)), this, SLOT(openFunktionen()));
+    connect(ui->actionNavigation, SIGNAL(triggered(bool)), this, SLOT(openNavigation()));
+    connect(ui->actionEinstellungen, SIGNAL(triggered(bool)), this, SLOT(openSettings()));
+    connect(ui->cbCmd, &QCmdWidget::numPadKeyEvent, this, &Vexto::handleNumPadEvent);
+    connect(ui->txtConsole, &QTextBrowser::anchorClicked, this, &Vexto::openLinkInExternalBrowser);
+}
+
+void Vexto::btnClose()
+{
+    QCoreApplication::exit(0);
+}
+
+void Vexto::openLinkInExternalBrowser(QUrl url)
+{
+    if (isOpenableLink(url))
+        QDesktopServices::openUrl(url);
+}
+
+void Vexto::scrollToEnd()
+{
+    QTextCursor cursor = ui->txtConsole->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    ui->txtConsole->setTextCursor(cursor);
+}
+
+void Vexto::scrollToBottom()
+{
+    QScrollBar* bar = ui->txtConsole->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void Vexto::openInfo()
+{
+    ui->txtConsole->insertPlainText(tr("\n<Vexto> Eldrakar Vexto Version %1 %2\n\n")
+                                        .arg(QString::fromUtf8(BuildConfig::version),
+                                             QString::fromUtf8(BuildConfig::buildDescription)));
+    scrollToEnd();
+    infoDialog->exec();
+    ui->cbCmd->setFocus();
+}
+
+void Vexto::openSettings()
+{
+    settingsDialog->exec();
+    updateButtonCaptions();
+    applyTheme();
+    scrollToBottom();
+    ui->cbCmd->setFocus();
+}
+
+// Connection control and status
+
+void Vexto::on_btConnect_clicked()
+{
+    if (telnet->state() == QAbstractSocket::ConnectedState) {
+        loginSent = false;
+        passwordSent = false;
+        telnet->disconnectFromHost();
+    } else {
+        connectToGame();
+    }
+    ui->cbCmd->setFocus();
+}
+
+void Vexto::addressEnter()
+{
+    if (telnet->state() != QAbstractSocket::ConnectedState)
+        connectToGame();
+    ui->cbCmd->setFocus();
+}
+
+void Vexto::connectToGame()
+{
+    telnet->connectToHost(ui->txtAddr->text(), static_cast<quint16>(ui->sbPort->value()));
+}
+
+void Vexto::addressChanged(QString txt)
+{
+    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
+    settings->setValue(QLatin1String(SettingsKey::address), txt);
+    settings->endGroup();
+}
+
+void Vexto::portChanged(int val)
+{
+    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
+    settings->setValue(QLatin1String(SettingsKey::port), val);
+    settings->endGroup();
+}
+
+void Vexto::writeCheckBoxSetting(const char* key, int val)
+{
+    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
+    if (val == Qt::Checked)
+        settings->setValue(QLatin1String(key), QStringLiteral("1"));
+    else if (val == Qt::Unchecked)
+        settings->setValue(QLatin1String(key), QStringLiteral("0"));
+    settings->endGroup();
+    ui->cbCmd->setFocus();
+}
+
+void Vexto::tlsChanged(int val)
+{
+    writeCheckBoxSetting(SettingsKey::tls, val);
+}
+
+void Vexto::autologinChanged(int val)
+{
+    writeCheckBoxSetting(SettingsKey::autologin, val);
+}
+
+QString Vexto::peerDescription() const
+{
+    return QStringLiteral("%1 %2:%3")
+        .arg(telnet->peerName(), telnet->peerAddress().toString())
+        .arg(telnet->peerPort());
+}
+
+void Vexto::onStateChanged(QAbstractSocket::SocketState s)
+{
+    QString text;
+    QString caption;
+    switch (s) {
+    case QAbstractSocket::UnconnectedState:
+        text = tr("\n<Vexto> Getrennt");
+        caption = tr("Verbinde");
+        break;
+    case QAbstractSocket::HostLookupState:
+        text = tr("\n<Vexto> DNS Auflösung %1").arg(telnet->peerName());
+        caption = tr("Abbrechen");
+        break;
+    case QAbstractSocket::ConnectingState:
+        return;
+    case QAbstractSocket::ConnectedState:
+        text = tr("\n<Vexto> Verbunden zu %1").arg(peerDescription());
+        caption = tr("Trennen");
+        break;
+    case QAbstractSocket::BoundState:
+        text = tr("\n<Vexto> Verlinkt");
+        caption = tr("- - - -");
+        break;
+    case QAbstractSocket::ListeningState:
+        text = tr("\n<Vexto> Lausche");
+        caption = tr("- - - -");
+        break;
+    case QAbstractSocket::ClosingState:
+        text = tr("\n<Vexto> Trenne Verbindung");
+        caption = tr("Schließen erzwingen");
+        break;
+    default:
+        return;
+    }
+    setStatusText(text, true);
+    ui->btConnect->setText(caption);
+}
+
+void Vexto::setStatusText(QString msg, bool onMainWindow)
+{
+    if (onMainWindow) {
+        const QByteArray bytes = msg.toUtf8();
+        addText(bytes.constData(), bytes.size());
+        if (!msg.endsWith(QLatin1Char('\n')))
+            addText("\n", 1);
+    }
+    ui->statusBar->showMessage(msg.remove(QLatin1String(statusPrefix)));
+}
+
+// Incoming text and the session log
+
+void Vexto::addText(const char* msg, int count)
+{
+    const QString text = chunkText(msg, count);
+    if (logging)
+        writeLog(text);
+    ui->txtConsole->appendAnsiText(text);
+    scrollToBottom();
+    runAutologin(text);
+}
+
+void Vexto::writeLog(QString text)
+{
+    text = withoutEscapeSequences(text);
+    if (logFile->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        QTextStream stream(logFile);
+        stream << text;
+    }
+    if (logFile->isOpen())
+        logFile->close();
+}
+
+void Vexto::logChanged(int val)
+{
+    if (val == Qt::Checked) {
+        logging = true;
+        delete logFile;
+        logFile = new QFile(QDir::currentPath() + QStringLiteral("/logs/") +
+                            QDateTime::currentDateTime().toString(QLatin1String(logTimePattern)) +
+                            QStringLiteral(".log"));
+    } else if (val == Qt::Unchecked) {
+        logging = false;
+    }
+    ui->cbCmd->setFocus();
+}
+
+// Automatic login
+
+void Vexto::runAutologin(const QString& text)
+{
+    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
+    const bool active = settings->value(QLatin1String(SettingsKey::autologin)).toInt() == 1;
+    const QString login = active ? settings->value(QLatin1String(SettingsKey::login)).toString()
+                                 : QString();
+    const QString pass =
+        active ? settings->value(QLatin1String(SettingsKey::pass)).toString() : QString();
+    settings->endGroup();
+    if (login.isEmpty() || pass.isEmpty())
+        return;
+
+    if (!loginSent && text.contains(QLatin1String(namePrompt))) {
+        loginSent = true;
+        sendCommand(login);
+    }
+    if (!passwordSent && text.contains(QLatin1String(passwordPrompt))) {
+        passwordSent = true;
+        if (telnet->state() == QAbstractSocket::ConnectedState) {
+            telnet->sendData(passwordStore->decrypt(pass).toUtf8());
+            telnet->sendData(QByteArray("\n"));
+        }
+    }
+}
+
+// Command input
+
+void Vexto::onCommand(QString cmd)
+{
+    sendCommand(cmd);
+}
+
+void Vexto::sendCommand(const QString& cmd)
+{
+    if (telnet->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (logging)
+        writeLog(cmd + QLatin1Char('\n'));
+    telnet->sendData(cmd.toUtf8());
+    telnet->sendData(QByteArray("\n"));
+    ui->txtConsole->insertPlainText(QStringLiteral("\n"));
+}
+
+void Vexto::focusNewestHistory()
+{
+    ui->cbCmd->setFocus(Qt::OtherFocusReason);
+    ui->cbCmd->setCurrentIndex(ui->cbCmd->count() - 1);
+}
+
+void Vexto::focusOldestHistory()
+{
+    ui->cbCmd->setFocus(Qt::OtherFocusReason);
+    ui->cbCmd->setCurrentIndex(0);
+}
+
+// Free buttons, function keys and the keypad
+
+void Vexto::runFreeButton(int n)
+{
+    settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
+    const QString commands = settings->value(SettingsKey::buttonCmd(n)).toString();
+    settings->endGroup();
+    for (const QString& piece : commands.split(QLatin1Char(';')))
+        sendCommand(piece);
+    ui->cbCmd->setFocus();
+}
+
+void Vexto::btn1() { runFreeButton(1); }
+void Vexto::btn2() { runFreeButton(2); }
+void Vexto::btn3() { runFreeButton(3); }
+void Vexto::btn4() { runFreeButton(4); }
+void Vexto::btn5() { runFreeButton(5); }
+void Vexto::btn6() { runFreeButton(6); }
+void Vexto::btn7() { runFreeButton(7); }
+void Vexto::btn8() { runFreeButton(8); }
+void Vexto::btn9() { runFreeButton(9); }
+void Vexto::btn10() { runFreeButton(10); }
+
+void Vexto::updateButtonCaptions()
+{
+    const std::array<QPushButton*, SettingsKey::buttonCount> buttons = {
+        ui->btn1, ui->btn2, ui->btn3, ui->btn4, ui->btn5,
+        ui->btn6, ui->btn7, ui->btn8, ui->btn9, ui->btn10};
+    settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
+    for (int n = 1; n <= SettingsKey::buttonCount; ++n) {
+        buttons[n - 1]->setText(QStringLiteral("F%1: ").arg(n) +
+                                settings->value(SettingsKey::buttonText(n)).toString());
+    }
+    const int visible = settings->value(QLatin1String(SettingsKey::buttonsVisible)).toInt();
+    if (visible == 1 || visible == 0) {
+        for (QPushButton* button : buttons)
+            button->setVisible(visible == 1);
+    }
+    settings->endGroup();
+}
+
+void Vexto::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Up)
+        focusNewestHistory();
+    else if (key == Qt::Key_Down)
+        focusOldestHistory();
+    else if (key >= Qt::Key_F1 && key <= Qt::Key_F10)
+        runFreeButton(key - Qt::Key_F1 + 1);
+
+    const QString direction = keypadDirection(key, event->modifiers());
+    if (!direction.isEmpty()) {
+        sendCommand(direction);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void Vexto::handleNumPadEvent(QKeyEvent* event)
+{
+    keyPressEvent(event);
+}
+
+void Vexto::openFunktionen()
+{
+    ui->txtConsole->insertPlainText(featureHelpText());
+    ui->txtConsole->verticalScrollBar()->setValue(helpScrollPosition);
+    scrollToEnd();
+    ui->cbCmd->setFocus();
+}
+
+void Vexto::openNavigation()
+{
+    ui->txtConsole->insertPlainText(navigationHelpText());
+    ui->txtConsole->verticalScrollBar()->setValue(helpScrollPosition);
+    scrollToEnd();
+    ui->cbCmd->setFocus();
+}
+
+// Themes
+
+void Vexto::applyTheme()
+{
+    if (const std::optional<ThemeColors> colors = storedThemeColors(*settings))
+        setThemeColors(colors->foreground, colors->background);
+}
+
+void Vexto::setThemeColors(const QString& foreground, const QString& background)
+{
+    using ThemeSheet::fill;
+    setStyleSheet(fill(ThemeSheet::window, background, foreground));
+    setSheetOnAll<QMenu>(this, fill(ThemeSheet::selection, foreground, background));
+    setSheetOnAll<QMenuBar>(this, fill(ThemeSheet::menuBar, foreground, background));
+    setSheetOnAll<QCheckBox>(this, fill(ThemeSheet::checkBox, foreground));
+    setSheetOnAll<QLineEdit>(this, fill(ThemeSheet::selection, foreground, background));
+    setSheetOnAll<QPushButton>(this, fill(ThemeSheet::pushButton, foreground, background));
+    ui->txtConsole->setStyleSheet(fill(ThemeSheet::thinBorder, foreground));
+    ui->cbCmd->setStyleSheet(fill(ThemeSheet::commandBox, foreground, background));
+    ui->txtAddr->setStyleSheet(fill(ThemeSheet::thinBorder, foreground));
+    ui->sbPort->setStyleSheet(fill(ThemeSheet::thinBorderSelection, foreground, background));
+}
+
+// News
+
+void Vexto::requestNews()
+{
+    newsManager = new QNetworkAccessManager();
+    connect(newsManager, &QNetworkAccessManager::finished, this, &Vexto::handleNewsReply);
+    newsManager->get(NewsFeed::request(NewsFeed::address()));
+}
+
+void Vexto::handleNewsReply(QNetworkReply* reply)
+{
+    NewsFeed::showReply(ui->txtConsole, reply);
+    reply->deleteLater();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QMainWindow>
+#include <QUrl>
+
+class DataCollector;
+class Info;
+class PasswordStore;
+class QFile;
+class QKeyEvent;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSettings;
+class QTelnetSocket;
+class Settings;
+
+namespace Ui {
+class Vexto;
+}
+
+// The main window and the hub of a game session.
+class Vexto : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Vexto(QWidget* parent = nullptr);
+    ~Vexto() override;
+
+public slots:
+    void setStatusText(QString msg, bool onMainWindow = false);
+    void addText(const char* msg, int count);
+    void handleNumPadEvent(QKeyEvent* event);
+    void openLinkInExternalBrowser(QUrl url);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void onStateChanged(QAbstractSocket::SocketState s);
+    void on_btConnect_clicked();
+    void onCommand(QString cmd);
+    void btnClose();
+    void btn1();
+    void btn2();
+    void btn3();
+    void btn4();
+    void btn5();
+    void btn6();
+    void btn7();
+    void btn8();
+    void btn9();
+    void btn10();
+    void openInfo();
+    void openFunktionen();
+    void openNavigation();
+    void openSettings();
+    void addressEnter();
+    void addressChanged(QString txt);
+    void portChanged(int val);
+    void tlsChanged(int val);
+    void autologinChanged(int val);
+    void logChanged(int val);
+
+private:
+    void loadConnectionSettings();
+    void scrollToEnd();
+    void scrollToBottom();
+    void connectSignals();
+    void writeLog(QString text);
+    void sendCommand(const QString& cmd);
+    void focusNewestHistory();
+    void focusOldestHistory();
+    void runFreeButton(int n);
+    void updateButtonCaptions();
+    void applyTheme();
+    void setThemeColors(const QString& foreground, const QString& background);
+    void requestNews();
+    void handleNewsReply(QNetworkReply* reply);
+    void runAutologin(const QString& text);
+    void connectToGame();
+    void writeCheckBoxSetting(const char* key, int val);
+    QString peerDescription() const;
+
+    Ui::Vexto* ui;
+    QTelnetSocket* telnet;
+    Info* infoDialog;
+    Settings* settingsDialog;
+    DataCollector* collector;
+    bool loginSent;
+    bool passwordSent;
+    bool logging;
+    QSettings* settings;
+    PasswordStore* passwordStore;
+    QFile* logFile;
+    QNetworkAccessManager* newsManager = nullptr;
+};

@@ -1,0 +1,239 @@
+#include "console/QTextConsole.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+const QString esc = QStringLiteral("\x1b");
+
+// Format of the last 'X' in the console: every case below ends its input with one probe character.
+QTextCharFormat probeFormat(QTextConsole& console)
+{
+    const int probe = console.document()->toPlainText().lastIndexOf(QLatin1Char('X'));
+    QTextCursor cursor(console.document());
+    cursor.setPosition(probe + 1);
+    return cursor.charFormat();
+}
+
+} // namespace
+
+class AnsiRendererTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sgrSequencesSetTheFormatOfTheFollowingText_data();
+    void sgrSequencesSetTheFormatOfTheFollowingText();
+    void textThatIsNoSgrSequenceAppearsLiterally_data();
+    void textThatIsNoSgrSequenceAppearsLiterally();
+    void colouredRunsKeepTheirOwnFormats();
+    void rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScrolls();
+};
+
+void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText_data()
+{
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<QColor>("foreground"); // invalid: no foreground property
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<int>("underline"); // -1: no underline property
+    QTest::addColumn<int>("weight");    // -1: no weight property
+    QTest::addColumn<bool>("bright");
+
+    const QColor none;
+    const int unset = -1;
+    const int noLine = QTextCharFormat::NoUnderline;
+    const int single = QTextCharFormat::SingleUnderline;
+    auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+
+    row("plain text has no own format")
+        << QStringList{"X"} << none << none << unset << unset << false;
+    row("bold then red is bright red")
+        << QStringList{esc + "[1;31mX"} << QColor(255, 85, 85) << none << unset << unset << true;
+    row("red then bold is normal red")
+        << QStringList{esc + "[31;1mX"} << QColor(187, 0, 0) << none << unset << unset << true;
+    row("bright flag from an earlier chunk")
+        << QStringList{esc + "[1m", esc + "[32mX"} << QColor(85, 255, 85) << none << unset << unset
+        << true;
+    row("bright flag applies to backgrounds")
+        << QStringList{esc + "[1;40mX"} << none << QColor(85, 85, 85) << unset << unset << true;
+    row("all eight normal foregrounds, last wins")
+        << QStringList{esc + "[30;31;32;33;34;35;36;37mX"} << QColor(187, 187, 187) << none << unset
+        << unset << false;
+    row("normal background") << QStringList{esc + "[46mX"} << none << QColor(0, 187, 187) << unset
+                             << unset << false;
+    row("22 ends bright colours") << QStringList{esc + "[1;22;34mX"} << QColor(0, 0, 187) << none
+                                  << unset << unset << false;
+    row("underline on") << QStringList{esc + "[4mX"} << none << none << single << unset << false;
+    row("underline off") << QStringList{esc + "[4;24mX"} << none << none << noLine << unset
+                         << false;
+    row("reset clears colours, sets normal weight and no underline")
+        << QStringList{esc + "[1;31;44;4mA" + esc + "[0mX"} << none << none << noLine << 50
+        << false;
+    row("reset then colour in one sequence")
+        << QStringList{esc + "[1;33;0;35mX"} << QColor(187, 0, 187) << none << noLine << 50
+        << false;
+    row("empty parameters change nothing") << QStringList{esc + "[31mA" + esc + "[;mX"}
+                                           << QColor(187, 0, 0) << none << unset << unset << false;
+    row("256-colour selection is ignored")
+        << QStringList{esc + "[38;5;196mX"} << none << none << unset << unset << false;
+    row("a sub-parameter 1 sets the bright flag")
+        << QStringList{esc + "[38;5;1m" + esc + "[31mX"} << QColor(255, 85, 85) << none << unset
+        << unset << true;
+    row("true-colour zeros are resets") << QStringList{esc + "[1;31mA" + esc + "[38;2;0;0;0mX"}
+                                        << none << none << noLine << 50 << false;
+    row("leading zeros parse") << QStringList{esc + "[031mX"} << QColor(187, 0, 0) << none << unset
+                               << unset << false;
+    row("an oversized number is skipped") << QStringList{esc + "[99999999999;32mX"}
+                                          << QColor(0, 187, 0) << none << unset << unset << false;
+    row("unsupported codes are ignored")
+        << QStringList{esc + "[31mA" + esc + "[2;3;5;7;39;49;91;101mX"} << QColor(187, 0, 0) << none
+        << unset << unset << false;
+    row("colour carries over a line break")
+        << QStringList{esc + "[36mA\nX"} << QColor(0, 187, 187) << none << unset << unset << false;
+    row("colour carries to the next chunk through its text")
+        << QStringList{esc + "[33mA", "X"} << QColor(187, 187, 0) << none << unset << unset
+        << false;
+    row("a chunk ending in a sequence colours nothing")
+        << QStringList{esc + "[31mA" + esc + "[32;4m", "X"} << QColor(187, 0, 0) << none << unset
+        << unset << false;
+    row("a reset ending a chunk still reaches the empty line's format")
+        << QStringList{esc + "[31mA\n", esc + "[0m", "X"} << QColor(187, 0, 0) << none << noLine
+        << 50 << false;
+    row("a sequence split over two chunks is text")
+        << QStringList{esc + "[3", "1mX"} << none << none << unset << unset << false;
+}
+
+void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText()
+{
+    QFETCH(QStringList, chunks);
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    QFETCH(int, underline);
+    QFETCH(int, weight);
+    QFETCH(bool, bright);
+
+    QTextConsole console;
+    for (const QString& chunk : chunks) {
+        console.appendAnsiText(chunk);
+    }
+    const QTextCharFormat format = probeFormat(console);
+
+    QCOMPARE(format.hasProperty(QTextFormat::ForegroundBrush), foreground.isValid());
+    if (foreground.isValid()) {
+        QCOMPARE(format.foreground().style(), Qt::SolidPattern);
+        QCOMPARE(format.foreground().color(), foreground);
+    }
+    QCOMPARE(format.hasProperty(QTextFormat::BackgroundBrush), background.isValid());
+    if (background.isValid()) {
+        QCOMPARE(format.background().style(), Qt::SolidPattern);
+        QCOMPARE(format.background().color(), background);
+    }
+    QCOMPARE(format.hasProperty(QTextFormat::TextUnderlineStyle), underline != -1);
+    if (underline != -1) {
+        QCOMPARE(int(format.underlineStyle()), underline);
+    }
+    QCOMPARE(format.hasProperty(QTextFormat::FontWeight), weight != -1);
+    if (weight != -1) {
+        QCOMPARE(format.fontWeight(), weight);
+    }
+    QCOMPARE(console.brightColors, bright);
+}
+
+void AnsiRendererTest::textThatIsNoSgrSequenceAppearsLiterally_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("no parameter") << esc + "[mtext";
+    QTest::newRow("cursor movement") << esc + "[2;5Htext";
+    QTest::newRow("erase display") << esc + "[2Jtext";
+    QTest::newRow("private mode") << esc + "[?25ltext";
+    QTest::newRow("unterminated") << esc + "[31";
+    QTest::newRow("lone escape") << esc + "text" + esc;
+    QTest::newRow("no bracket") << esc + "31mtext";
+    QTest::newRow("markup is not interpreted")
+        << QStringLiteral("<b>fett</b> &amp; <a href=\"x\">y</a>");
+    QTest::newRow("umlauts") << QStringLiteral("Grüße aus Älvdal, Straße");
+}
+
+void AnsiRendererTest::textThatIsNoSgrSequenceAppearsLiterally()
+{
+    QFETCH(QString, text);
+
+    QTextConsole console;
+    console.appendAnsiText(text);
+
+    QCOMPARE(console.document()->toPlainText(), text);
+    QCOMPARE(console.document()->blockCount(), 1);
+    QTextBlock::iterator fragments = console.document()->firstBlock().begin();
+    QVERIFY(!fragments.atEnd());
+    QVERIFY(!fragments.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush));
+    QVERIFY((++fragments).atEnd());
+}
+
+// The whole document, fragment by fragment: what each run of text looks like.
+void AnsiRendererTest::colouredRunsKeepTheirOwnFormats()
+{
+    QTextConsole console;
+    console.appendAnsiText(esc + "[1;31mrot" + esc + "[0m normal " + esc + "[4;42mgrün\r\n");
+    console.appendAnsiText(QStringLiteral("weiter") + esc + "[24m ohne\n" + esc + "[0;34mblau");
+
+    struct Run
+    {
+        QString text;
+        QColor foreground;
+        QColor background;
+        bool underlined;
+    };
+    const QVector<Run> expected = {
+        {"rot", QColor(255, 85, 85), QColor(), false},
+        {" normal ", QColor(), QColor(), false},
+        {"grün", QColor(), QColor(0, 187, 0), true},
+        {"weiter", QColor(), QColor(0, 187, 0), true},
+        {" ohne", QColor(), QColor(0, 187, 0), false},
+        {"blau", QColor(0, 0, 187), QColor(), false},
+    };
+    QVector<Run> actual;
+    for (QTextBlock block = console.document()->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            actual.append(
+                {it.fragment().text(),
+                 format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color()
+                                                                  : QColor(),
+                 format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color()
+                                                                  : QColor(),
+                 format.underlineStyle() == QTextCharFormat::SingleUnderline});
+        }
+    }
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(actual[i].text, expected[i].text);
+        QCOMPARE(actual[i].foreground, expected[i].foreground);
+        QCOMPARE(actual[i].background, expected[i].background);
+        QCOMPARE(actual[i].underlined, expected[i].underlined);
+    }
+}
+
+void AnsiRendererTest::rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScrolls()
+{
+    QTextConsole console;
+    console.resize(300, 120);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    for (int i = 0; i < 50; ++i) {
+        console.appendAnsiText(esc + "[3" + QString::number(i % 8) + "mZeile " +
+                               QString::number(i) + "\n");
+    }
+    QCoreApplication::processEvents();
+
+    QVERIFY(console.verticalScrollBar()->maximum() > 0);
+    QCOMPARE(console.verticalScrollBar()->value(), 0);
+    QCOMPARE(console.textCursor().position(), console.document()->characterCount() - 1);
+    QVERIFY(!console.textCursor().hasSelection());
+}
+
+QTEST_MAIN(AnsiRendererTest)
+#include "AnsiRendererTest.moc"

@@ -1,0 +1,99 @@
+#include "WindowFixture.h"
+
+#include "info/NewsFeed.h"
+#include "settings/SettingsFile.h"
+#include "window/Vexto.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextBrowser>
+
+WindowFixture::WindowFixture()
+{
+    QDir().mkpath(QDir::currentPath() + QStringLiteral("/logs"));
+    mainWindow = std::make_unique<Vexto>();
+    mainWindow->show();
+    // The news answer lands in the console whenever it comes; let it come first.
+    QTest::qWaitFor([this] { return consoleText().contains(QLatin1String("News")); });
+}
+
+WindowFixture::~WindowFixture() = default;
+
+bool WindowFixture::newsStaysLocal()
+{
+    const QHostAddress host(NewsFeed::address().host());
+    return host.isLoopback();
+}
+
+void WindowFixture::freshSettingsFile()
+{
+    QFile::remove(settingsFilePath());
+    initSettingsFile();
+}
+
+void WindowFixture::writeSetting(const char* group, const QString& key, const QString& value)
+{
+    std::unique_ptr<QSettings> settings(openSettingsFile());
+    settings->beginGroup(QLatin1String(group));
+    settings->setValue(key, value);
+    settings->endGroup();
+}
+
+QString WindowFixture::readSetting(const char* group, const QString& key)
+{
+    std::unique_ptr<QSettings> settings(openSettingsFile());
+    settings->beginGroup(QLatin1String(group));
+    return settings->value(key).toString();
+}
+
+QLineEdit* WindowFixture::address() const
+{
+    return child<QLineEdit>("txtAddr");
+}
+
+QSpinBox* WindowFixture::port() const
+{
+    return child<QSpinBox>("sbPort");
+}
+
+QAbstractButton* WindowFixture::connectButton() const
+{
+    return child<QAbstractButton>("btConnect");
+}
+
+QComboBox* WindowFixture::commandBox() const
+{
+    return child<QComboBox>("cbCmd");
+}
+
+QTextBrowser* WindowFixture::console() const
+{
+    return child<QTextBrowser>("txtConsole");
+}
+
+QString WindowFixture::consoleText() const
+{
+    return console()->toPlainText();
+}
+
+bool WindowFixture::connectToServer()
+{
+    address()->setText(QStringLiteral("127.0.0.1"));
+    port()->setValue(server.port());
+    QTest::mouseClick(connectButton(), Qt::LeftButton);
+    return server.waitForClient() &&
+           QTest::qWaitFor([this] { return connectButton()->text() == QLatin1String("Trennen"); });
+}
+
+void WindowFixture::enterCommand(const QString& line)
+{
+    QTest::keyClicks(commandBox(), line);
+    QTest::keyClick(commandBox(), Qt::Key_Return);
+}

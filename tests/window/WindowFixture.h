@@ -1,0 +1,57 @@
+#pragma once
+
+#include "FakeGameServer.h"
+
+#include <QAbstractButton>
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QTextBrowser;
+class Vexto;
+
+// A real main window on a fresh settings file, and a fake game server to connect it to.
+class WindowFixture
+{
+public:
+    WindowFixture();
+    ~WindowFixture();
+
+    // The news request of the window must stay on this machine.
+    static bool newsStaysLocal();
+    // A fresh settings file with every default, as at a first start.
+    static void freshSettingsFile();
+    static void writeSetting(const char* group, const QString& key, const QString& value);
+    static QString readSetting(const char* group, const QString& key);
+
+    Vexto& window() { return *mainWindow; }
+    template <class T> T* child(const char* name) const;
+
+    QLineEdit* address() const;
+    QSpinBox* port() const;
+    QCheckBox* checkBox(const char* name) const { return child<QCheckBox>(name); }
+    QAbstractButton* connectButton() const;
+    QComboBox* commandBox() const;
+    QTextBrowser* console() const;
+    QString consoleText() const;
+
+    // Connects to the fake server and waits until the window shows the connection.
+    bool connectToServer();
+    // Types a line into the command box and presses Return.
+    void enterCommand(const QString& line);
+
+    FakeGameServer server;
+
+private:
+    std::unique_ptr<Vexto> mainWindow;
+};
+
+template <class T> T* WindowFixture::child(const char* name) const
+{
+    return mainWindow->findChild<T*>(QString::fromLatin1(name));
+}

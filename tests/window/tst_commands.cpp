@@ -1,0 +1,247 @@
+#include "WindowFixture.h"
+
+#include "settings/SettingsFile.h"
+#include "window/Vexto.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
+
+// Typed commands, free buttons, function keys, keypad walking and the help texts, through
+// real key events on the real window and the bytes that reach the fake server.
+class CommandsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> f;
+
+    // Waits a moment and reports whether anything at all reached the server.
+    bool nothingArrives()
+    {
+        QTest::qWait(150);
+        return f->server.received().isEmpty();
+    }
+    QStringList history() const
+    {
+        QStringList items;
+        for (int i = 0; i < f->commandBox()->count(); ++i)
+            items << f->commandBox()->itemText(i);
+        return items;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!WindowFixture::newsStaysLocal())
+            QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)");
+    }
+    void init()
+    {
+        WindowFixture::freshSettingsFile();
+        f = std::make_unique<WindowFixture>();
+        QVERIFY(QTest::qWaitForWindowActive(&f->window()));
+    }
+    void cleanup() { f.reset(); }
+
+    void aTypedLineGoesOutAsUtf8WithCrLfAndIsNotShown()
+    {
+        QVERIFY(f->connectToServer());
+        const QString before = f->consoleText();
+        f->enterCommand("sag Grüße");
+        QVERIFY(f->server.waitForReceived("sag Gr\xc3\xbc\xc3\x9f" "e\r\n"));
+        QCOMPARE(f->server.received(), QByteArray("sag Gr\xc3\xbc\xc3\x9f" "e\r\n"));
+        QCOMPARE(f->consoleText(), before + "\n");
+        QCOMPARE(f->commandBox()->currentText(), QString());
+    }
+
+    void anEmptyLineSendsOnlyALineEndAndDuplicatesStayInTheHistory()
+    {
+        QVERIFY(f->connectToServer());
+        f->enterCommand("schau");
+        f->enterCommand("");
+        f->enterCommand("schau");
+        QVERIFY(f->server.waitForReceived("schau\r\n\r\nschau\r\n"));
+        QCOMPARE(history(), (QStringList{"schau", "schau"}));
+    }
+
+    void whileDisconnectedReturnOnlyClearsTheLineAndKeepsIt()
+    {
+        const QString before = f->consoleText();
+        f->enterCommand("norden");
+        QCOMPARE(f->commandBox()->currentText(), QString());
+        QCOMPARE(history(), QStringList{"norden"});
+        QCOMPARE(f->consoleText(), before);
+    }
+
+    void upAndDownBrowseTheHistory()
+    {
+        f->enterCommand("eins");
+        f->enterCommand("zwei");
+        f->console()->setFocus();
+        QTest::keyClick(&f->window(), Qt::Key_Up);
+        QCOMPARE(f->commandBox()->currentText(), QString("zwei"));
+        QTest::keyClick(&f->window(), Qt::Key_Down);
+        QCOMPARE(f->commandBox()->currentText(), QString("eins"));
+    }
+
+    void theKeypadWalks_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QByteArray>("sent");
+        const char* const words[9][3] = {
+            {"suedwesten", "suedwestunten", "suedwestoben"},
+            {"sueden", "suedunten", "suedoben"},
+            {"suedosten", "suedostunten", "suedostoben"},
+            {"westen", "westunten", "westoben"},
+            {"", "unten", "oben"},
+            {"osten", "ostunten", "ostoben"},
+            {"nordwesten", "nordwestunten", "nordwestoben"},
+            {"norden", "nordunten", "nordoben"},
+            {"nordosten", "nordostunten", "nordostoben"},
+        };
+        const struct
+        {
+            const char* name;
+            int modifiers;
+            int column;
+        } combinations[] = {
+            {"alone", 0, 0},
+            {"Shift", Qt::ShiftModifier, 0},
+            {"Ctrl", Qt::ControlModifier, 1},
+            {"Ctrl+Alt", Qt::ControlModifier | Qt::AltModifier, 1},
+            {"Alt", Qt::AltModifier, 2},
+        };
+        for (int digit = 1; digit <= 9; ++digit) {
+            for (const auto& c : combinations) {
+                const QByteArray word = words[digit - 1][c.column];
+                QTest::addRow("%s keypad %d", c.name, digit)
+                    << int(Qt::Key_0 + digit) << c.modifiers
+                    << (word.isEmpty() ? QByteArray() : word + "\r\n");
+            }
+        }
+    }
+    void theKeypadWalks()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QByteArray, sent);
+        QVERIFY(f->connectToServer());
+        QTest::keyClick(f->commandBox(), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers) | Qt::KeypadModifier);
+        if (sent.isEmpty())
+            QVERIFY(nothingArrives());
+        else
+            QVERIFY(f->server.waitForReceived(sent));
+        QCOMPARE(f->server.received(), sent);
+        QCOMPARE(f->commandBox()->currentText(), QString());
+    }
+
+    void keypadKeysNeverReachTheLineAndMainRowDigitsDo()
+    {
+        QVERIFY(f->connectToServer());
+        QTest::keyClicks(f->commandBox(), "sag ");
+        QTest::keyClick(f->commandBox(), Qt::Key_7, Qt::KeypadModifier);
+        QTest::keyClick(f->commandBox(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(f->commandBox(), Qt::Key_Plus, Qt::KeypadModifier);
+        QTest::keyClick(f->commandBox(), Qt::Key_7);
+        QVERIFY(f->server.waitForReceived("nordwesten\r\n"));
+        QVERIFY(nothingArrives() || f->server.received() == "nordwesten\r\n");
+        QCOMPARE(f->commandBox()->currentText(), QString("sag 7"));
+    }
+
+    void freeButtonsSplitTheirCommandsAtEverySemicolon()
+    {
+        WindowFixture::writeSetting(SettingsKey::buttonsGroup, "button6cmd", "sag a;; sag b;");
+        QVERIFY(f->connectToServer());
+        QTest::mouseClick(f->child<QPushButton>("btn6"), Qt::LeftButton);
+        QVERIFY(f->server.waitForReceived("sag a\r\n\r\n sag b\r\n\r\n"));
+        QCOMPARE(f->server.received(), QByteArray("sag a\r\n\r\n sag b\r\n\r\n"));
+        QCOMPARE(QApplication::focusWidget(), f->commandBox());
+    }
+
+    void functionKeysRunTheButtonsWhateverTheModifiersEvenWhenHidden()
+    {
+        WindowFixture::writeSetting(SettingsKey::buttonsGroup, "buttons_vis", "0");
+        WindowFixture::writeSetting(SettingsKey::buttonsGroup, "button1cmd", "eins");
+        WindowFixture::writeSetting(SettingsKey::buttonsGroup, "button10cmd", "zehn");
+        f = std::make_unique<WindowFixture>();
+        QVERIFY(QTest::qWaitForWindowActive(&f->window()));
+        QVERIFY(!f->child<QPushButton>("btn1")->isVisible());
+        QVERIFY(f->connectToServer());
+        f->commandBox()->setFocus();
+        QTest::keyClick(f->commandBox(), Qt::Key_F4);
+        QTest::keyClick(f->commandBox(), Qt::Key_F1, Qt::ControlModifier);
+        QTest::keyClick(f->commandBox(), Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(f->server.waitForReceived("liste\r\neins\r\nzehn\r\n"));
+        QCOMPARE(f->server.received(), QByteArray("liste\r\neins\r\nzehn\r\n"));
+    }
+
+    void buttonCaptionsCarryTheFunctionKey()
+    {
+        QCOMPARE(f->child<QPushButton>("btn1")->text(), QString("F1: Inventar"));
+        QCOMPARE(f->child<QPushButton>("btn10")->text(), QString("F10: freier Button 5"));
+        QVERIFY(f->child<QPushButton>("btn10")->isVisible());
+    }
+
+    void theHelpTextsArePrintedAtTheBottom()
+    {
+        const QString features =
+            "\n\n<Vexto> Funktionen: \n<Vexto> ===========\n\n"
+            "<Vexto> => Scrollrad in der Konsole scrollt durch die Ausgabe\n"
+            "<Vexto> => Strg + Scrollrad vergrößert/verkleinert die Schriftgröße\n"
+            "<Vexto> => Cursortasten navigieren durch die Befehlshistory\n"
+            "<Vexto> => Änderungen von Adresse, Port und TLS werden automatisch sofort "
+            "gespeichert\n"
+            "<Vexto> => Änderungen im Einstellungsmenü werden automatisch sofort gespeichert\n"
+            "<Vexto> => In den Einstellungen können Befehle auf den Buttons mit ';' verkettet "
+            "werden.\n"
+            "           z.B. 'sag test;sag test2'\n"
+            "<Vexto> => Wenn Logging gewünscht ist, muss das bei jeder neuen Sitzung neu "
+            "aktiviert werden.\n"
+            "<Vexto> => Die Eingabezeile wertet Zahlen nur von der Zahlenreihe aus.\n"
+            "           Der Nummernblock ist für die Navigation reserviert.\n"
+            "<Vexto> => !!! Autologin funktioniert nur MIT hinterlegten Logindaten!\n"
+            "<Vexto> => !!! TLS funktioniert nur, wenn es der Server unterstützt!\n"
+            "<Vexto> => Die config-Datei Vexto.td liegt unter /bin.\n"
+            "           Z.B. für Backups wichtig.";
+        QString navigation = "\n\n<Vexto> Navigation: \n<Vexto> ===========\n\n"
+                             "<Vexto> => Navigiert wird mit dem Nummernblock (NUM muss aktiv "
+                             "sein)\n"
+                             "<Vexto> => Die Eingaben können mit Strg und Alt modifiziert "
+                             "werden\n\n";
+        const char* const names[] = {"nordwest", "nord", "nordost", "ost", "südost",
+                                     "süd",      "südwest", "west"};
+        const int digits[] = {7, 8, 9, 6, 3, 2, 1, 4};
+        for (int i = 0; i < 8; ++i)
+            navigation += QString("<Vexto> => %1 = %2en\n").arg(digits[i]).arg(names[i]);
+        for (const char* modifier : {"Strg", "Alt"}) {
+            const QString level = QString(modifier) == "Strg" ? "unten" : "oben";
+            navigation += QString("\n<Vexto> => %1 + 5 = %2\n").arg(modifier, level);
+            for (int i = 0; i < 8; ++i) {
+                navigation +=
+                    QString("<Vexto> => %1 + %2 = %3%4\n").arg(modifier).arg(digits[i]).arg(
+                        names[i], level);
+            }
+        }
+        navigation.chop(1);
+        navigation += "\n\n";
+        const QString start = f->consoleText();
+
+        f->console()->setFocus();
+        QTest::keyClick(f->commandBox(), Qt::Key_F11);
+        QCOMPARE(f->consoleText(), start + features);
+        QTest::keyClick(f->commandBox(), Qt::Key_F12);
+        QCOMPARE(f->consoleText(), start + features + navigation);
+        QCOMPARE(f->console()->verticalScrollBar()->value(),
+                 f->console()->verticalScrollBar()->maximum());
+        QCOMPARE(QApplication::focusWidget(), f->commandBox());
+    }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "tst_commands.moc"

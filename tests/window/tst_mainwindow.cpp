@@ -1,0 +1,262 @@
+#include "WindowFixture.h"
+
+#include "settings/SettingsFile.h"
+#include "window/LinkPolicy.h"
+#include "window/Vexto.h"
+
+#include "BuildConfig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray settingsFileContent()
+    {
+        QFile file(settingsFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QStringList logFiles()
+    {
+        return QDir(QDir::currentPath() + "/logs").entryList({"*.log"}, QDir::Files, QDir::Name);
+    }
+    static QByteArray logContent(const QString& name)
+    {
+        QFile file(QDir::currentPath() + "/logs/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!WindowFixture::newsStaysLocal())
+            QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)");
+    }
+    void init()
+    {
+        WindowFixture::freshSettingsFile();
+        QDir(QDir::currentPath() + "/logs").removeRecursively();
+    }
+
+    void aFreshSettingsFileShowsTheDefaultsAndNothingIsWrittenBack()
+    {
+        const QByteArray before = settingsFileContent();
+        {
+            WindowFixture f;
+            QCOMPARE(f.address()->text(), QString::fromUtf8(BuildConfig::gameHost));
+            QCOMPARE(f.port()->value(), 4712);
+            QVERIFY(f.checkBox("cbTLS")->isChecked());
+            QVERIFY(!f.checkBox("cbAutologin")->isChecked());
+            QVERIFY(!f.checkBox("cbLog")->isChecked());
+            QCOMPARE(f.connectButton()->text(), QString("Verbinden"));
+            QCOMPARE(f.child<QPushButton>("btn2")->text(), QString("F2: Ausrüstung"));
+            QCOMPARE(f.window().windowTitle(), QString("Eldrakar Vexto"));
+        }
+        QCOMPARE(settingsFileContent(), before);
+    }
+
+    void storedConnectionSettingsAreShown()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, "address", "mud.beispiel.de");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "port", "99999");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "tls", "0");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", "1");
+        WindowFixture f;
+        QCOMPARE(f.address()->text(), QString("mud.beispiel.de"));
+        QCOMPARE(f.port()->value(), 65535);
+        QVERIFY(!f.checkBox("cbTLS")->isChecked());
+        QVERIFY(f.checkBox("cbAutologin")->isChecked());
+    }
+
+    void editsAreStoredPerKeystroke()
+    {
+        WindowFixture f;
+        f.address()->clear();
+        QStringList seen;
+        for (const char* key : {"a", "b", "c"}) {
+            QTest::keyClicks(f.address(), key);
+            seen << WindowFixture::readSetting(SettingsKey::userGroup, "address");
+        }
+        QCOMPARE(seen, (QStringList{"a", "ab", "abc"}));
+        f.port()->setValue(4000);
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "port"), QString("4000"));
+        f.checkBox("cbTLS")->setChecked(false);
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "tls"), QString("0"));
+        f.checkBox("cbAutologin")->setChecked(true);
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "autologin"), QString("1"));
+    }
+
+    void aConnectionShowsItsStatesAndAServerCloseEndsIt()
+    {
+        WindowFixture f;
+        QVERIFY(f.connectToServer());
+        const QString peer = QString("Verbunden zu 127.0.0.1 127.0.0.1:%1").arg(f.server.port());
+        QVERIFY(f.consoleText().contains("<Vexto> DNS Auflösung 127.0.0.1\n"));
+        QVERIFY(f.consoleText().contains("<Vexto> " + peer + "\n"));
+        QCOMPARE(f.window().statusBar()->currentMessage(), peer);
+
+        f.server.closeClient();
+        QTRY_COMPARE(f.connectButton()->text(), QString("Verbinde"));
+        QVERIFY(f.consoleText().endsWith("<Vexto> Trenne Verbindung\n\n<Vexto> Getrennt\n"));
+        QCOMPARE(f.window().statusBar()->currentMessage(), QString("Getrennt"));
+    }
+
+    void theButtonDisconnectsAndReturnInTheAddressFieldConnects()
+    {
+        WindowFixture f;
+        QVERIFY(f.connectToServer());
+        QTest::keyClick(f.address(), Qt::Key_Return);
+        QTest::qWait(100);
+        QCOMPARE(f.server.connectionCount(), 1);
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(f.server.waitForDisconnect());
+        QTRY_COMPARE(f.connectButton()->text(), QString("Verbinde"));
+        QTest::keyClick(f.address(), Qt::Key_Return);
+        QVERIFY(f.server.waitForClient());
+        QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
+        QCOMPARE(f.server.connectionCount(), 2);
+    }
+
+    void receivedTextIsCutAtNulAndDecodedAsUtf8()
+    {
+        WindowFixture f;
+        QVERIFY(f.connectToServer());
+        f.server.send(QByteArray("Gr\xc3\xbc\xc3\x9f" "e\r\n", 8));
+        QTRY_VERIFY(f.consoleText().endsWith("Grüße\n"));
+        // CR NUL arrives as a NUL byte; the rest of that read is dropped.
+        f.server.send(QByteArray("vorher\r\0nachher", 15));
+        QTRY_VERIFY(f.consoleText().endsWith("vorher"));
+        QTest::qWait(50);
+        QVERIFY(!f.consoleText().contains("nachher"));
+        // A character split between two reads shows as replacement characters.
+        f.server.sendChunked(QByteArray("\n\xc3\xa4!"), 2, 100);
+        QTRY_VERIFY(f.consoleText().endsWith(QString("\n") + QChar(0xfffd) + QChar(0xfffd) + "!"));
+    }
+
+    void theSessionLogHoldsTextWithoutEscapesFromTheFirstWriteOn()
+    {
+        WindowFixture f;
+        QCheckBox* log = f.checkBox("cbLog");
+        log->setChecked(true);
+        QVERIFY(logFiles().isEmpty());
+        QVERIFY(f.connectToServer());
+        f.server.send("\x1b[1;31mHallo\x1b[0m \x1b[?25lWelt\r\n");
+        QTRY_VERIFY(f.consoleText().contains("Welt"));
+
+        QCOMPARE(logFiles().size(), 1);
+        const QString name = logFiles().first();
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}\\.log$")
+                     .match(name)
+                     .hasMatch(),
+                 qPrintable(name));
+        const QByteArray content = logContent(name);
+        QVERIFY(content.contains("\n<Vexto> DNS Auflösung 127.0.0.1\n"));
+        QVERIFY(content.endsWith("Hallo \x1b[?25lWelt\n"));
+
+        log->setChecked(false);
+        f.server.send("ungeloggt\r\n");
+        QTRY_VERIFY(f.consoleText().contains("ungeloggt"));
+        QTest::qWait(1); // the next file gets a later name
+        log->setChecked(true);
+        f.server.send("zweite Datei\r\n");
+        QTRY_COMPARE(logFiles().size(), 2);
+        QCOMPARE(logContent(logFiles().first()), content);
+        QCOMPARE(logContent(logFiles().last()), QByteArray("zweite Datei\n"));
+    }
+
+    void theInfoEntryPrintsTheVersionLineBeforeTheDialogShows()
+    {
+        WindowFixture f;
+        const QString line = QString("\n<Vexto> Eldrakar Vexto Version %1 %2\n\n")
+                                 .arg(BuildConfig::version, BuildConfig::buildDescription);
+        bool printedFirst = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            printedFirst = f.consoleText().endsWith(line);
+            if (dialog)
+                dialog->close();
+        });
+        QMetaObject::invokeMethod(&f.window(), "openInfo");
+        QVERIFY(printedFirst);
+    }
+
+    void themesColourTheNamedWidgets_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("background");
+        QTest::addColumn<QString>("foreground");
+        QTest::newRow("dark") << 0 << "rgb(58, 58, 58)" << "rgb(235, 235, 235)";
+        QTest::newRow("light") << 1 << "rgb(235, 235, 235)" << "rgb(0, 0, 0)";
+        QTest::newRow("green") << 2 << "rgb(0, 0, 0)" << "rgb(127, 255, 127)";
+        QTest::newRow("bernstein") << 3 << "rgb(0, 0, 0)" << "rgb(238, 160, 64)";
+    }
+    void themesColourTheNamedWidgets()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, background);
+        QFETCH(QString, foreground);
+        WindowFixture::writeSetting(SettingsKey::userGroup, "mode", QString::number(mode));
+        WindowFixture f;
+        const QString bg = background, fg = foreground;
+        QCOMPARE(f.window().styleSheet(), "background-color: " + bg + "; color: " + fg + ";");
+        QCOMPARE(f.commandBox()->styleSheet(),
+                 "font-size: 24px; border: 1px solid; border-color: " + fg +
+                     "; selection-background-color: " + fg + "; selection-color: " + bg + ";");
+        QCOMPARE(f.console()->styleSheet(), "border: 1px solid; border-color: " + fg + ";");
+        QCOMPARE(f.address()->styleSheet(), "border: 1px solid; border-color: " + fg + ";");
+        QCOMPARE(f.port()->styleSheet(), "border: 1px solid; border-color: " + fg +
+                                             "; selection-background-color: " + fg +
+                                             "; selection-color: " + bg + ";");
+        // The command box's own line edit keeps the selection sheet of every line edit.
+        QCOMPARE(f.commandBox()->lineEdit()->styleSheet(),
+                 "selection-background-color: " + fg + "; selection-color: " + bg + ";");
+        QVERIFY(f.child<QPushButton>("btn7")->styleSheet().startsWith(
+            "QPushButton{border: 2px solid; border-color: " + fg + ";}"));
+        QVERIFY(f.checkBox("cbLog")->styleSheet().contains("background-color: " + fg + ";}"));
+    }
+
+    void anUnknownThemeLeavesTheDefaultLook()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, "mode", "7");
+        WindowFixture f;
+        QCOMPARE(f.window().styleSheet(), QString());
+        QCOMPARE(f.commandBox()->styleSheet(), QString());
+        QCOMPARE(f.commandBox()->font().pointSize(), 11);
+    }
+
+    void onlyWebAndMailLinksAreOpened_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://eldrakar.de/forum" << true;
+        QTest::newRow("http") << "HTTP://eldrakar.de/" << true;
+        QTest::newRow("mailto") << "mailto:gm@eldrakar.de" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("relative") << "news.php" << false;
+        QTest::newRow("custom handler") << "steam://run/1" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    }
+    void onlyWebAndMailLinksAreOpened()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        QCOMPARE(isOpenableLink(QUrl(url)), opened);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
