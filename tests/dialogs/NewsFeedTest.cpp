@@ -102,6 +102,7 @@ private:
 
 void NewsFeedTest::initTestCase()
 {
+    qRegisterMetaType<QNetworkReply*>();
     QVERIFY(QSslSocket::supportsSsl());
     QVERIFY(dir.isValid());
     const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
@@ -136,9 +137,9 @@ void NewsFeedTest::theNewsAddressIsTheWebHostsNewsPage()
 {
     const QUrl url = NewsFeed::address();
     QVERIFY(url.isValid());
-    QCOMPARE(url.scheme(), QStringLiteral("https"));
-    QCOMPARE(url.host(), QString::fromUtf8(BuildConfig::webHost));
-    QCOMPARE(url.path(), QStringLiteral("/content/news.php"));
+    QCOMPARE(
+        url.toString(),
+        QStringLiteral("https://%1/content/news.php").arg(QString::fromUtf8(BuildConfig::webHost)));
 }
 
 void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
