@@ -26,13 +26,7 @@ Info::Info(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Info>())
     ui->lblTitle->setFont(QFont(QLatin1String(fontFamily), titlePointSize, fontWeight, false));
     ui->lblC->setFont(QFont(QLatin1String(fontFamily), creditsPointSize, fontWeight, false));
     ui->lblC->setText(tr("Ein MUD-Client für Eldrakar\n"
-                         "\n"
-                         "Idee, Gestaltung und Programmierung:\n"
-                         "das Vexto-Team\n"
-                         "\n"
-                         "Dank an alle Spielerinnen und Spieler,\n"
-                         "die Eldrakar Leben einhauchen.\n"
-                         "\n"
+                         "vom Vexto-Team, mit Dank an alle Abenteurer\n"
                          "Version: %1 %2")
                           .arg(QString::fromUtf8(BuildConfig::version),
                                QString::fromUtf8(BuildConfig::buildDescription)));

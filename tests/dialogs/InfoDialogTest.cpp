@@ -41,6 +41,8 @@ void InfoDialogTest::theDialogShowsLogoCreditsAndVersionInCarolingia()
 {
     Info info;
     QVERIFY(info.windowFlags() & Qt::WindowStaysOnTopHint);
+    // The credits must fit: a longer text would stretch the dialog past its size.
+    info.show();
     QCOMPARE(info.size(), QSize(626, 736));
 
     auto* logo = info.findChild<QLabel*>(QStringLiteral("lblLogo"));
