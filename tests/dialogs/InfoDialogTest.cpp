@@ -1,4 +1,4 @@
-#include "SettingsFixture.h"
+#include "DialogFixture.h"
 
 #include "BuildConfig.h"
 #include "info/Info.h"
@@ -71,17 +71,7 @@ void InfoDialogTest::theDialogShowsLogoCreditsAndVersionInCarolingia()
 
 void InfoDialogTest::everyThemeColoursTheDialogAndItsCloseButtonAtTheNextShow_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<QString>("background");
-    QTest::addColumn<QString>("foreground");
-    QTest::newRow("dark") << 0 << "rgb(58, 58, 58)"
-                          << "rgb(235, 235, 235)";
-    QTest::newRow("light") << 1 << "rgb(235, 235, 235)"
-                           << "rgb(0, 0, 0)";
-    QTest::newRow("green") << 2 << "rgb(0, 0, 0)"
-                           << "rgb(127, 255, 127)";
-    QTest::newRow("bernstein") << 3 << "rgb(0, 0, 0)"
-                               << "rgb(238, 160, 64)";
+    addThemeRows();
 }
 
 void InfoDialogTest::everyThemeColoursTheDialogAndItsCloseButtonAtTheNextShow()
@@ -113,9 +103,7 @@ void InfoDialogTest::aModeOutsideTheThemesLeavesTheDefaultLook()
     writeSetting(SettingsKey::userGroup, SettingsKey::mode, 7);
     Info info;
     info.show();
-    QCOMPARE(info.styleSheet(), QString());
-    for (QWidget* widget : info.findChildren<QWidget*>())
-        QVERIFY2(widget->styleSheet().isEmpty(), qPrintable(widget->objectName()));
+    QCOMPARE(widgetsWithSheets(info), QStringList());
 }
 
 void InfoDialogTest::escapeOrTheCloseButtonClosesTheDialog_data()

@@ -1,4 +1,4 @@
-#include "SettingsFixture.h"
+#include "DialogFixture.h"
 
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
@@ -74,17 +74,7 @@ void SettingsDialogTest::init()
 
 void SettingsDialogTest::everyThemeColoursTheNamedWidgets_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<QString>("background");
-    QTest::addColumn<QString>("foreground");
-    QTest::newRow("dark") << 0 << "rgb(58, 58, 58)"
-                          << "rgb(235, 235, 235)";
-    QTest::newRow("light") << 1 << "rgb(235, 235, 235)"
-                           << "rgb(0, 0, 0)";
-    QTest::newRow("green") << 2 << "rgb(0, 0, 0)"
-                           << "rgb(127, 255, 127)";
-    QTest::newRow("bernstein") << 3 << "rgb(0, 0, 0)"
-                               << "rgb(238, 160, 64)";
+    addThemeRows();
 }
 
 void SettingsDialogTest::everyThemeColoursTheNamedWidgets()
@@ -126,9 +116,7 @@ void SettingsDialogTest::aModeOutsideTheThemesLeavesTheDefaultLook()
     writeSetting(SettingsKey::userGroup, SettingsKey::mode, 7);
     Settings dialog;
     dialog.show();
-    QCOMPARE(dialog.styleSheet(), QString());
-    for (QWidget* widget : dialog.findChildren<QWidget*>())
-        QVERIFY2(widget->styleSheet().isEmpty(), qPrintable(widget->objectName()));
+    QCOMPARE(widgetsWithSheets(dialog), QStringList());
     QCOMPARE(readSetting(SettingsKey::userGroup, SettingsKey::mode), QStringLiteral("7"));
 }
 
