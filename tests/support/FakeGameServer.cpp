@@ -97,7 +97,8 @@ void FakeGameServer::dropClient()
     QTcpSocket* old = client;
     client = nullptr;
     old->disconnect(this);
-    receivedBytes.append(old->readAll());
+    if (old->isOpen())
+        receivedBytes.append(old->readAll());
     old->abort();
     old->deleteLater();
 }

@@ -187,6 +187,12 @@ void TelnetProtocolTest::parsesInputIntoTextAnswersAndSignals_data()
         << QStringList{"send %FF%FB%00%FF%FC%00%FF%FB%00"};
     QTest::newRow("WONT after a refused WILL is answered again")
         << bytes("%FF%FB%03%FF%FC%03") << QByteArray() << QStringList{"send %FF%FE%03%FF%FE%03"};
+    QTest::newRow("DONT after a refused DO is answered again")
+        << bytes("%FF%FD%03%FF%FE%03") << QByteArray() << QStringList{"send %FF%FC%03%FF%FC%03"};
+    QTest::newRow("a refused WILL after WONT is answered again")
+        << bytes("%FF%FC%03%FF%FB%03") << QByteArray() << QStringList{"send %FF%FE%03%FF%FE%03"};
+    QTest::newRow("a refused DO after DONT is answered again")
+        << bytes("%FF%FE%03%FF%FD%03") << QByteArray() << QStringList{"send %FF%FC%03%FF%FC%03"};
     QTest::newRow("answers to DO and WILL of one option are kept apart")
         << bytes("%FF%FD%00%FF%FB%00%FF%FD%00%FF%FB%00") << QByteArray()
         << QStringList{"send %FF%FB%00%FF%FD%00"};
