@@ -277,46 +277,37 @@ void TelnetProtocol::receivedDont(quint8 option)
 
 void TelnetProtocol::answerWill(quint8 option, quint8 answer)
 {
-    if (doDontSent[option] == answer && willWontReceived[option] == telnet::WILL) {
-        qCDebug(lcTelnet, "already answered IAC WILL %s", optionName(option).constData());
-        return;
-    }
-    writeAnswer(answer, option);
-    doDontSent[option] = answer;
-    willWontReceived[option] = telnet::WILL;
+    answerOnce(telnet::WILL, option, answer, willWontReceived, doDontSent);
 }
 
 void TelnetProtocol::answerWont(quint8 option)
 {
-    if (doDontSent[option] == telnet::DONT && willWontReceived[option] == telnet::WONT) {
-        qCDebug(lcTelnet, "already answered IAC WONT %s", optionName(option).constData());
-        return;
-    }
-    writeAnswer(telnet::DONT, option);
-    doDontSent[option] = telnet::DONT;
-    willWontReceived[option] = telnet::WONT;
+    answerOnce(telnet::WONT, option, telnet::DONT, willWontReceived, doDontSent);
 }
 
 void TelnetProtocol::answerDo(quint8 option, quint8 answer)
 {
-    if (willWontSent[option] == answer && doDontReceived[option] == telnet::DO) {
-        qCDebug(lcTelnet, "already answered IAC DO %s", optionName(option).constData());
-        return;
-    }
-    writeAnswer(answer, option);
-    willWontSent[option] = answer;
-    doDontReceived[option] = telnet::DO;
+    answerOnce(telnet::DO, option, answer, doDontReceived, willWontSent);
 }
 
 void TelnetProtocol::answerDont(quint8 option)
 {
-    if (willWontSent[option] == telnet::WONT && doDontReceived[option] == telnet::DONT) {
-        qCDebug(lcTelnet, "already answered IAC DONT %s", optionName(option).constData());
+    answerOnce(telnet::DONT, option, telnet::WONT, doDontReceived, willWontSent);
+}
+
+// Writing nothing when the same exchange already happened keeps two sides that answer
+// every request from looping.
+void TelnetProtocol::answerOnce(quint8 request, quint8 option, quint8 answer, OptionTable& received,
+                                OptionTable& sent)
+{
+    if (sent[option] == answer && received[option] == request) {
+        qCDebug(lcTelnet, "already answered IAC %s %s", commandName(request),
+                optionName(option).constData());
         return;
     }
-    writeAnswer(telnet::WONT, option);
-    willWontSent[option] = telnet::WONT;
-    doDontReceived[option] = telnet::DONT;
+    writeAnswer(answer, option);
+    sent[option] = answer;
+    received[option] = request;
 }
 
 // Answered every time, so a server that asks again always hears WILL NAWS.

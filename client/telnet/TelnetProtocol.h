@@ -64,6 +64,8 @@ private:
     void answerWont(quint8 option);
     void answerDo(quint8 option, quint8 answer);
     void answerDont(quint8 option);
+    void answerOnce(quint8 request, quint8 option, quint8 answer, OptionTable& received,
+                    OptionTable& sent);
     void answerDoNaws();
     void writeAnswer(quint8 command, quint8 option);
     void appendToSubnegotiation(char byte);
