@@ -13,8 +13,12 @@ class QTelnetSocket : public QSslSocket
 public:
     explicit QTelnetSocket(QObject* parent = nullptr);
 
-    // Ignored while connected; otherwise forgets the previous connection and connects.
+    // Ignored while connected; otherwise forgets the previous connection and connects. It hides
+    // the base overloads on purpose: every connect from the client has to reset the telnet state.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_CLANG("-Woverloaded-virtual")
     virtual void connectToHost(const QString& host, quint16 port);
+    QT_WARNING_POP
 
     // Sends data escaped for telnet; dropped unless connected.
     void sendData(const QByteArray& data);
