@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QUuid>
 
@@ -98,8 +99,27 @@ QSettings* openSettingsFile()
     return settings;
 }
 
+namespace {
+
+// The file holds the installation key beside the encrypted password: its owner's only. The
+// settings facility rewrites the file with the permissions it finds, so an empty file is made
+// private before the first value goes in.
+void restrictToOwner()
+{
+#ifndef Q_OS_WIN
+    QFile file(settingsFilePath());
+    if (!file.exists() && !file.open(QIODevice::WriteOnly))
+        return;
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+#endif
+}
+
+} // namespace
+
 void initSettingsFile()
 {
+    restrictToOwner();
     std::unique_ptr<QSettings> settings(openSettingsFile());
     fillGroup(*settings, SettingsKey::userGroup, userDefaults());
     fillGroup(*settings, SettingsKey::buttonsGroup, buttonDefaults());

@@ -8,6 +8,13 @@ QCmdWidget::QCmdWidget(QWidget* parent) : QComboBox(parent)
     installEventFilter(this);
 }
 
+void QCmdWidget::setSecretInput(bool secret)
+{
+    secretInput = secret;
+    if (lineEdit())
+        lineEdit()->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+}
+
 bool QCmdWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -30,7 +37,7 @@ void QCmdWidget::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         const QString line = currentText();
-        if (!line.isEmpty()) {
+        if (!line.isEmpty() && !secretInput) {
             addItem(QIcon(), line);
             if (lineEdit())
                 lineEdit()->selectAll();

@@ -13,6 +13,11 @@ class QCmdWidget : public QComboBox
 public:
     explicit QCmdWidget(QWidget* parent = nullptr);
 
+    // While the server echoes (a password prompt), typed text is masked and entered lines are
+    // kept out of the history.
+    void setSecretInput(bool secret);
+    bool isSecretInput() const { return secretInput; }
+
 signals:
     void command(QString cmd);
     void numPadKeyEvent(QKeyEvent* event);
@@ -20,4 +25,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool secretInput = false;
 };

@@ -143,6 +143,7 @@ void Vexto::connectSignals()
     connect(ui->actionEinstellungen, SIGNAL(triggered(bool)), this, SLOT(openSettings()));
     connect(ui->cbCmd, &QCmdWidget::numPadKeyEvent, this, &Vexto::handleNumPadEvent);
     connect(ui->txtConsole, &QTextBrowser::anchorClicked, this, &Vexto::openLinkInExternalBrowser);
+    connect(telnet, &QTelnetSocket::echoLocal, this, [this](bool echo) { setServerEcho(!echo); });
 }
 
 void Vexto::btnClose()
@@ -211,6 +212,7 @@ void Vexto::addressEnter()
 
 void Vexto::connectToGame()
 {
+    telnet->setTlsEnabled(ui->cbTLS->isChecked());
     telnet->connectToHost(ui->txtAddr->text(), static_cast<quint16>(ui->sbPort->value()));
 }
 
@@ -261,10 +263,15 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     QString text;
     QString caption;
     switch (s) {
-    case QAbstractSocket::UnconnectedState:
+    case QAbstractSocket::UnconnectedState: {
+        setServerEcho(false);
+        const QString reason = connectionErrorText();
+        if (!reason.isEmpty())
+            setStatusText(reason, true);
         text = tr("\n<Vexto> Getrennt");
         caption = tr("Verbinde");
         break;
+    }
     case QAbstractSocket::HostLookupState:
         text = tr("\n<Vexto> DNS Auflösung %1").arg(telnet->peerName());
         caption = tr("Abbrechen");
@@ -292,6 +299,38 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     }
     setStatusText(text, true);
     ui->btConnect->setText(caption);
+}
+
+// Why the last attempt or connection failed, for the errors a player can act on; a normal
+// close by the server has no text.
+QString Vexto::connectionErrorText() const
+{
+    switch (telnet->error()) {
+    case QAbstractSocket::HostNotFoundError:
+        return tr("\n<Vexto> Fehler: Host %1 nicht gefunden").arg(telnet->peerName());
+    case QAbstractSocket::ConnectionRefusedError:
+        return tr("\n<Vexto> Fehler: Verbindung abgelehnt, auf Port %1 antwortet kein Server")
+            .arg(ui->sbPort->value());
+    case QAbstractSocket::SocketTimeoutError:
+        return tr("\n<Vexto> Fehler: Zeitüberschreitung, der Server antwortet nicht");
+    case QAbstractSocket::NetworkError:
+        return tr("\n<Vexto> Fehler: Netzwerk nicht erreichbar");
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError: {
+        const QList<QSslError> errors = telnet->sslHandshakeErrors();
+        return tr("\n<Vexto> TLS-Fehler: %1")
+            .arg(errors.isEmpty() ? telnet->errorString() : errors.first().errorString());
+    }
+    default:
+        return QString();
+    }
+}
+
+void Vexto::setServerEcho(bool serverEchoes)
+{
+    serverEcho = serverEchoes;
+    ui->cbCmd->setSecretInput(serverEchoes);
 }
 
 void Vexto::setStatusText(QString msg, bool onMainWindow)
@@ -380,7 +419,8 @@ void Vexto::sendCommand(const QString& cmd)
 {
     if (telnet->state() != QAbstractSocket::ConnectedState)
         return;
-    if (logging)
+    // What the player types while the server echoes is a password: never logged.
+    if (logging && !serverEcho)
         writeLog(cmd + QLatin1Char('\n'));
     telnet->sendData(cmd.toUtf8());
     telnet->sendData(QByteArray("\n"));

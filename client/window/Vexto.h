@@ -81,6 +81,8 @@ private:
     void runAutologin(const QString& text);
     void connectToGame();
     void writeCheckBoxSetting(const char* key, int val);
+    void setServerEcho(bool serverEchoes);
+    QString connectionErrorText() const;
     QString peerDescription() const;
 
     Ui::Vexto* ui;
@@ -95,4 +97,5 @@ private:
     PasswordStore* passwordStore;
     QFile* logFile;
     QNetworkAccessManager* newsManager = nullptr;
+    bool serverEcho = false;
 };

@@ -120,6 +120,21 @@ private slots:
         QCOMPARE(valueOf(SettingsKey::userGroup, "mode"), QString("2"));
     }
 
+    void theFileIsReadableAndWritableByItsOwnerOnly()
+    {
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        // The "user" bits describe the current user, not the file.
+        const QFile::Permissions notUserBits(0xf0ff);
+        initSettingsFile();
+        QCOMPARE(QFile::permissions(settingsFilePath()) & notUserBits, ownerOnly);
+        write(SettingsKey::userGroup, "pass", "x");
+        QCOMPARE(QFile::permissions(settingsFilePath()) & notUserBits, ownerOnly);
+        // A file from before, readable by all, is made private at the next start.
+        QFile::setPermissions(settingsFilePath(), ownerOnly | QFile::ReadOther | QFile::ReadGroup);
+        initSettingsFile();
+        QCOMPARE(QFile::permissions(settingsFilePath()) & notUserBits, ownerOnly);
+    }
+
     void settingsObjectsSeeEachOthersWritesAtOnce()
     {
         initSettingsFile();

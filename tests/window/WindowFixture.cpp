@@ -86,6 +86,7 @@ QString WindowFixture::consoleText() const
 
 bool WindowFixture::connectToServer()
 {
+    checkBox("cbTLS")->setChecked(false);
     address()->setText(QStringLiteral("127.0.0.1"));
     port()->setValue(server.port());
     QTest::mouseClick(connectButton(), Qt::LeftButton);
