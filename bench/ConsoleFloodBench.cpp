@@ -92,6 +92,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption sizeOption(QStringList{"s", "size"}, "Flood size in MB (default 20).",
                                         "MB", "20");
     parser.addOption(sizeOption);
+    const QCommandLineOption noShapingOption(
+        "prefer-no-shaping", "Console font with QFont::PreferNoShaping (no kerning or ligatures).");
+    parser.addOption(noShapingOption);
     parser.process(app);
     const qint64 floodBytes = qint64(parser.value(sizeOption).toDouble() * double(megabyte));
 
@@ -99,10 +102,12 @@ int main(int argc, char* argv[])
     QTextConsole console;
     console.setFocusPolicy(Qt::NoFocus);
     console.setCursorWidth(0);
-    QFont f(QStringLiteral("Consolas"), 13, 1, false);
-    if (qEnvironmentVariableIsSet("NOSHAPE"))
-        f.setStyleStrategy(QFont::PreferNoShaping);
-    console.setFont(f);
+    // The main window's console font; shaping can be left out to show what that would save.
+    QFont font(QStringLiteral("Consolas"), 13, 1, false);
+    if (parser.isSet(noShapingOption)) {
+        font.setStyleStrategy(QFont::PreferNoShaping);
+    }
+    console.setFont(font);
     console.resize(1000, 700);
     console.show();
     app.processEvents();

@@ -35,13 +35,16 @@ QBrush paletteBrush(int index, bool bright)
     return QBrush(QColor(bright ? palette[index].bright : palette[index].normal));
 }
 
-QTextCharFormat resetFormat()
+const QTextCharFormat& resetFormat()
 {
-    QTextCharFormat format;
-    format.clearForeground();
-    format.clearBackground();
-    format.setFontWeight(QFont::Normal);
-    format.setUnderlineStyle(QTextCharFormat::NoUnderline);
+    static const QTextCharFormat format = [] {
+        QTextCharFormat fresh;
+        fresh.clearForeground();
+        fresh.clearBackground();
+        fresh.setFontWeight(QFont::Normal);
+        fresh.setUnderlineStyle(QTextCharFormat::NoUnderline);
+        return fresh;
+    }();
     return format;
 }
 
@@ -137,12 +140,16 @@ int QTextConsole::applySgrSequence(QTextCursor& cursor, int format, const QStrin
         brightColors = effect.bright;
         // A reset also merges into the paragraph's format; once per paragraph and chunk is
         // enough, and only when that changes anything.
-        if (effect.resets && cursor.block() != resetBlock) {
-            resetBlock = cursor.block();
-            QTextCharFormat merged = cursor.blockCharFormat();
-            merged.merge(resetFormat());
-            if (merged != cursor.blockCharFormat()) {
-                cursor.mergeBlockCharFormat(resetFormat());
+        if (effect.resets) {
+            const QTextBlock block = cursor.block();
+            if (block != resetBlock) {
+                resetBlock = block;
+                const QTextCharFormat current = block.charFormat();
+                QTextCharFormat merged = current;
+                merged.merge(resetFormat());
+                if (merged != current) {
+                    cursor.mergeBlockCharFormat(resetFormat());
+                }
             }
         }
         return effect.format;
