@@ -1,12 +1,17 @@
 #include "console/QTextConsole.h"
 
+#include "console/SgrFormatCache.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 
 namespace {
+
+const QChar escapeChar(0x1b);
+const QChar parameterSeparator(';');
 
 struct PaletteEntry
 {
@@ -30,25 +35,132 @@ QBrush paletteBrush(int index, bool bright)
     return QBrush(QColor(bright ? palette[index].bright : palette[index].normal));
 }
 
+const QTextCharFormat& resetFormat()
+{
+    static const QTextCharFormat format = [] {
+        QTextCharFormat fresh;
+        fresh.clearForeground();
+        fresh.clearBackground();
+        fresh.setFontWeight(QFont::Normal);
+        fresh.setUnderlineStyle(QTextCharFormat::NoUnderline);
+        return fresh;
+    }();
+    return format;
+}
+
+bool containsReset(const QStringList& codes)
+{
+    for (const QString& code : codes) {
+        bool ok = false;
+        if (code.toInt(&ok) == 0 && ok) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// End of the SGR sequence ESC '[' [0-9;]+ 'm' starting at `escape`: the index of its 'm',
+// or -1 when no such sequence starts there.
+int sgrSequenceEnd(const QString& text, int escape)
+{
+    const int size = text.size();
+    int i = escape + 1;
+    if (i >= size || text.at(i) != QLatin1Char('[')) {
+        return -1;
+    }
+    const int parametersStart = ++i;
+    while (i < size) {
+        const char16_t c = text.at(i).unicode();
+        if ((c >= u'0' && c <= u'9') || c == u';') {
+            ++i;
+        } else {
+            return c == u'm' && i > parametersStart ? i : -1;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
-QTextConsole::QTextConsole(QWidget* parent) : QTextBrowser(parent) {}
+QTextConsole::QTextConsole(QWidget* parent)
+    : QTextBrowser(parent), formatCache(std::make_unique<SgrFormatCache>())
+{
+    // Nothing written to the console is ever undone; the undo stack would only grow.
+    document()->setUndoRedoEnabled(false);
+}
 
 QTextConsole::~QTextConsole() = default;
 
 void QTextConsole::appendAnsiText(const QString& text)
 {
-    static const QRegularExpression escape(QStringLiteral("\x1b\\[([0-9;]+)m"));
     QTextCursor cursor = textCursor();
+    // One edit per chunk: the document is laid out once, not after every run of text.
+    cursor.beginEditBlock();
+    QTextCharFormat startFormat = cursor.charFormat();
+    // Plain insertion never continues an object such as an image.
+    startFormat.clearProperty(QTextFormat::ObjectType);
+    int format = formatCache->intern(startFormat);
+    QTextBlock resetBlock;
+    const QChar* characters = text.constData();
+    auto insertRun = [&](int from, int to) {
+        if (to > from) {
+            // Borrowed characters: the document copies them, so no string is built per run.
+            cursor.insertText(QString::fromRawData(characters + from, to - from),
+                              formatCache->format(format));
+        }
+    };
+
     int readPos = 0;
-    QRegularExpressionMatchIterator matches = escape.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        cursor.insertText(text.mid(readPos, match.capturedStart() - readPos));
-        applySgrCodes(cursor, match.captured(1).split(QLatin1Char(';')));
-        readPos = match.capturedEnd();
+    for (int escape = text.indexOf(escapeChar); escape >= 0;
+         escape = text.indexOf(escapeChar, escape + 1)) {
+        const int end = sgrSequenceEnd(text, escape);
+        if (end < 0) {
+            continue;
+        }
+        insertRun(readPos, escape);
+        const int parametersStart = escape + 2;
+        format = applySgrSequence(
+            cursor, format,
+            QString::fromRawData(characters + parametersStart, end - parametersStart), resetBlock);
+        readPos = end + 1;
+        escape = end;
     }
-    cursor.insertText(text.mid(readPos));
+    insertRun(readPos, text.size());
+    cursor.endEditBlock();
+}
+
+// The effect of one sequence on the format and the bright flag; applySgrCodes works it out
+// the first time, later the remembered effect is replayed.
+int QTextConsole::applySgrSequence(QTextCursor& cursor, int format, const QString& parameters,
+                                   QTextBlock& resetBlock)
+{
+    const bool brightBefore = brightColors;
+    if (const SgrFormatCache::Effect* known = formatCache->find(format, brightBefore, parameters)) {
+        const SgrFormatCache::Effect effect = *known;
+        brightColors = effect.bright;
+        // A reset also merges into the paragraph's format; once per paragraph and chunk is
+        // enough, and only when that changes anything.
+        if (effect.resets) {
+            const QTextBlock block = cursor.block();
+            if (block != resetBlock) {
+                resetBlock = block;
+                const QTextCharFormat current = block.charFormat();
+                QTextCharFormat merged = current;
+                merged.merge(resetFormat());
+                if (merged != current) {
+                    cursor.mergeBlockCharFormat(resetFormat());
+                }
+            }
+        }
+        return effect.format;
+    }
+    const QStringList codes = parameters.split(parameterSeparator);
+    cursor.setCharFormat(formatCache->format(format));
+    applySgrCodes(cursor, codes);
+    const SgrFormatCache::Effect effect{formatCache->intern(cursor.charFormat()), brightColors,
+                                        containsReset(codes)};
+    formatCache->insert(format, brightBefore, parameters, effect);
+    return effect.format;
 }
 
 void QTextConsole::applySgrCodes(QTextCursor& cursor, const QStringList& codes)
@@ -61,11 +173,7 @@ void QTextConsole::applySgrCodes(QTextCursor& cursor, const QStringList& codes)
             continue;
         }
         if (value == 0) {
-            format = QTextCharFormat();
-            format.clearForeground();
-            format.clearBackground();
-            format.setFontWeight(QFont::Normal);
-            format.setUnderlineStyle(QTextCharFormat::NoUnderline);
+            format = resetFormat();
             cursor.mergeBlockCharFormat(format);
             brightColors = false;
         } else if (value == 1) {
@@ -103,4 +211,11 @@ void QTextConsole::keyPressEvent(QKeyEvent* event)
 void QTextConsole::contextMenuEvent(QContextMenuEvent* event)
 {
     event->ignore();
+}
+
+// A flood scrolls once per chunk. Moving the whole view's pixels each time costs more than
+// drawing the view once on the next frame; the view reads its offsets from the scroll bars.
+void QTextConsole::scrollContentsBy(int, int)
+{
+    viewport()->update();
 }

@@ -3,10 +3,14 @@
 #include <QStringList>
 #include <QTextBrowser>
 
+#include <memory>
+
 class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QTextBlock;
 class QTextCursor;
+class SgrFormatCache;
 
 // Read-only game output: the user may scroll and zoom, but never place a cursor or select.
 // Server text enters through appendAnsiText, which understands a small subset of SGR.
@@ -27,4 +31,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    int applySgrSequence(QTextCursor& cursor, int format, const QString& parameters,
+                         QTextBlock& resetBlock);
+
+    std::unique_ptr<SgrFormatCache> formatCache;
 };

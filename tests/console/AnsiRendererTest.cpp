@@ -1,5 +1,7 @@
 #include "console/QTextConsole.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -18,6 +20,67 @@ QTextCharFormat probeFormat(QTextConsole& console)
     return cursor.charFormat();
 }
 
+// The renderer step by step: a regular expression, one insertion per run, no edit grouping.
+void appendStepByStep(QTextConsole& console, const QString& text)
+{
+    static const QRegularExpression escape(QStringLiteral("\x1b\\[([0-9;]+)m"));
+    QTextCursor cursor = console.textCursor();
+    int readPos = 0;
+    QRegularExpressionMatchIterator matches = escape.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        cursor.insertText(text.mid(readPos, match.capturedStart() - readPos));
+        console.applySgrCodes(cursor, match.captured(1).split(QLatin1Char(';')));
+        readPos = match.capturedEnd();
+    }
+    cursor.insertText(text.mid(readPos));
+}
+
+// Every paragraph and fragment with all format properties, for comparing two documents.
+QStringList describe(const QTextDocument& document)
+{
+    QStringList lines;
+    auto properties = [](const QTextFormat& format) {
+        QStringList parts;
+        const QMap<int, QVariant> map = format.properties();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            QString value;
+            QDebug(&value).nospace() << it.value();
+            parts << QString::number(it.key()) + '=' + value;
+        }
+        return parts.join(QLatin1Char(' '));
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        lines << "block " + properties(block.blockFormat()) + " | " +
+                     properties(block.charFormat());
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            lines << "  '" + it.fragment().text() + "' " + properties(it.fragment().charFormat());
+        }
+    }
+    return lines;
+}
+
+QString randomFlood(QRandomGenerator& random)
+{
+    static const QStringList pieces = {
+        "Drache", " ",      "Grüße",   "ß",       "\n",   "\r\n",      "\r",      "x",
+        "\x1b[",  "\x1b[m", "\x1b[2J", "\x1b[31", "\x1b", "\x1b[?25l", "\x1b[1;", "\x1b[\x1b[32m"};
+    static const QStringList parameters = {
+        "0",          "1",       "4",    "22",    "24",  "31",       "1;32",
+        "0;36",       "44",      "1;40", "",      ";",   "38;5;196", "38;5;1",
+        "38;2;0;0;0", "031",     "7",    "39;49", "0;0", "4;0;35",   "99999999999;33",
+        "1;31;0",     "37;47;4", "22;34"};
+    QString flood;
+    for (int i = 0; i < 400; ++i) {
+        if (random.bounded(3) == 0) {
+            flood += "\x1b[" + parameters.at(random.bounded(parameters.size())) + 'm';
+        } else {
+            flood += pieces.at(random.bounded(pieces.size()));
+        }
+    }
+    return flood;
+}
+
 } // namespace
 
 class AnsiRendererTest : public QObject
@@ -31,6 +94,7 @@ private slots:
     void textThatIsNoSgrSequenceAppearsLiterally();
     void colouredRunsKeepTheirOwnFormats();
     void rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScrolls();
+    void floodsLeaveTheSameDocumentAsRenderingStepByStep();
 };
 
 void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText_data()
@@ -237,3 +301,40 @@ void AnsiRendererTest::rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScro
 
 QTEST_MAIN(AnsiRendererTest)
 #include "AnsiRendererTest.moc"
+
+// Random floods cut into random chunks, between text that other writers insert: the renderer
+// must leave exactly the formats that the plain step-by-step algorithm leaves.
+void AnsiRendererTest::floodsLeaveTheSameDocumentAsRenderingStepByStep()
+{
+    const QStringList otherWriters = {"<b>fett</b>", "<a href=\"https://x.test/\">Link</a>",
+                                      "<img src=\"none.png\">",
+                                      "<span style=\"color:#123456\">n</span>"};
+    for (quint32 seed = 1; seed <= 40; ++seed) {
+        QRandomGenerator random(seed);
+        QTextConsole rendered;
+        QTextConsole stepByStep;
+        const QString flood = randomFlood(random);
+        for (int pos = 0; pos < flood.size();) {
+            const int length = 1 + random.bounded(60);
+            rendered.appendAnsiText(flood.mid(pos, length));
+            appendStepByStep(stepByStep, flood.mid(pos, length));
+            pos += length;
+            if (random.bounded(25) == 0) {
+                const QString html = otherWriters.at(random.bounded(otherWriters.size()));
+                rendered.insertHtml(html);
+                stepByStep.insertHtml(html);
+            }
+            QCOMPARE(rendered.brightColors, stepByStep.brightColors);
+        }
+        const QStringList expected = describe(*stepByStep.document());
+        const QStringList actual = describe(*rendered.document());
+        for (int i = 0; i < qMin(actual.size(), expected.size()); ++i) {
+            QVERIFY2(actual.at(i) == expected.at(i),
+                     qPrintable(QStringLiteral("seed %1, line %2:\n  %3\n  %4")
+                                    .arg(seed)
+                                    .arg(i)
+                                    .arg(actual.at(i), expected.at(i))));
+        }
+        QCOMPARE(actual.size(), expected.size());
+    }
+}

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -47,6 +49,7 @@ private slots:
     void keysAreRefusedAndPassedToTheParent();
     void rightClickShowsNoContextMenu();
     void theWheelScrollsAndCtrlWheelZooms();
+    void scrolledTextLooksAsInAPlainTextBrowser();
 
 private:
     QPoint pointInText(int line) const;
@@ -153,3 +156,31 @@ void TextConsoleTest::theWheelScrollsAndCtrlWheelZooms()
 
 QTEST_MAIN(TextConsoleTest)
 #include "TextConsoleTest.moc"
+
+// The console repaints instead of moving pixels when it scrolls; what reaches the screen must
+// be what a plain text browser shows after the same scrolling.
+void TextConsoleTest::scrolledTextLooksAsInAPlainTextBrowser()
+{
+    QTextBrowser plain;
+    QTextConsole& console = *this->console;
+    plain.setDocument(console.document()->clone(&plain));
+    plain.resize(console.size());
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    console.setParent(nullptr);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+
+    const int steps[] = {0, 3, 40, 17, 1000};
+    for (const int value : steps) {
+        console.verticalScrollBar()->setValue(value);
+        plain.verticalScrollBar()->setValue(value);
+        QCoreApplication::processEvents();
+        QCOMPARE(console.verticalScrollBar()->value(), plain.verticalScrollBar()->value());
+        const QImage shown = console.screen()->grabWindow(console.winId()).toImage();
+        const QImage expected = plain.screen()->grabWindow(plain.winId()).toImage();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown, expected);
+    }
+    console.setParent(parent);
+}
