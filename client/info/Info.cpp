@@ -1,0 +1,67 @@
+#include "info/Info.h"
+#include "ui_Info.h"
+
+#include "BuildConfig.h"
+#include "settings/SettingsFile.h"
+#include "window/Themes.h"
+
+#include <QFont>
+#include <QKeyEvent>
+#include <QSettings>
+
+namespace {
+constexpr char fontFamily[] = "Carolingia";
+constexpr int titlePointSize = 26;
+constexpr int creditsPointSize = 16;
+// On Qt 5's 0 … 99 scale: the face is drawn as thin as it goes.
+constexpr int fontWeight = 1;
+} // namespace
+
+Info::Info(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Info>())
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    settings.reset(openSettingsFile());
+
+    ui->lblTitle->setFont(QFont(QLatin1String(fontFamily), titlePointSize, fontWeight, false));
+    ui->lblC->setFont(QFont(QLatin1String(fontFamily), creditsPointSize, fontWeight, false));
+    ui->lblC->setText(tr("Ein MUD-Client für Eldrakar\n"
+                         "vom Vexto-Team, mit Dank an alle Abenteurer\n"
+                         "Version: %1 %2")
+                          .arg(QString::fromUtf8(BuildConfig::version),
+                               QString::fromUtf8(BuildConfig::buildDescription)));
+
+    connect(ui->btnClose, SIGNAL(clicked()), this, SLOT(btnClose()));
+}
+
+Info::~Info() = default;
+
+void Info::btnClose()
+{
+    close();
+}
+
+// Escape closes; nothing else that reaches the dialog itself has an effect.
+void Info::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    event->accept();
+}
+
+void Info::showEvent(QShowEvent*)
+{
+    applyTheme();
+}
+
+void Info::applyTheme()
+{
+    if (const auto colors = storedThemeColors(*settings))
+        setThemeColors(colors->foreground, colors->background);
+}
+
+void Info::setThemeColors(const QString& foreground, const QString& background)
+{
+    setStyleSheet(ThemeSheet::fill(ThemeSheet::window, background, foreground));
+    ui->btnClose->setStyleSheet(ThemeSheet::fill(ThemeSheet::pushButton, foreground, background));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QSettings;
+
+namespace Ui {
+class Info;
+}
+
+// The about box: logo, title, credits and version.
+class Info : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Info(QWidget* parent = nullptr);
+    ~Info() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void btnClose();
+
+private:
+    void applyTheme();
+    void setThemeColors(const QString& foreground, const QString& background);
+
+    std::unique_ptr<Ui::Info> ui;
+    // Only read for User/mode; destroyed before ui.
+    std::unique_ptr<QSettings> settings;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QUrl>
+
+class QNetworkReply;
+class QTextEdit;
+
+// The news fragment fetched once at start-up and written into the console.
+namespace NewsFeed {
+
+// The news page on the game world's web server.
+QUrl address();
+
+// A GET request for url that verifies the server's certificate and speaks TLS 1.2 or later;
+// the certificate authorities and the rest are taken from tls.
+QNetworkRequest request(const QUrl& url,
+                        QSslConfiguration tls = QSslConfiguration::defaultConfiguration());
+
+// Inserts the finished reply at the console's text cursor: the news as HTML, or one failure
+// line. Adds no line break and does not scroll.
+void showReply(QTextEdit* console, QNetworkReply* reply);
+
+} // namespace NewsFeed

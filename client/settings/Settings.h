@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class PasswordStore;
+class QLineEdit;
+class QSettings;
+
+namespace Ui {
+class Settings;
+}
+
+// The settings dialog: every change is written to the settings file at once; there is
+// nothing to apply or cancel, and "Schließen" only closes.
+class Settings : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Settings(QWidget* parent = nullptr);
+    ~Settings() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void btnClose();
+    void UserChanged(const QString& txt);
+    void PasswordChanged(const QString& txt);
+    void visChanged(int val);
+    void Button1TextChanged(const QString& txt);
+    void Button1CMDChanged(const QString& txt);
+    void Button2TextChanged(const QString& txt);
+    void Button2CMDChanged(const QString& txt);
+    void Button3TextChanged(const QString& txt);
+    void Button3CMDChanged(const QString& txt);
+    void Button4TextChanged(const QString& txt);
+    void Button4CMDChanged(const QString& txt);
+    void Button5TextChanged(const QString& txt);
+    void Button5CMDChanged(const QString& txt);
+    void Button6TextChanged(const QString& txt);
+    void Button6CMDChanged(const QString& txt);
+    void Button7TextChanged(const QString& txt);
+    void Button7CMDChanged(const QString& txt);
+    void Button8TextChanged(const QString& txt);
+    void Button8CMDChanged(const QString& txt);
+    void Button9TextChanged(const QString& txt);
+    void Button9CMDChanged(const QString& txt);
+    void Button10TextChanged(const QString& txt);
+    void Button10CMDChanged(const QString& txt);
+    void ThemeChanged(int idx);
+
+private:
+    using Edits = std::array<QLineEdit*, 10>;
+    Edits buttonTextEdits() const;
+    Edits buttonCmdEdits() const;
+
+    void loadValues();
+    void connectSignals();
+    void applyTheme();
+    void setThemeColors(const QString& foreground, const QString& background);
+    void store(const char* group, const QString& key, const QVariant& value);
+
+    // Destroyed in reverse order: passwordStore, settings, ui.
+    std::unique_ptr<Ui::Settings> ui;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<PasswordStore> passwordStore;
+};

@@ -1,0 +1,50 @@
+#include "telnet/QTelnetSocket.h"
+
+QTelnetSocket::QTelnetSocket(QObject* parent)
+    : QSslSocket(parent), protocol({
+                              [this](const char* data, int len) { write(data, len); },
+                              [this] { return state() == ConnectedState; },
+                              [this] { emit endOfRecord(); },
+                              [this](bool echo) { emit echoLocal(echo); },
+                          })
+{
+    connect(this, &QTelnetSocket::readyRead, this, &QTelnetSocket::onReadyRead);
+}
+
+void QTelnetSocket::connectToHost(const QString& host, quint16 port)
+{
+    if (state() == ConnectedState)
+        return;
+    protocol.reset();
+    abort();
+    QSslSocket::connectToHost(host, port, ReadWrite, AnyIPProtocol);
+}
+
+void QTelnetSocket::sendData(const QByteArray& data)
+{
+    if (state() == ConnectedState)
+        protocol.writeEscaped(data);
+}
+
+void QTelnetSocket::socketError(QAbstractSocket::SocketError err)
+{
+    qCDebug(lcTelnet) << "socket error" << err;
+    disconnectFromHost();
+}
+
+void QTelnetSocket::onReadyRead()
+{
+    for (;;) {
+        const qint64 got = read(readBuffer, bufferSize);
+        if (got == 0)
+            return;
+        if (got < 0) {
+            qCDebug(lcTelnet) << "read failed:" << errorString();
+            disconnectFromHost();
+            return;
+        }
+        const int count = protocol.parseInput(readBuffer, static_cast<int>(got), textBuffer);
+        if (count > 0)
+            emit newData(textBuffer, count);
+    }
+}

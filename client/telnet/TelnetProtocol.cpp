@@ -1,0 +1,401 @@
+#include "telnet/TelnetProtocol.h"
+
+#include <cstring>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcTelnet, "vexto.telnet", QtInfoMsg)
+
+namespace {
+// Commands and options by their RFC names.
+namespace telnet {
+constexpr quint8 IAC = 255;
+constexpr quint8 DONT = 254;
+constexpr quint8 DO = 253;
+constexpr quint8 WONT = 252;
+constexpr quint8 WILL = 251;
+constexpr quint8 SB = 250;
+constexpr quint8 SE = 240;
+constexpr quint8 EOR = 239;
+
+constexpr quint8 OPT_BINARY = 0;
+constexpr quint8 OPT_ECHO = 1;
+constexpr quint8 OPT_2 = 2;
+constexpr quint8 OPT_SGA = 3;
+constexpr quint8 OPT_TTYPE = 24;
+constexpr quint8 OPT_END_OF_RECORD = 25;
+constexpr quint8 OPT_NAWS = 31;
+
+// Terminal-type sub-commands.
+constexpr char SUB_IS = 0;
+constexpr char SUB_SEND = 1;
+} // namespace telnet
+
+constexpr char CR = 13;
+constexpr char LF = 10;
+constexpr char NUL = 0;
+constexpr char carriageReturnPair[] = {CR, NUL}; // how a CR is sent outside binary mode
+constexpr char terminalType[] = "BrandorTerminal";
+
+// Only the first payload byte of a sub-negotiation is ever looked at; the cap keeps a server
+// that never ends one from growing the buffer without bound.
+constexpr int maxSubnegotiationLength = 1024;
+
+bool needsDecision(char byte)
+{
+    return byte == LF || byte == CR || static_cast<quint8>(byte) == telnet::IAC;
+}
+
+const char* commandName(quint8 command)
+{
+    static const char* const names[] = {"SE", "NOP", "DM", "BRK",  "IP",   "AO", "AYT",  "EC",
+                                        "EL", "GA",  "SB", "WILL", "WONT", "DO", "DONT", "IAC"};
+    if (command == telnet::EOR)
+        return "EOR";
+    return command >= telnet::SE ? names[command - telnet::SE] : "(unknown)";
+}
+
+QByteArray optionName(int option)
+{
+    switch (option) {
+    case telnet::OPT_BINARY:
+        return "BINARY";
+    case telnet::OPT_ECHO:
+        return "ECHO";
+    case telnet::OPT_SGA:
+        return "SGA";
+    case telnet::OPT_TTYPE:
+        return "TTYPE";
+    case telnet::OPT_END_OF_RECORD:
+        return "END-OF-RECORD";
+    case telnet::OPT_NAWS:
+        return "NAWS";
+    default:
+        return QByteArray::number(option);
+    }
+}
+} // namespace
+
+TelnetProtocol::TelnetProtocol(Hooks hooks) : hooks(std::move(hooks)) {}
+
+void TelnetProtocol::reset()
+{
+    doDontReceived.fill(0);
+    willWontReceived.fill(0);
+    doDontSent.fill(0);
+    willWontSent.fill(0);
+    parseState = ParseState::Data;
+    subnegBuffer.clear();
+    subnegOption = 0;
+    sentWidth = -1;
+    sentHeight = -1;
+}
+
+int TelnetProtocol::parseInput(const char* data, int len, char* text)
+{
+    int count = 0;
+    int i = 0;
+    while (i < len) {
+        const char byte = data[i];
+        const auto code = static_cast<quint8>(byte);
+        switch (parseState) {
+        case ParseState::Data: {
+            // Game servers send mostly plain text: copy whole runs at once.
+            int end = i;
+            while (end < len && !needsDecision(data[end]))
+                ++end;
+            if (end > i) {
+                std::memcpy(text + count, data + i, static_cast<size_t>(end - i));
+                count += end - i;
+                i = end;
+                continue;
+            }
+            parseState = byte == LF   ? ParseState::AfterLf
+                         : byte == CR ? ParseState::AfterCr
+                                      : ParseState::Iac;
+            break;
+        }
+        case ParseState::AfterCr:
+        case ParseState::AfterLf:
+            // Only a pair is a line end; a lone CR or LF is dropped.
+            if (byte == CR || byte == LF) {
+                text[count++] = LF;
+                parseState = ParseState::Data;
+            } else if (code == telnet::IAC) {
+                parseState = ParseState::Iac;
+            } else {
+                text[count++] = byte;
+                parseState = ParseState::Data;
+            }
+            break;
+        case ParseState::Iac:
+            parseState = ParseState::Data;
+            if (code == telnet::IAC) {
+                text[count++] = byte;
+            } else if (code == telnet::EOR) {
+                qCDebug(lcTelnet, "received IAC EOR");
+                if (hooks.endOfRecord)
+                    hooks.endOfRecord();
+            } else if (code == telnet::SB) {
+                subnegBuffer.clear();
+                parseState = ParseState::IacSb;
+            } else if (code == telnet::WILL) {
+                parseState = ParseState::IacWill;
+            } else if (code == telnet::DO) {
+                parseState = ParseState::IacDo;
+            } else if (code == telnet::WONT) {
+                parseState = ParseState::IacWont;
+            } else if (code == telnet::DONT) {
+                parseState = ParseState::IacDont;
+            } else {
+                qCDebug(lcTelnet, "ignored IAC %s (%d)", commandName(code), code);
+            }
+            break;
+        case ParseState::IacSb:
+            if (code == telnet::IAC) {
+                parseState = ParseState::IacSbIac;
+            } else {
+                subnegBuffer.clear();
+                subnegOption = code;
+                parseState = ParseState::SbData;
+            }
+            break;
+        case ParseState::IacSbIac:
+            if (code == telnet::IAC) {
+                qCDebug(lcTelnet, "abandoned IAC SB IAC IAC");
+                subnegBuffer.clear();
+                subnegOption = -1;
+            }
+            parseState = ParseState::Data;
+            break;
+        case ParseState::SbData:
+            if (code == telnet::IAC)
+                parseState = ParseState::SbDataIac;
+            else
+                appendToSubnegotiation(byte);
+            break;
+        case ParseState::SbDataIac:
+            if (code == telnet::SE) {
+                finishSubnegotiation();
+                subnegOption = 0;
+                subnegBuffer.clear();
+                parseState = ParseState::Data;
+            } else if (code == telnet::SB) {
+                finishSubnegotiation();
+                subnegBuffer.clear();
+                parseState = ParseState::IacSb;
+            } else if (code == telnet::IAC) {
+                appendToSubnegotiation(byte);
+                parseState = ParseState::SbData;
+            } else {
+                qCDebug(lcTelnet, "abandoned sub-negotiation of option %s at IAC %d",
+                        optionName(subnegOption).constData(), code);
+                subnegBuffer.clear();
+                subnegOption = 0;
+                parseState = ParseState::Data;
+            }
+            break;
+        case ParseState::IacWill:
+            parseState = ParseState::Data;
+            receivedWill(code);
+            break;
+        case ParseState::IacDo:
+            parseState = ParseState::Data;
+            receivedDo(code);
+            break;
+        case ParseState::IacWont:
+            parseState = ParseState::Data;
+            receivedWont(code);
+            break;
+        case ParseState::IacDont:
+            parseState = ParseState::Data;
+            receivedDont(code);
+            break;
+        }
+        ++i;
+    }
+    return count;
+}
+
+void TelnetProtocol::receivedWill(quint8 option)
+{
+    qCDebug(lcTelnet, "received IAC WILL %s", optionName(option).constData());
+    switch (option) {
+    case telnet::OPT_BINARY:
+    case telnet::OPT_2:
+    case telnet::OPT_END_OF_RECORD:
+        answerWill(option, telnet::DO);
+        break;
+    case telnet::OPT_ECHO:
+        if (hooks.echoLocal)
+            hooks.echoLocal(false);
+        answerWill(option, telnet::DO);
+        break;
+    default:
+        answerWill(option, telnet::DONT);
+        break;
+    }
+}
+
+void TelnetProtocol::receivedDo(quint8 option)
+{
+    qCDebug(lcTelnet, "received IAC DO %s", optionName(option).constData());
+    switch (option) {
+    case telnet::OPT_BINARY:
+    case telnet::OPT_2:
+    case telnet::OPT_TTYPE:
+        answerDo(option, telnet::WILL);
+        break;
+    case telnet::OPT_ECHO:
+        answerDo(option, telnet::WILL);
+        if (hooks.echoLocal)
+            hooks.echoLocal(true);
+        break;
+    case telnet::OPT_NAWS:
+        answerDoNaws();
+        break;
+    default:
+        answerDo(option, telnet::WONT);
+        break;
+    }
+}
+
+void TelnetProtocol::receivedWont(quint8 option)
+{
+    qCDebug(lcTelnet, "received IAC WONT %s", optionName(option).constData());
+    if (option == telnet::OPT_ECHO && hooks.echoLocal)
+        hooks.echoLocal(true);
+    answerWont(option);
+}
+
+void TelnetProtocol::receivedDont(quint8 option)
+{
+    qCDebug(lcTelnet, "received IAC DONT %s", optionName(option).constData());
+    answerDont(option);
+    if (option == telnet::OPT_ECHO && hooks.echoLocal)
+        hooks.echoLocal(false);
+}
+
+void TelnetProtocol::answerWill(quint8 option, quint8 answer)
+{
+    answerOnce(telnet::WILL, option, answer, willWontReceived, doDontSent);
+}
+
+void TelnetProtocol::answerWont(quint8 option)
+{
+    answerOnce(telnet::WONT, option, telnet::DONT, willWontReceived, doDontSent);
+}
+
+void TelnetProtocol::answerDo(quint8 option, quint8 answer)
+{
+    answerOnce(telnet::DO, option, answer, doDontReceived, willWontSent);
+}
+
+void TelnetProtocol::answerDont(quint8 option)
+{
+    answerOnce(telnet::DONT, option, telnet::WONT, doDontReceived, willWontSent);
+}
+
+// Writing nothing when the same exchange already happened keeps two sides that answer
+// every request from looping.
+void TelnetProtocol::answerOnce(quint8 request, quint8 option, quint8 answer, OptionTable& received,
+                                OptionTable& sent)
+{
+    if (sent[option] == answer && received[option] == request) {
+        qCDebug(lcTelnet, "already answered IAC %s %s", commandName(request),
+                optionName(option).constData());
+        return;
+    }
+    writeAnswer(answer, option);
+    sent[option] = answer;
+    received[option] = request;
+}
+
+// Answered every time, so a server that asks again always hears WILL NAWS.
+void TelnetProtocol::answerDoNaws()
+{
+    doDontReceived[telnet::OPT_NAWS] = telnet::DO;
+    willWontSent[telnet::OPT_NAWS] = telnet::WILL;
+    writeAnswer(telnet::WILL, telnet::OPT_NAWS);
+    sendWindowSize();
+}
+
+void TelnetProtocol::writeAnswer(quint8 command, quint8 option)
+{
+    qCDebug(lcTelnet, "sent IAC %s %s", commandName(command), optionName(option).constData());
+    const char answer[] = {static_cast<char>(telnet::IAC), static_cast<char>(command),
+                           static_cast<char>(option)};
+    hooks.write(answer, sizeof answer);
+}
+
+void TelnetProtocol::appendToSubnegotiation(char byte)
+{
+    if (subnegBuffer.size() < maxSubnegotiationLength)
+        subnegBuffer.append(byte);
+}
+
+void TelnetProtocol::finishSubnegotiation()
+{
+    if (subnegOption != telnet::OPT_TTYPE || subnegBuffer.isEmpty() ||
+        subnegBuffer.at(0) != telnet::SUB_SEND) {
+        qCDebug(lcTelnet, "ignored sub-negotiation of option %s (%d bytes)",
+                optionName(subnegOption).constData(), subnegBuffer.size());
+        return;
+    }
+    qCDebug(lcTelnet, "received IAC SB TTYPE SEND IAC SE");
+    QByteArray reply(1, telnet::SUB_IS);
+    reply.append(terminalType);
+    sendSubnegotiation(telnet::OPT_TTYPE, reply.constData(), reply.size());
+    qCDebug(lcTelnet, "sent IAC SB TTYPE IS %s IAC SE", terminalType);
+}
+
+void TelnetProtocol::sendSubnegotiation(quint8 option, const char* data, int len)
+{
+    QByteArray message;
+    message.reserve(len + 5);
+    message.append(static_cast<char>(telnet::IAC));
+    message.append(static_cast<char>(telnet::SB));
+    message.append(static_cast<char>(option));
+    message.append(data, len);
+    message.append(static_cast<char>(telnet::IAC));
+    message.append(static_cast<char>(telnet::SE));
+    hooks.write(message.constData(), message.size());
+}
+
+void TelnetProtocol::sendWindowSize()
+{
+    if (!hooks.isConnected() || doDontReceived[telnet::OPT_NAWS] != telnet::DO ||
+        (windowWidth == sentWidth && windowHeight == sentHeight))
+        return;
+    sentWidth = windowWidth;
+    sentHeight = windowHeight;
+    const char size[] = {static_cast<char>(windowWidth >> 8), static_cast<char>(windowWidth),
+                         static_cast<char>(windowHeight >> 8), static_cast<char>(windowHeight)};
+    sendSubnegotiation(telnet::OPT_NAWS, size, sizeof size);
+}
+
+bool TelnetProtocol::isBinary() const
+{
+    return doDontReceived[telnet::OPT_BINARY] == telnet::DO;
+}
+
+void TelnetProtocol::writeEscaped(const QByteArray& data)
+{
+    const bool binary = isBinary();
+    QByteArray out;
+    out.reserve(data.size() * 2);
+    for (const char byte : data) {
+        if (byte == LF && !binary) {
+            out.append(CR);
+            out.append(LF);
+        } else if (byte == CR && !binary) {
+            out.append(carriageReturnPair, sizeof carriageReturnPair);
+        } else if (static_cast<quint8>(byte) == telnet::IAC) {
+            out.append(byte);
+            out.append(byte);
+        } else {
+            out.append(byte);
+        }
+    }
+    if (!out.isEmpty())
+        hooks.write(out.constData(), out.size());
+}

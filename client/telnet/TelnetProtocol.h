@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLoggingCategory>
+
+#include <array>
+#include <functional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcTelnet)
+
+// The telnet side of the game connection without the socket: strips commands from the incoming
+// bytes, folds line-end pairs, answers option requests with a fixed policy and escapes outgoing
+// bytes. It never starts a negotiation itself.
+class TelnetProtocol
+{
+public:
+    enum class ParseState
+    {
+        Data,
+        Iac,
+        IacSb,
+        IacWill,
+        IacDo,
+        IacWont,
+        IacDont,
+        IacSbIac,
+        SbData,
+        SbDataIac,
+        AfterCr,
+        AfterLf,
+    };
+
+    // How the protocol reaches its connection. Answers and escaped data go to write; the events
+    // fire at the point of parsing, before the text of the same input is returned. write and
+    // isConnected are required, the events may stay empty.
+    struct Hooks
+    {
+        std::function<void(const char* data, int len)> write;
+        std::function<bool()> isConnected;
+        std::function<void()> endOfRecord;
+        std::function<void(bool echo)> echoLocal;
+    };
+
+    explicit TelnetProtocol(Hooks hooks);
+
+    // Forgets every negotiation and any half-parsed sequence, as for a new connection.
+    void reset();
+
+    // Parses len bytes; the text bytes go to text, which must have room for len bytes (the text
+    // is never longer than the input). Returns the number of text bytes.
+    int parseInput(const char* data, int len, char* text);
+
+    // Sends data with IAC doubled and line ends translated for the current binary mode.
+    void writeEscaped(const QByteArray& data);
+
+private:
+    using OptionTable = std::array<quint8, 256>;
+
+    void receivedWill(quint8 option);
+    void receivedDo(quint8 option);
+    void receivedWont(quint8 option);
+    void receivedDont(quint8 option);
+    void answerWill(quint8 option, quint8 answer);
+    void answerWont(quint8 option);
+    void answerDo(quint8 option, quint8 answer);
+    void answerDont(quint8 option);
+    void answerOnce(quint8 request, quint8 option, quint8 answer, OptionTable& received,
+                    OptionTable& sent);
+    void answerDoNaws();
+    void writeAnswer(quint8 command, quint8 option);
+    void appendToSubnegotiation(char byte);
+    void finishSubnegotiation();
+    void sendSubnegotiation(quint8 option, const char* data, int len);
+    void sendWindowSize();
+    bool isBinary() const;
+
+    Hooks hooks;
+    qint32 windowWidth = -1;
+    qint32 windowHeight = -1;
+    qint32 sentWidth = -1;
+    qint32 sentHeight = -1;
+    ParseState parseState = ParseState::Data;
+    OptionTable doDontReceived{};
+    OptionTable willWontReceived{};
+    OptionTable doDontSent{};
+    OptionTable willWontSent{};
+    QByteArray subnegBuffer;
+    qint32 subnegOption = 0;
+};

@@ -1,0 +1,213 @@
+#include "info/NewsFeed.h"
+
+#include "BuildConfig.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString failureLine = QStringLiteral("<Vexto> News nicht erreichbar!");
+
+// Answers the first request on each connection with a fixed HTTP response over TLS and
+// closes; listens on loopback only and stops when destroyed.
+class TlsHttpServer : public QTcpServer
+{
+public:
+    TlsHttpServer(const QSslCertificate& certificate, const QSslKey& key, QByteArray response)
+        : certificate(certificate), key(key), response(std::move(response))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(certificate);
+        socket->setPrivateKey(key);
+        auto received = std::make_shared<QByteArray>();
+        connect(socket, &QSslSocket::readyRead, socket, [this, socket, received] {
+            received->append(socket->readAll());
+            if (received->contains("\r\n\r\n")) {
+                socket->write(response);
+                socket->disconnectFromHost();
+            }
+        });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate certificate;
+    QSslKey key;
+    QByteArray response;
+};
+
+QByteArray httpResponse(const QByteArray& status, const QByteArray& body)
+{
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// A port on loopback on which nobody listens.
+quint16 unusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+QUrl newsUrl(quint16 port)
+{
+    return QUrl(QStringLiteral("https://127.0.0.1:%1/content/news.php").arg(port));
+}
+
+} // namespace
+
+class NewsFeedTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void theNewsAddressIsTheWebHostsNewsPage();
+    void trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores();
+    void aFailedRequestLeavesOneFailureLineWithoutLineBreak_data();
+    void aFailedRequestLeavesOneFailureLineWithoutLineBreak();
+
+private:
+    // Runs one GET through NewsFeed and shows its reply in console.
+    void fetchInto(QTextEdit& console, const QUrl& url, const QSslConfiguration& tls);
+
+    QTemporaryDir dir;
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+void NewsFeedTest::initTestCase()
+{
+    qRegisterMetaType<QNetworkReply*>();
+    QVERIFY(QSslSocket::supportsSsl());
+    QVERIFY(dir.isValid());
+    const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
+    const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                   "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
+                   "-keyout", keyPath, "-out", certPath});
+    QVERIFY(openssl.waitForFinished(60000));
+    QVERIFY2(openssl.exitCode() == 0, openssl.readAll().constData());
+
+    QFile certFile(certPath);
+    QFile keyFile(keyPath);
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    certificate = QSslCertificate(certFile.readAll(), QSsl::Pem);
+    key = QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem);
+    QVERIFY(!certificate.isNull() && !key.isNull());
+}
+
+void NewsFeedTest::fetchInto(QTextEdit& console, const QUrl& url, const QSslConfiguration& tls)
+{
+    QNetworkAccessManager manager;
+    QSignalSpy finished(&manager, &QNetworkAccessManager::finished);
+    std::unique_ptr<QNetworkReply> reply(manager.get(NewsFeed::request(url, tls)));
+    QVERIFY(finished.wait(20000));
+    NewsFeed::showReply(&console, reply.get());
+}
+
+void NewsFeedTest::theNewsAddressIsTheWebHostsNewsPage()
+{
+    const QUrl url = NewsFeed::address();
+    QVERIFY(url.isValid());
+    QCOMPARE(
+        url.toString(),
+        QStringLiteral("https://%1/content/news.php").arg(QString::fromUtf8(BuildConfig::webHost)));
+}
+
+void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
+{
+    const QByteArray body = "<p>Neues aus Eldrakar</p><hr><p>Größere Änderungen am Hafen</p>"
+                            "<p>Ende</p>" +
+                            QByteArray(1, '\0') + "<p>Abfall</p>";
+    TlsHttpServer server(certificate, key, httpResponse("200 OK", body));
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+
+    QTextEdit console;
+    console.resize(300, 120);
+    for (int i = 0; i < 100; ++i)
+        console.append(QStringLiteral("Zeile %1").arg(i));
+    console.moveCursor(QTextCursor::End);
+    console.show();
+    console.verticalScrollBar()->setValue(0);
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificate(certificate);
+    fetchInto(console, newsUrl(server.serverPort()), tls);
+
+    const QString text = console.toPlainText();
+    QVERIFY2(!text.contains(failureLine), qPrintable(text));
+    QVERIFY(text.startsWith(QStringLiteral("Zeile 0\n")));
+    QVERIFY(text.contains(QStringLiteral("Zeile 99Neues aus Eldrakar")));
+    QVERIFY(text.contains(QString(66, QLatin1Char('_'))));
+    QVERIFY(!text.contains(QString(67, QLatin1Char('_'))));
+    QVERIFY(!text.contains(QStringLiteral("<hr>")));
+    QVERIFY(text.contains(QStringLiteral("Größere Änderungen am Hafen")));
+    QVERIFY(text.endsWith(QStringLiteral("Ende")));
+    QVERIFY(!text.contains(QStringLiteral("Abfall")));
+    QCOMPARE(console.verticalScrollBar()->value(), 0);
+}
+
+void NewsFeedTest::aFailedRequestLeavesOneFailureLineWithoutLineBreak_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("untrusted certificate") << "untrusted";
+    QTest::newRow("untrusted certificate, caller asks for no verification") << "verifyNone";
+    QTest::newRow("connection refused") << "refused";
+    QTest::newRow("HTTP 404") << "404";
+}
+
+void NewsFeedTest::aFailedRequestLeavesOneFailureLineWithoutLineBreak()
+{
+    QFETCH(QString, failure);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (failure == QLatin1String("404"))
+        tls.addCaCertificate(certificate);
+    if (failure == QLatin1String("verifyNone"))
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    const QByteArray response = failure == QLatin1String("404")
+                                    ? httpResponse("404 Not Found", "<p>weg</p>")
+                                    : httpResponse("200 OK", "<p>Neues</p>");
+    TlsHttpServer server(certificate, key, response);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = failure == QLatin1String("refused") ? unusedPort() : server.serverPort();
+
+    QTextEdit console;
+    console.setPlainText(QStringLiteral("Willkommen "));
+    console.moveCursor(QTextCursor::End);
+    fetchInto(console, newsUrl(port), tls);
+
+    QCOMPARE(console.toPlainText(), QStringLiteral("Willkommen ") + failureLine);
+    console.textCursor().insertText(QStringLiteral(" weiter"));
+    QCOMPARE(console.document()->blockCount(), 1);
+}
+
+QTEST_MAIN(NewsFeedTest)
+#include "NewsFeedTest.moc"

@@ -1,0 +1,189 @@
+#include "telnet/QTelnetSocket.h"
+
+#include "Bytes.h"
+#include "FakeGameServer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A telnet connection to a fake server that records the text and signals in order.
+struct Session
+{
+    FakeGameServer server;
+    QTelnetSocket telnet;
+    QByteArray text;
+    QList<int> readSizes;
+    QStringList events;
+
+    Session()
+    {
+        QObject::connect(&telnet, &QTelnetSocket::newData, &telnet,
+                         [this](const char* buff, int len) {
+                             text.append(buff, len);
+                             readSizes << len;
+                             events << "text " + escaped(QByteArray(buff, len));
+                         });
+        QObject::connect(&telnet, &QTelnetSocket::echoLocal, &telnet, [this](bool echo) {
+            events << (echo ? "echoLocal true" : "echoLocal false");
+        });
+        QObject::connect(&telnet, &QTelnetSocket::endOfRecord, &telnet,
+                         [this] { events << QStringLiteral("endOfRecord"); });
+    }
+
+    bool open()
+    {
+        telnet.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        return server.waitForClient() && isConnected();
+    }
+
+    bool isConnected()
+    {
+        return QTest::qWaitFor([this] { return telnet.state() == QAbstractSocket::ConnectedState; },
+                               FakeGameServer::defaultTimeoutMs);
+    }
+
+    bool isUnconnected()
+    {
+        return QTest::qWaitFor(
+            [this] { return telnet.state() == QAbstractSocket::UnconnectedState; },
+            FakeGameServer::defaultTimeoutMs);
+    }
+
+    bool waitForText(const QByteArray& expected)
+    {
+        return QTest::qWaitFor([&] { return text.size() >= expected.size(); },
+                               FakeGameServer::defaultTimeoutMs) &&
+               text == expected;
+    }
+};
+} // namespace
+
+class QTelnetSocketTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answersReachTheServerByteExact();
+    void signalsComeBeforeTheTextOfTheSameRead();
+    void sequencesSplitAcrossReadsOnTheWire();
+    void nothingIsSentBeforeTheConnectionIsUp();
+    void connectToHostWhileConnectedIsIgnored();
+    void aNewConnectionStartsWithFreshNegotiations();
+    void aLargeBurstArrivesInReadsOfAtMost1500Bytes();
+};
+
+void QTelnetSocketTest::answersReachTheServerByteExact()
+{
+    Session session;
+    QVERIFY(session.open());
+
+    // DO TTYPE, WILL ECHO, DO NAWS, WILL SGA, SB TTYPE SEND
+    session.server.send(bytes("%FF%FD%18%FF%FB%01%FF%FD%1F%FF%FB%03%FF%FA%18%01%FF%F0"));
+    const QByteArray answers =
+        bytes("%FF%FB%18%FF%FD%01%FF%FB%1F%FF%FE%03%FF%FA%18%00BrandorTerminal%FF%F0");
+    QVERIFY(session.server.waitForReceived(answers));
+    QCOMPARE(session.server.received(), answers);
+    QVERIFY(session.readSizes.isEmpty());
+}
+
+void QTelnetSocketTest::signalsComeBeforeTheTextOfTheSameRead()
+{
+    Session session;
+    QVERIFY(session.open());
+
+    session.server.send(bytes("Willkommen\r\n%FF%FB%01Passwort: %FF%EF"));
+    QVERIFY(session.waitForText("Willkommen\nPasswort: "));
+    QCOMPARE(session.events,
+             (QStringList{"echoLocal false", "endOfRecord", "text Willkommen%0APasswort: "}));
+}
+
+void QTelnetSocketTest::sequencesSplitAcrossReadsOnTheWire()
+{
+    Session session;
+    QVERIFY(session.open());
+
+    session.server.sendChunked(bytes("ab\r\ncd%FF%FD%18%FF%FA%18%01%FF%F0ef%FF%FF"), 1, 5);
+    QVERIFY(session.waitForText(bytes("ab\ncdef%FF")));
+    const QByteArray answers = bytes("%FF%FB%18%FF%FA%18%00BrandorTerminal%FF%F0");
+    QVERIFY(session.server.waitForReceived(answers));
+    QCOMPARE(session.server.received(), answers);
+}
+
+void QTelnetSocketTest::nothingIsSentBeforeTheConnectionIsUp()
+{
+    Session session;
+    session.telnet.sendData("before\n");
+    session.telnet.connectToHost(QStringLiteral("127.0.0.1"), session.server.port());
+    // A loopback connect may complete at once; only a pending one must drop the data.
+    if (session.telnet.state() != QAbstractSocket::ConnectedState)
+        session.telnet.sendData("connecting\n");
+    QVERIFY(session.server.waitForClient());
+    QVERIFY(session.isConnected());
+
+    session.telnet.sendData("look\n");
+    QVERIFY(session.server.waitForReceived("look\r\n"));
+    QCOMPARE(session.server.received(), QByteArray("look\r\n"));
+}
+
+void QTelnetSocketTest::connectToHostWhileConnectedIsIgnored()
+{
+    Session session;
+    QVERIFY(session.open());
+    session.server.send(bytes("%FF%FD%00")); // DO BINARY
+    QVERIFY(session.server.waitForReceived(bytes("%FF%FB%00")));
+
+    FakeGameServer other;
+    QSignalSpy stateChanges(&session.telnet, &QAbstractSocket::stateChanged);
+    session.telnet.connectToHost(QStringLiteral("127.0.0.1"), other.port());
+    QCOMPARE(stateChanges.count(), 0);
+    QVERIFY(!other.waitForClient(200));
+    QCOMPARE(session.telnet.state(), QAbstractSocket::ConnectedState);
+
+    // Binary mode survived: the negotiations were not reset.
+    session.server.clearReceived();
+    session.telnet.sendData("\n");
+    QVERIFY(session.server.waitForReceived("\n"));
+    QCOMPARE(session.server.received(), QByteArray("\n"));
+    QCOMPARE(session.server.connectionCount(), 1);
+}
+
+void QTelnetSocketTest::aNewConnectionStartsWithFreshNegotiations()
+{
+    Session session;
+    QVERIFY(session.open());
+    // DO BINARY, WILL ECHO, then a sub-negotiation that never ends.
+    session.server.send(bytes("%FF%FD%00%FF%FB%01%FF%FA%18%01"));
+    QVERIFY(session.server.waitForReceived(bytes("%FF%FB%00%FF%FD%01")));
+    session.server.closeClient();
+    QVERIFY(session.isUnconnected());
+
+    session.server.clearReceived();
+    QVERIFY(session.open());
+    QCOMPARE(session.server.connectionCount(), 2);
+    session.server.send(bytes("abc%FF%F0%FF%FB%01"));
+    QVERIFY(session.waitForText("abc"));
+    QVERIFY(session.server.waitForReceived(bytes("%FF%FD%01")));
+    session.telnet.sendData("\n");
+    QVERIFY(session.server.waitForReceived("\r\n"));
+    QCOMPARE(session.server.received(), bytes("%FF%FD%01\r\n"));
+}
+
+void QTelnetSocketTest::aLargeBurstArrivesInReadsOfAtMost1500Bytes()
+{
+    Session session;
+    QVERIFY(session.open());
+
+    QByteArray burst;
+    for (int i = 0; burst.size() < 5000; ++i)
+        burst += QByteArray::number(i) + ' ';
+    session.server.send(burst);
+    QVERIFY(session.waitForText(burst));
+    QVERIFY2(session.readSizes.size() >= 4, qPrintable(QString::number(session.readSizes.size())));
+    for (const int size : qAsConst(session.readSizes))
+        QVERIFY2(size <= 1500, qPrintable(QString::number(size)));
+}
+
+QTEST_GUILESS_MAIN(QTelnetSocketTest)
+#include "QTelnetSocketTest.moc"
