@@ -17,7 +17,39 @@ void QTelnetSocket::connectToHost(const QString& host, quint16 port)
         return;
     protocol.reset();
     abort();
-    QSslSocket::connectToHost(host, port, ReadWrite, AnyIPProtocol);
+    // Each attempt reports only its own error.
+    setSocketError(UnknownSocketError);
+    if (tlsEnabled) {
+        setProtocol(QSsl::TlsV1_2OrLater);
+        setPeerVerifyMode(VerifyPeer);
+        connectToHostEncrypted(host, port, ReadWrite, AnyIPProtocol);
+    } else {
+        QSslSocket::connectToHost(host, port, ReadWrite, AnyIPProtocol);
+    }
+}
+
+const QTcpSocket* QTelnetSocket::transport() const
+{
+    const QList<QTcpSocket*> sockets = findChildren<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly);
+    return sockets.isEmpty() ? nullptr : sockets.last();
+}
+
+QString QTelnetSocket::peerName() const
+{
+    const QTcpSocket* tcp = transport();
+    return tcp ? tcp->peerName() : QSslSocket::peerName();
+}
+
+QHostAddress QTelnetSocket::peerAddress() const
+{
+    const QTcpSocket* tcp = transport();
+    return tcp ? tcp->peerAddress() : QSslSocket::peerAddress();
+}
+
+quint16 QTelnetSocket::peerPort() const
+{
+    const QTcpSocket* tcp = transport();
+    return tcp ? tcp->peerPort() : QSslSocket::peerPort();
 }
 
 void QTelnetSocket::sendData(const QByteArray& data)

@@ -2,6 +2,7 @@
 
 #include "telnet/TelnetProtocol.h"
 
+#include <QHostAddress>
 #include <QSslSocket>
 
 // The one connection to the game server: telnet over a plain TCP connection. Incoming text
@@ -23,6 +24,16 @@ public:
     // Sends data escaped for telnet; dropped unless connected.
     void sendData(const QByteArray& data);
 
+    // With TLS on, the next connections are TLS 1.2 or later with the server's certificate and
+    // host name verified; telnet runs unchanged inside. Off: plain TCP.
+    void setTlsEnabled(bool enabled) { tlsEnabled = enabled; }
+
+    // QSslSocket takes the peer over from its TCP connection only after it has reported
+    // ConnectedState; these read it from that connection, so every state report can name it.
+    QString peerName() const;
+    QHostAddress peerAddress() const;
+    quint16 peerPort() const;
+
 signals:
     // buff is valid only during the emission.
     void newData(const char* buff, int len);
@@ -36,7 +47,10 @@ private slots:
 private:
     static constexpr int bufferSize = 1500;
 
+    const QTcpSocket* transport() const;
+
     TelnetProtocol protocol;
+    bool tlsEnabled = false;
     char readBuffer[bufferSize];
     char textBuffer[bufferSize];
 };

@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

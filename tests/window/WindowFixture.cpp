@@ -21,7 +21,8 @@ WindowFixture::WindowFixture()
     mainWindow = std::make_unique<Vexto>();
     mainWindow->show();
     // The news answer lands in the console whenever it comes; let it come first.
-    QTest::qWaitFor([this] { return consoleText().contains(QLatin1String("News")); });
+    if (!QTest::qWaitFor([this] { return consoleText().contains(QLatin1String("News")); }))
+        qWarning("the news request has not been answered");
 }
 
 WindowFixture::~WindowFixture() = default;
@@ -92,8 +93,21 @@ bool WindowFixture::connectToServer()
            QTest::qWaitFor([this] { return connectButton()->text() == QLatin1String("Trennen"); });
 }
 
+void WindowFixture::typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            // QTest's key table knows only ASCII; other letters come as text with their key.
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+        }
+    }
+}
+
 void WindowFixture::enterCommand(const QString& line)
 {
-    QTest::keyClicks(commandBox(), line);
+    typeText(commandBox(), line);
     QTest::keyClick(commandBox(), Qt::Key_Return);
 }

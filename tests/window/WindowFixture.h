@@ -3,17 +3,17 @@
 #include "FakeGameServer.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class QTextBrowser;
-class Vexto;
+#include "window/Vexto.h"
 
 // A real main window on a fresh settings file, and a fake game server to connect it to.
 class WindowFixture
@@ -42,6 +42,8 @@ public:
 
     // Connects to the fake server and waits until the window shows the connection.
     bool connectToServer();
+    // Types text with real key events, umlauts included.
+    static void typeText(QWidget* widget, const QString& text);
     // Types a line into the command box and presses Return.
     void enterCommand(const QString& line);
 

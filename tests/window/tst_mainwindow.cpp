@@ -135,7 +135,7 @@ private slots:
     {
         WindowFixture f;
         QVERIFY(f.connectToServer());
-        f.server.send(QByteArray("Gr\xc3\xbc\xc3\x9f" "e\r\n", 8));
+        f.server.send("Gr\xc3\xbc\xc3\x9f" "e\r\n");
         QTRY_VERIFY(f.consoleText().endsWith("Grüße\n"));
         // CR NUL arrives as a NUL byte; the rest of that read is dropped.
         f.server.send(QByteArray("vorher\r\0nachher", 15));
@@ -143,7 +143,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!f.consoleText().contains("nachher"));
         // A character split between two reads shows as replacement characters.
-        f.server.sendChunked(QByteArray("\n\xc3\xa4!"), 2, 100);
+        f.server.sendChunked(QByteArray("\r\n\xc3\xa4!"), 3, 100);
         QTRY_VERIFY(f.consoleText().endsWith(QString("\n") + QChar(0xfffd) + QChar(0xfffd) + "!"));
     }
 
