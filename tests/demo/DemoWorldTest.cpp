@@ -61,7 +61,7 @@ public:
 
 QByteArray titleLine(const char* title)
 {
-    return QByteArray("\x1b[1;33m") + title + "\x1b[0m\r\n";
+    return QByteArray("\x1b[1;31m") + title + "\x1b[0m\r\n";
 }
 
 } // namespace
