@@ -4,12 +4,12 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSslKey>
+
+#include "TestCertificate.h"
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -95,7 +95,6 @@ private:
     // Runs one GET through NewsFeed and shows its reply in console.
     void fetchInto(QTextEdit& console, const QUrl& url, const QSslConfiguration& tls);
 
-    QTemporaryDir dir;
     QSslCertificate certificate;
     QSslKey key;
 };
@@ -104,24 +103,10 @@ void NewsFeedTest::initTestCase()
 {
     qRegisterMetaType<QNetworkReply*>();
     QVERIFY(QSslSocket::supportsSsl());
-    QVERIFY(dir.isValid());
-    const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
-    const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                   "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                   "-keyout", keyPath, "-out", certPath});
-    QVERIFY(openssl.waitForFinished(60000));
-    QVERIFY2(openssl.exitCode() == 0, openssl.readAll().constData());
-
-    QFile certFile(certPath);
-    QFile keyFile(keyPath);
-    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
-    certificate = QSslCertificate(certFile.readAll(), QSsl::Pem);
-    key = QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem);
-    QVERIFY(!certificate.isNull() && !key.isNull());
+    const TestCertificate made = TestCertificate::generate();
+    QVERIFY2(made.isValid(), qPrintable(made.error));
+    certificate = made.certificate;
+    key = made.key;
 }
 
 void NewsFeedTest::fetchInto(QTextEdit& console, const QUrl& url, const QSslConfiguration& tls)

@@ -1,0 +1,13 @@
+#include "TlsGameServer.h"
+
+#include <QSslSocket>
+
+QTcpSocket* TlsGameServer::createSocket(qintptr descriptor)
+{
+    auto* socket = new QSslSocket(this);
+    socket->setSocketDescriptor(descriptor);
+    socket->setLocalCertificate(identity.certificate);
+    socket->setPrivateKey(identity.key);
+    socket->startServerEncryption();
+    return socket;
+}

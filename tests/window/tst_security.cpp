@@ -1,0 +1,147 @@
+#include "WindowFixture.h"
+
+#include "Bytes.h"
+#include "TlsGameServer.h"
+#include "settings/PasswordStore.h"
+#include "settings/SettingsFile.h"
+#include "window/Vexto.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QSslConfiguration>
+#include <QTest>
+
+// TLS with a certificate made for the test, and what the window does with the player's
+// secret while the server echoes.
+class SecurityTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestCertificate identity;
+    QSslConfiguration systemDefaults;
+
+    static void trust(const QSslCertificate& certificate)
+    {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(tls);
+    }
+    static void connectWithTls(WindowFixture& f, quint16 port)
+    {
+        f.checkBox("cbTLS")->setChecked(true);
+        f.address()->setText(QStringLiteral("127.0.0.1"));
+        f.port()->setValue(port);
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!WindowFixture::newsStaysLocal())
+            QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)");
+        identity = TestCertificate::generate();
+        QVERIFY2(identity.isValid(), qPrintable(identity.error));
+        systemDefaults = QSslConfiguration::defaultConfiguration();
+    }
+    void init()
+    {
+        WindowFixture::freshSettingsFile();
+        QSslConfiguration::setDefaultConfiguration(systemDefaults);
+    }
+
+    void aTlsSessionCarriesTheNegotiationAndTheLogin()
+    {
+        trust(identity.certificate);
+        WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", "1");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "login", "Thorin");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "pass", PasswordStore().encrypt("pw"));
+        TlsGameServer server(identity);
+        WindowFixture f;
+        connectWithTls(f, server.port());
+        QVERIFY(server.waitForClient());
+        server.send(bytes("%FF%FD%18Name (neuer Spieler) ?"));
+        QVERIFY(server.waitForReceived(bytes("%FF%FB%18Thorin\r\n")));
+        server.send("Password: ");
+        QVERIFY(server.waitForReceived("Thorin\r\npw\r\n"));
+        QVERIFY(f.consoleText().contains("<Vexto> Verbunden zu 127.0.0.1 127.0.0.1:"));
+        QVERIFY(!f.consoleText().contains("TLS-Fehler"));
+    }
+
+    void anUntrustedCertificateEndsTheConnectionBeforeAnyGameData()
+    {
+        TlsGameServer server(identity);
+        WindowFixture f;
+        connectWithTls(f, server.port());
+        QTRY_VERIFY(f.consoleText().contains("\n<Vexto> TLS-Fehler: "));
+        QTRY_VERIFY(f.consoleText().endsWith("\n<Vexto> Getrennt\n"));
+        QCOMPARE(f.connectButton()->text(), QString("Verbinde"));
+        f.enterCommand("schau");
+        QTest::qWait(100);
+        QCOMPARE(server.received(), QByteArray());
+        QCOMPARE(f.consoleText().count("TLS-Fehler"), 1);
+    }
+
+    void aPlainServerIsNeverTalkedToInTheClearWhenTlsIsOn()
+    {
+        WindowFixture f;
+        connectWithTls(f, f.server.port());
+        QVERIFY(f.server.waitForClient());
+        f.server.send("Willkommen (Spieler) ?\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("\n<Vexto> Getrennt\n"));
+        QVERIFY(f.consoleText().contains("\n<Vexto> TLS-Fehler: "));
+        QVERIFY(!f.consoleText().contains("Willkommen"));
+        // Only the TLS greeting went out, never telnet or game text.
+        QVERIFY(!f.server.received().contains("\r\n"));
+    }
+
+    void whileTheServerEchoesTheInputIsMaskedAndForgotten()
+    {
+        QDir().mkpath("logs");
+        WindowFixture f;
+        f.checkBox("cbLog")->setChecked(true);
+        QVERIFY(f.connectToServer());
+        QLineEdit* line = f.commandBox()->lineEdit();
+        f.server.send(bytes("Password: %FF%FB%01"));
+        QVERIFY(f.server.waitForReceived(bytes("%FF%FD%01")));
+        QTRY_COMPARE(line->echoMode(), QLineEdit::Password);
+
+        f.enterCommand("geheim");
+        QVERIFY(f.server.waitForReceived("geheim\r\n"));
+        QCOMPARE(f.commandBox()->count(), 0);
+        QTest::keyClick(f.commandBox(), Qt::Key_Up);
+        QCOMPARE(line->text(), QString());
+
+        f.server.send(bytes("%FF%FC%01Willkommen!\r\n"));
+        QTRY_COMPARE(line->echoMode(), QLineEdit::Normal);
+        f.enterCommand("schau");
+        QVERIFY(f.server.waitForReceived("schau\r\n"));
+        QCOMPARE(f.commandBox()->count(), 1);
+
+        const QStringList logs = QDir("logs").entryList({"*.log"}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QFile log("logs/" + logs.first());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray content = log.readAll();
+        QVERIFY(content.contains("schau\n"));
+        QVERIFY(!content.contains("geheim"));
+    }
+
+    void theInputIsNormalAgainWhenTheConnectionEnds()
+    {
+        WindowFixture f;
+        QVERIFY(f.connectToServer());
+        f.server.send(bytes("%FF%FB%01"));
+        QTRY_COMPARE(f.commandBox()->lineEdit()->echoMode(), QLineEdit::Password);
+        f.server.closeClient();
+        QTRY_COMPARE(f.connectButton()->text(), QString("Verbinde"));
+        QCOMPARE(f.commandBox()->lineEdit()->echoMode(), QLineEdit::Normal);
+        f.enterCommand("norden");
+        QCOMPARE(f.commandBox()->count(), 1);
+    }
+};
+
+QTEST_MAIN(SecurityTest)
+#include "tst_security.moc"
