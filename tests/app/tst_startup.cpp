@@ -1,0 +1,83 @@
+#include "info/NewsFeed.h"
+#include "settings/SettingsFile.h"
+#include "window/Vexto.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// The client program started for real from an installation folder, and the ways out of the
+// event loop.
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!QHostAddress(NewsFeed::address().host()).isLoopback())
+            QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)");
+    }
+
+    void theClientMakesItsSettingsBesideItselfAndLogsWhereItWasStarted()
+    {
+        QTemporaryDir install;
+        QVERIFY(QDir(install.path()).mkpath("bin"));
+        const QString client = install.filePath("bin/Vexto");
+        QVERIFY(QFile::copy(QStringLiteral(CLIENT_PATH), client));
+        QTemporaryDir elsewhere;
+
+        QProcess process;
+        process.setWorkingDirectory(elsewhere.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        process.start(client, QStringList());
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(install.filePath("bin/Vexto.td")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(elsewhere.filePath("logs")).exists(), 10000);
+        QTest::qWait(200);
+        QVERIFY(process.state() == QProcess::Running);
+        process.terminate();
+        QVERIFY(process.waitForFinished(5000));
+
+        QSettings written(install.filePath("bin/Vexto.td"), QSettings::IniFormat);
+        QCOMPARE(written.allKeys().size(), 29);
+        QVERIFY(!QDir(install.filePath("logs")).exists());
+        QVERIFY(!QFile::exists(elsewhere.filePath("Vexto.td")));
+    }
+
+    void beendenAndClosingTheFrameBothEndTheLoopWithZero_data()
+    {
+        QTest::addColumn<bool>("viaButton");
+        QTest::newRow("Beenden") << true;
+        QTest::newRow("window frame") << false;
+    }
+    void beendenAndClosingTheFrameBothEndTheLoopWithZero()
+    {
+        QFETCH(bool, viaButton);
+        QFile::remove(settingsFilePath());
+        initSettingsFile();
+        auto* window = new Vexto();
+        window->show();
+        QTimer::singleShot(50, window, [window, viaButton] {
+            if (viaButton)
+                window->findChild<QPushButton*>("btnClose")->click();
+            else
+                window->close();
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        delete window;
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
