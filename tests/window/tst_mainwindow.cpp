@@ -194,6 +194,27 @@ private slots:
         QVERIFY(printedFirst);
     }
 
+    void closingTheSettingsDialogRefreshesCaptionsAndTheme()
+    {
+        WindowFixture f;
+        QTimer::singleShot(0, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            auto* label = dialog->findChild<QLineEdit*>("leButtonText1");
+            label->clear();
+            QTest::keyClicks(label, "Beutel");
+            dialog->findChild<QComboBox*>("cmbTheme")->setCurrentIndex(3);
+            // The window behind keeps its colours while the dialog is open.
+            QVERIFY(!dialog->parentWidget());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QMetaObject::invokeMethod(&f.window(), "openSettings");
+        QCOMPARE(f.child<QPushButton>("btn1")->text(), QString("F1: Beutel"));
+        QCOMPARE(f.window().styleSheet(),
+                 QString("background-color: rgb(0, 0, 0); color: rgb(238, 160, 64);"));
+        QCOMPARE(f.window().focusWidget(), f.commandBox());
+    }
+
     void themesColourTheNamedWidgets_data()
     {
         QTest::addColumn<int>("mode");
