@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr qint64 readSize = 1500;
 constexpr int windowChunks = 1000;
 constexpr qint64 megabyte = 1024 * 1024;
 
