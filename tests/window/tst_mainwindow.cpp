@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -257,6 +258,23 @@ private slots:
         QCOMPARE(f.window().styleSheet(), QString());
         QCOMPARE(f.commandBox()->styleSheet(), QString());
         QCOMPARE(f.commandBox()->font().pointSize(), 11);
+    }
+
+    void aClickOnANewsLinkReachesTheLinkOpenerAndLeavesTheConsole()
+    {
+        WindowFixture f;
+        QTextBrowser* console = f.console();
+        console->insertHtml("<a href=\"file:///etc/passwd\">Datei</a> Ende");
+        const QString before = f.consoleText();
+        QSignalSpy clicked(console, &QTextBrowser::anchorClicked);
+        QTextCursor at(console->document());
+        at.setPosition(before.indexOf("Datei") + 2);
+        const QPoint point = console->cursorRect(at).center();
+        QTest::mouseClick(console->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().first().toUrl(), QUrl("file:///etc/passwd"));
+        QCOMPARE(f.consoleText(), before);
+        QVERIFY(console->source().isEmpty());
     }
 
     void onlyWebAndMailLinksAreOpened_data()
