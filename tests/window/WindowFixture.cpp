@@ -39,6 +39,12 @@ void WindowFixture::freshSettingsFile()
     initSettingsFile();
 }
 
+void WindowFixture::freshWorkspace()
+{
+    freshSettingsFile();
+    QDir(QDir::currentPath() + QStringLiteral("/logs")).removeRecursively();
+}
+
 void WindowFixture::writeSetting(const char* group, const QString& key, const QString& value)
 {
     std::unique_ptr<QSettings> settings(openSettingsFile());

@@ -15,6 +15,11 @@ class QSpinBox;
 class QTextBrowser;
 #include "window/Vexto.h"
 
+// Skips the test when the window's news request would leave this machine.
+#define SKIP_UNLESS_NEWS_STAYS_LOCAL()                                                             \
+    if (!WindowFixture::newsStaysLocal())                                                          \
+    QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)")
+
 // A real main window on a fresh settings file, and a fake game server to connect it to.
 class WindowFixture
 {
@@ -26,6 +31,8 @@ public:
     static bool newsStaysLocal();
     // A fresh settings file with every default, as at a first start.
     static void freshSettingsFile();
+    // A fresh settings file and no session logs.
+    static void freshWorkspace();
     static void writeSetting(const char* group, const QString& key, const QString& value);
     static QString readSetting(const char* group, const QString& key);
 

@@ -33,13 +33,11 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!WindowFixture::newsStaysLocal())
-            QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)");
+        SKIP_UNLESS_NEWS_STAYS_LOCAL();
     }
     void init()
     {
-        WindowFixture::freshSettingsFile();
-        QDir(QDir::currentPath() + "/logs").removeRecursively();
+        WindowFixture::freshWorkspace();
     }
     void cleanup() { f.reset(); }
 

@@ -40,15 +40,14 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!WindowFixture::newsStaysLocal())
-            QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)");
+        SKIP_UNLESS_NEWS_STAYS_LOCAL();
         identity = TestCertificate::generate();
         QVERIFY2(identity.isValid(), qPrintable(identity.error));
         systemDefaults = QSslConfiguration::defaultConfiguration();
     }
     void init()
     {
-        WindowFixture::freshSettingsFile();
+        WindowFixture::freshWorkspace();
         QSslConfiguration::setDefaultConfiguration(systemDefaults);
     }
 
