@@ -52,6 +52,13 @@ quint16 QTelnetSocket::peerPort() const
     return tcp ? tcp->peerPort() : QSslSocket::peerPort();
 }
 
+QAbstractSocket::SocketError QTelnetSocket::connectionError() const
+{
+    // TLS errors arise in this socket itself, errors of the connection in its transport.
+    const QTcpSocket* tcp = transport();
+    return error() == UnknownSocketError && tcp ? tcp->error() : error();
+}
+
 void QTelnetSocket::sendData(const QByteArray& data)
 {
     if (state() == ConnectedState)

@@ -33,6 +33,8 @@ public:
     QString peerName() const;
     QHostAddress peerAddress() const;
     quint16 peerPort() const;
+    // Likewise the error: QSslSocket copies it only after reporting UnconnectedState.
+    SocketError connectionError() const;
 
 signals:
     // buff is valid only during the emission.

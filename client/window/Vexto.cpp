@@ -309,7 +309,7 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
 // close by the server has no text.
 QString Vexto::connectionErrorText() const
 {
-    switch (telnet->error()) {
+    switch (telnet->connectionError()) {
     case QAbstractSocket::HostNotFoundError:
         return tr("\n<Vexto> Fehler: Host %1 nicht gefunden").arg(telnet->peerName());
     case QAbstractSocket::ConnectionRefusedError:

@@ -1,0 +1,269 @@
+#include "Bytes.h"
+#include "WindowFixture.h"
+
+#include "window/Vexto.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+constexpr int floodBytes = 300 * 1024;
+constexpr int floodTimeoutMs = 120000;
+
+// Bytes a broken or hostile server might send: invalid UTF-8, stray ESC and IAC, unfinished
+// sub-negotiations, NUL, CR and LF in odd places, and some plain text between them.
+QByteArray floodOfBytes(quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const auto byte = [&random] { return static_cast<char>(random.bounded(256)); };
+    QByteArray flood;
+    while (flood.size() < floodBytes) {
+        switch (random.bounded(8)) {
+        case 0:
+            for (int n = random.bounded(1, 64); n > 0; --n)
+                flood += byte();
+            break;
+        case 1: {
+            static const char* const brokenUtf8[] = {"\xc3",     "\xe2\x82", "\x80\x80",
+                                                     "\xf0\x9f", "\xc0\xaf", "\xed\xa0\x80"};
+            flood += brokenUtf8[random.bounded(6)];
+            break;
+        }
+        case 2:
+            flood += '\x1b';
+            if (random.bounded(2))
+                flood +=
+                    "[" + QByteArray::number(random.bounded(120)) + (random.bounded(2) ? ";" : "");
+            break;
+        case 3:
+            flood += '\xff';
+            flood += byte();
+            break;
+        case 4:
+            flood += QByteArray(random.bounded(1, 4), '\0');
+            break;
+        case 5:
+            flood += random.bounded(2) ? '\r' : '\n';
+            break;
+        case 6:
+            flood += "Der Wind weht \xc3\xbc"
+                     "ber die H\xc3\xb6hen. ";
+            break;
+        default:
+            flood += "\xff\xfa";
+            flood += byte();
+            for (int n = random.bounded(20); n > 0; --n)
+                flood += byte();
+            break;
+        }
+    }
+    return flood;
+}
+
+} // namespace
+
+// The whole client against a fake server that misbehaves: connections that end at the worst
+// moment, attempts that fail, floods of garbage, and a window closed mid-session.
+class ConnectionFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // After a fault, a new connection must be a normal session: negotiation, text, a command.
+    static void expectNormalSession(WindowFixture& f)
+    {
+        f.server.clearReceived();
+        QVERIFY(f.connectToServer());
+        f.server.send(bytes("%FF%FD%18"));
+        QVERIFY(f.server.waitForReceived(bytes("%FF%FB%18")));
+        f.server.send(bytes("%FF%FA%18%01%FF%F0"));
+        QVERIFY(f.server.waitForReceived(bytes("BrandorTerminal%FF%F0")));
+        f.server.send("Willkommen, Gr\xc3\xbc\xc3\x9f"
+                      "e!\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("Willkommen, Grüße!\n"));
+        f.enterCommand("schau");
+        QVERIFY(f.server.waitForReceived("schau\r\n"));
+        QCOMPARE(escaped(f.server.received()),
+                 escaped(bytes("%FF%FB%18%FF%FA%18%00BrandorTerminal%FF%F0schau\r\n")));
+    }
+    static void waitForDisconnected(WindowFixture& f, int timeoutMs = 5000)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(f.connectButton()->text(), QString("Verbinde"), timeoutMs);
+        QVERIFY(f.consoleText().endsWith("\n<Vexto> Getrennt\n"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!WindowFixture::newsStaysLocal())
+            QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)");
+    }
+    void init()
+    {
+        WindowFixture::freshSettingsFile();
+        QDir(QDir::currentPath() + "/logs").removeRecursively();
+    }
+
+    void aServerCloseInsideASequenceLeavesTheNextSessionClean_data()
+    {
+        QTest::addColumn<QByteArray>("fragment");
+        QTest::newRow("escape sequence") << bytes("%1B[1;");
+        QTest::newRow("telnet command") << bytes("%FF");
+        QTest::newRow("terminal type request") << bytes("%FF%FA%18%01");
+        QTest::newRow("terminal type request at its end") << bytes("%FF%FA%18%01%FF");
+        QTest::newRow("utf-8 character") << bytes("%C3");
+    }
+    void aServerCloseInsideASequenceLeavesTheNextSessionClean()
+    {
+        QFETCH(QByteArray, fragment);
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window()));
+        QVERIFY(f.connectToServer());
+        f.server.send("erste Sitzung\r\n" + fragment);
+        f.server.closeClient();
+        QVERIFY(f.server.waitForDisconnect());
+        waitForDisconnected(f);
+        QVERIFY(f.consoleText().contains("erste Sitzung\n"));
+
+        expectNormalSession(f);
+        QVERIFY(f.consoleText().contains("erste Sitzung\n"));
+    }
+
+    void aFailedAttemptNamesItsReasonBeforeGetrennt_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("refused")
+            << "127.0.0.1"
+            << "\n<Vexto> Fehler: Verbindung abgelehnt, auf Port PORT antwortet "
+               "kein Server\n";
+        // Qt rejects a name with an empty label before any lookup: no query leaves the machine.
+        QTest::newRow("invalid host name") << "kein..host"
+                                           << "\n<Vexto> Fehler: Host kein..host nicht gefunden\n";
+    }
+    void aFailedAttemptNamesItsReasonBeforeGetrennt()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, reason);
+        if (QHostAddress(address).isNull())
+            QVERIFY2(QUrl::toAce(address).isEmpty(), "this name would be looked up");
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+
+        WindowFixture f;
+        f.checkBox("cbTLS")->setChecked(false);
+        f.address()->setText(address);
+        f.port()->setValue(closedPort);
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        waitForDisconnected(f);
+        reason.replace("PORT", QString::number(closedPort));
+        QVERIFY2(f.consoleText().endsWith(reason + "\n<Vexto> Getrennt\n"),
+                 qPrintable(f.consoleText().right(200)));
+        QCOMPARE(f.window().statusBar()->currentMessage(), QString("Getrennt"));
+
+        // The reason belongs to its attempt: a later connection and a normal close show none.
+        QVERIFY(f.connectToServer());
+        f.server.closeClient();
+        waitForDisconnected(f);
+        QVERIFY(f.consoleText().endsWith("Trenne Verbindung\n\n<Vexto> Getrennt\n"));
+        QCOMPARE(f.consoleText().count("Fehler"), 1);
+    }
+
+    void aFloodOfGarbageIsSurvivedAndTheNextSessionIsNormal()
+    {
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window()));
+        QVERIFY(f.connectToServer());
+        f.server.send("vor der Flut\r\n");
+        QTRY_VERIFY(f.consoleText().contains("vor der Flut\n"));
+        f.server.send(floodOfBytes(20240515));
+        f.server.closeClient();
+        QVERIFY(f.server.waitForDisconnect(floodTimeoutMs));
+        waitForDisconnected(f, floodTimeoutMs);
+        QVERIFY(f.consoleText().contains("vor der Flut\n"));
+
+        expectNormalSession(f);
+    }
+
+    void closingTheWindowMidSessionIsClean_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("logging");
+        QTest::newRow("while connecting") << false << false;
+        QTest::newRow("while text is arriving") << true << false;
+        QTest::newRow("while logging") << true << true;
+    }
+    void closingTheWindowMidSessionIsClean()
+    {
+        QFETCH(bool, connected);
+        QFETCH(bool, logging);
+        const QString logPath = QDir::currentPath() + "/logs";
+        QVERIFY(QDir().mkpath(logPath));
+        FakeGameServer server;
+        auto window = std::make_unique<Vexto>();
+        window->show();
+        const auto child = [&window](const char* name) {
+            return window->findChild<QWidget*>(QString::fromLatin1(name));
+        };
+        const auto console = [&] {
+            return static_cast<QTextBrowser*>(child("txtConsole"))->toPlainText();
+        };
+        static_cast<QCheckBox*>(child("cbTLS"))->setChecked(false);
+        static_cast<QCheckBox*>(child("cbLog"))->setChecked(logging);
+        static_cast<QLineEdit*>(child("txtAddr"))->setText("127.0.0.1");
+        static_cast<QSpinBox*>(child("sbPort"))->setValue(server.port());
+        QTest::mouseClick(static_cast<QPushButton*>(child("btConnect")), Qt::LeftButton);
+
+        QByteArray logBefore;
+        if (connected) {
+            QVERIFY(server.waitForClient());
+            server.send("Hallo\r\n");
+            QTRY_VERIFY(console().endsWith("Hallo\n"));
+            const QStringList logs = QDir(logPath).entryList({"*.log"}, QDir::Files);
+            QCOMPARE(logs.size(), logging ? 1 : 0);
+            if (logging) {
+                QFile log(logPath + "/" + logs.first());
+                QVERIFY(log.open(QIODevice::ReadOnly));
+                logBefore = log.readAll();
+                QVERIFY(logBefore.endsWith("Hallo\n"));
+            }
+            // More text is on its way while the window goes.
+            server.send(QByteArray(64 * 1024, 'x') + "\r\n");
+        }
+        window.reset();
+        QVERIFY(server.waitForDisconnect());
+        QTest::qWait(100);
+        QVERIFY(!server.hasClient());
+        if (logging) {
+            const QStringList logs = QDir(logPath).entryList({"*.log"}, QDir::Files);
+            QCOMPARE(logs.size(), 1);
+            QFile log(logPath + "/" + logs.first());
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            QVERIFY(log.readAll().startsWith(logBefore));
+        }
+
+        WindowFixture next;
+        QVERIFY(QTest::qWaitForWindowActive(&next.window()));
+        expectNormalSession(next);
+    }
+};
+
+QTEST_MAIN(ConnectionFaultsTest)
+#include "tst_connectionfaults.moc"

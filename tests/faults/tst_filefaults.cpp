@@ -1,0 +1,218 @@
+#include "WindowFixture.h"
+
+#include "BuildConfig.h"
+#include "settings/SettingsFile.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+QString logFolder()
+{
+    return QDir::currentPath() + "/logs";
+}
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+QByteArray randomBytes(quint32 seed, int count)
+{
+    QRandomGenerator random(seed);
+    QByteArray data(count, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random.bounded(256));
+    return data;
+}
+
+// A file the test process cannot write. Root ignores permission bits, so for root the file is
+// made immutable; the attribute is taken away again in every case.
+class UnwritableFile
+{
+public:
+    explicit UnwritableFile(const QString& path) : path(path)
+    {
+        if (geteuid() == 0)
+            locked = QProcess::execute("chattr", {"+i", path}) == 0;
+        else
+            locked = QFile::setPermissions(path, QFile::ReadOwner);
+    }
+    ~UnwritableFile()
+    {
+        if (!locked)
+            return;
+        if (geteuid() == 0)
+            QProcess::execute("chattr", {"-i", path});
+        else
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    bool isLocked() const { return locked; }
+
+private:
+    QString path;
+    bool locked = false;
+};
+
+} // namespace
+
+// The client's files going wrong under it: a log folder that is not there or not a folder, and
+// a settings file that is garbage, empty, cut off or cannot be written.
+class FileFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!WindowFixture::newsStaysLocal())
+            QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)");
+    }
+    void init()
+    {
+        QFile::remove(logFolder());
+        QDir(logFolder()).removeRecursively();
+        WindowFixture::freshSettingsFile();
+    }
+    void cleanup()
+    {
+        QFile::remove(logFolder());
+        QDir(logFolder()).removeRecursively();
+    }
+
+    void anUnwritableLogFolderLosesTextQuietlyUntilItIsBack_data()
+    {
+        QTest::addColumn<bool>("fileInItsPlace");
+        QTest::newRow("folder missing") << false;
+        QTest::newRow("a file in its place") << true;
+    }
+    void anUnwritableLogFolderLosesTextQuietlyUntilItIsBack()
+    {
+        QFETCH(bool, fileInItsPlace);
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window()));
+        QVERIFY(QDir(logFolder()).removeRecursively());
+        const QByteArray obstacle = "kein Ordner";
+        if (fileInItsPlace)
+            QVERIFY(writeFile(logFolder(), obstacle));
+
+        f.checkBox("cbLog")->setChecked(true);
+        QVERIFY(f.connectToServer());
+        f.server.send("Hallo\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("Hallo\n"));
+        f.enterCommand("schau");
+        QVERIFY(f.server.waitForReceived("schau\r\n"));
+        QVERIFY(f.checkBox("cbLog")->isChecked());
+        if (fileInItsPlace)
+            QCOMPARE(fileContent(logFolder()), obstacle);
+        else
+            QVERIFY(!QFile::exists(logFolder()));
+
+        QFile::remove(logFolder());
+        QVERIFY(QDir().mkpath(logFolder()));
+        f.server.send("danach\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("danach\n"));
+        f.enterCommand("weiter");
+        QVERIFY(f.server.waitForReceived("weiter\r\n"));
+        const QStringList logs = QDir(logFolder()).entryList(QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(fileContent(logFolder() + "/" + logs.first()), QByteArray("danach\nweiter\n"));
+    }
+
+    void aBrokenSettingsFileIsRebuiltWithTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("garbage") << randomBytes(4711, 4096) << 0;
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("cut off in a line") << QByteArray("[User]\nmode=3\naddr") << 3;
+    }
+    void aBrokenSettingsFileIsRebuiltWithTheDefaults()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QVERIFY(writeFile(settingsFilePath(), content));
+        initSettingsFile();
+        {
+            WindowFixture f;
+            QCOMPARE(f.address()->text(), QString::fromUtf8(BuildConfig::gameHost));
+            QCOMPARE(f.port()->value(), 4712);
+            QVERIFY(f.checkBox("cbTLS")->isChecked());
+            QVERIFY(!f.checkBox("cbAutologin")->isChecked());
+            QCOMPARE(f.child<QPushButton>("btn2")->text(), QString("F2: Ausrüstung"));
+            QVERIFY(f.child<QPushButton>("btn10")->isVisible());
+        }
+
+        QSettings file(settingsFilePath(), QSettings::IniFormat);
+        file.setIniCodec("UTF-8");
+        QCOMPARE(file.status(), QSettings::NoError);
+        file.beginGroup(SettingsKey::userGroup);
+        QStringList userKeys = file.childKeys();
+        userKeys.sort();
+        QCOMPARE(userKeys, (QStringList{"address", "autologin", "key", "login", "mode", "pass",
+                                        "port", "tls"}));
+        QCOMPARE(file.value(SettingsKey::mode).toInt(), mode);
+        QVERIFY(QRegularExpression("^[0-9a-f]{32}$")
+                    .match(file.value(SettingsKey::key).toString())
+                    .hasMatch());
+        file.endGroup();
+        file.beginGroup(SettingsKey::buttonsGroup);
+        QCOMPARE(file.childKeys().size(), 21);
+        for (int n = 1; n <= SettingsKey::buttonCount; ++n) {
+            QVERIFY(file.contains(SettingsKey::buttonText(n)));
+            QVERIFY(file.contains(SettingsKey::buttonCmd(n)));
+        }
+        QCOMPARE(file.value(SettingsKey::buttonText(1)).toString(), QString("Inventar"));
+        QCOMPARE(file.value(SettingsKey::buttonsVisible).toString(), QString("1"));
+    }
+
+    void anUnwritableSettingsFileKeepsEveryStoredValue()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, "address", "mud.beispiel.de");
+        WindowFixture::writeSetting(SettingsKey::buttonsGroup, "button1text", "Tasche");
+        const QByteArray before = fileContent(settingsFilePath());
+        UnwritableFile lock(settingsFilePath());
+        if (!lock.isLocked())
+            QSKIP("the settings file cannot be made unwritable here (root without chattr)");
+
+        initSettingsFile();
+        {
+            WindowFixture f;
+            QCOMPARE(f.address()->text(), QString("mud.beispiel.de"));
+            QCOMPARE(f.child<QPushButton>("btn1")->text(), QString("F1: Tasche"));
+            // Every edit tries to write at once and fails without a word.
+            WindowFixture::typeText(f.address(), "x");
+            f.port()->setValue(4000);
+            f.checkBox("cbAutologin")->setChecked(true);
+            QVERIFY(f.connectToServer());
+            f.server.send("Hallo\r\n");
+            QTRY_VERIFY(f.consoleText().endsWith("Hallo\n"));
+        }
+        QCOMPARE(fileContent(settingsFilePath()), before);
+    }
+};
+
+QTEST_MAIN(FileFaultsTest)
+#include "tst_filefaults.moc"
