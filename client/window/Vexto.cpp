@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "telnet/QTelnetSocket.h"
+#include "window/ConnectionErrors.h"
 #include "window/HelpTexts.h"
 #include "window/IncomingText.h"
 #include "window/KeypadDirections.h"
@@ -305,30 +306,11 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     ui->btConnect->setText(caption);
 }
 
-// Why the last attempt or connection failed, for the errors a player can act on; a normal
-// close by the server has no text.
 QString Vexto::connectionErrorText() const
 {
-    switch (telnet->connectionError()) {
-    case QAbstractSocket::HostNotFoundError:
-        return tr("\n<Vexto> Fehler: Host %1 nicht gefunden").arg(telnet->peerName());
-    case QAbstractSocket::ConnectionRefusedError:
-        return tr("\n<Vexto> Fehler: Verbindung abgelehnt, auf Port %1 antwortet kein Server")
-            .arg(ui->sbPort->value());
-    case QAbstractSocket::SocketTimeoutError:
-        return tr("\n<Vexto> Fehler: Zeitüberschreitung, der Server antwortet nicht");
-    case QAbstractSocket::NetworkError:
-        return tr("\n<Vexto> Fehler: Netzwerk nicht erreichbar");
-    case QAbstractSocket::SslHandshakeFailedError:
-    case QAbstractSocket::SslInternalError:
-    case QAbstractSocket::SslInvalidUserDataError: {
-        const QList<QSslError> errors = telnet->sslHandshakeErrors();
-        return tr("\n<Vexto> TLS-Fehler: %1")
-            .arg(errors.isEmpty() ? telnet->errorString() : errors.first().errorString());
-    }
-    default:
-        return QString();
-    }
+    return ::connectionErrorText({telnet->connectionError(), telnet->sslHandshakeErrors(),
+                                  telnet->errorString(), telnet->peerName(),
+                                  ui->sbPort->value()});
 }
 
 void Vexto::setServerEcho(bool serverEchoes)

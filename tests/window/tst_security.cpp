@@ -74,7 +74,8 @@ private slots:
         TlsGameServer server(identity);
         WindowFixture f;
         connectWithTls(f, server.port());
-        QTRY_VERIFY(f.consoleText().contains("\n<Vexto> TLS-Fehler: "));
+        QTRY_VERIFY(f.consoleText().contains(
+            "\n<Vexto> TLS-Fehler: das Zertifikat des Servers ist selbst signiert\n"));
         QTRY_VERIFY(f.consoleText().endsWith("\n<Vexto> Getrennt\n"));
         QCOMPARE(f.connectButton()->text(), QString("Verbinde"));
         f.enterCommand("schau");
@@ -90,7 +91,7 @@ private slots:
         QVERIFY(f.server.waitForClient());
         f.server.send("Willkommen (Spieler) ?\r\n");
         QTRY_VERIFY(f.consoleText().endsWith("\n<Vexto> Getrennt\n"));
-        QVERIFY(f.consoleText().contains("\n<Vexto> TLS-Fehler: "));
+        QVERIFY(f.consoleText().contains("\n<Vexto> TLS-Fehler: der Server spricht kein TLS"));
         QVERIFY(!f.consoleText().contains("Willkommen"));
         // Only the TLS greeting went out, never telnet or game text.
         QVERIFY(!f.server.received().contains("\r\n"));

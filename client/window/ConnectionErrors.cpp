@@ -1,0 +1,65 @@
+#include "window/ConnectionErrors.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Vexto", text);
+}
+
+// The certificate problems players meet, in German; the toolkit's text for the rest.
+QString certificateProblem(const QSslError& error)
+{
+    switch (error.error()) {
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+        return tr("das Zertifikat des Servers ist selbst signiert");
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::CertificateUntrusted:
+        return tr("dem Zertifikat des Servers wird nicht vertraut");
+    case QSslError::HostNameMismatch:
+        return tr("das Zertifikat gehört nicht zu diesem Servernamen");
+    case QSslError::CertificateExpired:
+        return tr("das Zertifikat des Servers ist abgelaufen");
+    case QSslError::CertificateNotYetValid:
+        return tr("das Zertifikat des Servers ist noch nicht gültig");
+    case QSslError::CertificateRevoked:
+        return tr("das Zertifikat des Servers wurde zurückgezogen");
+    default:
+        return error.errorString();
+    }
+}
+
+QString tlsReason(const ConnectionFailure& failure)
+{
+    if (!failure.tlsErrors.isEmpty())
+        return certificateProblem(failure.tlsErrors.first());
+    return tr("der Server spricht kein TLS (%1); ohne TLS verbinden: Haken bei \"TLS\" entfernen")
+        .arg(failure.errorString);
+}
+
+} // namespace
+
+QString connectionErrorText(const ConnectionFailure& failure)
+{
+    switch (failure.error) {
+    case QAbstractSocket::HostNotFoundError:
+        return tr("\n<Vexto> Fehler: Host %1 nicht gefunden").arg(failure.host);
+    case QAbstractSocket::ConnectionRefusedError:
+        return tr("\n<Vexto> Fehler: Verbindung abgelehnt, auf Port %1 antwortet kein Server")
+            .arg(failure.port);
+    case QAbstractSocket::SocketTimeoutError:
+        return tr("\n<Vexto> Fehler: Zeitüberschreitung, der Server antwortet nicht");
+    case QAbstractSocket::NetworkError:
+        return tr("\n<Vexto> Fehler: Netzwerk nicht erreichbar");
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return tr("\n<Vexto> TLS-Fehler: %1").arg(tlsReason(failure));
+    default:
+        return QString();
+    }
+}

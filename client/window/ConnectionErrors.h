@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QList>
+#include <QSslError>
+#include <QString>
+
+// What went wrong with a connection attempt or a connection, as the player reads it in the
+// console; empty for a normal close by the server and for errors nobody can act on.
+struct ConnectionFailure
+{
+    QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+    QList<QSslError> tlsErrors;
+    QString errorString; // the toolkit's own, English text
+    QString host;
+    int port = 0;
+};
+
+QString connectionErrorText(const ConnectionFailure& failure);
