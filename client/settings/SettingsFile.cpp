@@ -33,7 +33,7 @@ void fillGroup(QSettings& settings, const char* group, const QVector<Default>& d
     for (const Default& d : defaults) {
         if (settings.value(d.key).toString() == QString()) {
             settings.setValue(d.key, d.key == QLatin1String(SettingsKey::key) ? newInstallationKey()
-                                                                               : d.value);
+                                                                              : d.value);
         }
     }
     settings.endGroup();
@@ -42,28 +42,18 @@ void fillGroup(QSettings& settings, const char* group, const QVector<Default>& d
 QVector<Default> userDefaults()
 {
     using namespace SettingsKey;
-    return {{mode, "0"},
-            {address, QString::fromUtf8(BuildConfig::gameHost)},
-            {port, "4712"},
-            {tls, "1"},
-            {autologin, "0"},
-            {login, ""},
-            {pass, ""},
-            {key, ""}};
+    return {{mode, "0"},      {address, QString::fromUtf8(BuildConfig::gameHost)},
+            {port, "4712"},   {tls, "1"},
+            {autologin, "0"}, {login, ""},
+            {pass, ""},       {key, ""}};
 }
 
 QVector<Default> buttonDefaults()
 {
     static const char* const texts[SettingsKey::buttonCount][2] = {
-        {"Inventar", "i"},
-        {"Ausrüstung", "ausruestung"},
-        {"Attribute", "info"},
-        {"Quests", "liste"},
-        {"Fertigkeiten", "fertigkeiten"},
-        {"freier Button 1", ""},
-        {"freier Button 2", ""},
-        {"freier Button 3", ""},
-        {"freier Button 4", ""},
+        {"Inventar", "i"},       {"Ausrüstung", "ausruestung"},    {"Attribute", "info"},
+        {"Quests", "liste"},     {"Fertigkeiten", "fertigkeiten"}, {"freier Button 1", ""},
+        {"freier Button 2", ""}, {"freier Button 3", ""},          {"freier Button 4", ""},
         {"freier Button 5", ""},
     };
     QVector<Default> defaults;

@@ -11,7 +11,13 @@ class QSettings;
 namespace Enums {
 Q_NAMESPACE
 // Stored as User/mode and used as the index of the theme combo box.
-enum class Themes { dark = 0, light = 1, green = 2, bernstein = 3 };
+enum class Themes
+{
+    dark = 0,
+    light = 1,
+    green = 2,
+    bernstein = 3
+};
 Q_ENUM_NS(Themes)
 } // namespace Enums
 

@@ -55,24 +55,42 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString user = SettingsKey::userGroup;
         const QString buttons = SettingsKey::buttonsGroup;
-        QTest::newRow("mode") << user << "mode" << "0";
-        QTest::newRow("port") << user << "port" << "4712";
-        QTest::newRow("tls") << user << "tls" << "1";
-        QTest::newRow("autologin") << user << "autologin" << "0";
-        QTest::newRow("login") << user << "login" << "";
-        QTest::newRow("pass") << user << "pass" << "";
-        QTest::newRow("button1") << buttons << "button1text" << "Inventar";
-        QTest::newRow("button1cmd") << buttons << "button1cmd" << "i";
-        QTest::newRow("button2 umlaut") << buttons << "button2text" << "Ausrüstung";
-        QTest::newRow("button2cmd") << buttons << "button2cmd" << "ausruestung";
-        QTest::newRow("button3cmd") << buttons << "button3cmd" << "info";
-        QTest::newRow("button4") << buttons << "button4text" << "Quests";
-        QTest::newRow("button4cmd") << buttons << "button4cmd" << "liste";
-        QTest::newRow("button5cmd") << buttons << "button5cmd" << "fertigkeiten";
-        QTest::newRow("button6") << buttons << "button6text" << "freier Button 1";
-        QTest::newRow("button10") << buttons << "button10text" << "freier Button 5";
-        QTest::newRow("button10cmd") << buttons << "button10cmd" << "";
-        QTest::newRow("visible") << buttons << "buttons_vis" << "1";
+        QTest::newRow("mode") << user << "mode"
+                              << "0";
+        QTest::newRow("port") << user << "port"
+                              << "4712";
+        QTest::newRow("tls") << user << "tls"
+                             << "1";
+        QTest::newRow("autologin") << user << "autologin"
+                                   << "0";
+        QTest::newRow("login") << user << "login"
+                               << "";
+        QTest::newRow("pass") << user << "pass"
+                              << "";
+        QTest::newRow("button1") << buttons << "button1text"
+                                 << "Inventar";
+        QTest::newRow("button1cmd") << buttons << "button1cmd"
+                                    << "i";
+        QTest::newRow("button2 umlaut") << buttons << "button2text"
+                                        << "Ausrüstung";
+        QTest::newRow("button2cmd") << buttons << "button2cmd"
+                                    << "ausruestung";
+        QTest::newRow("button3cmd") << buttons << "button3cmd"
+                                    << "info";
+        QTest::newRow("button4") << buttons << "button4text"
+                                 << "Quests";
+        QTest::newRow("button4cmd") << buttons << "button4cmd"
+                                    << "liste";
+        QTest::newRow("button5cmd") << buttons << "button5cmd"
+                                    << "fertigkeiten";
+        QTest::newRow("button6") << buttons << "button6text"
+                                 << "freier Button 1";
+        QTest::newRow("button10") << buttons << "button10text"
+                                  << "freier Button 5";
+        QTest::newRow("button10cmd") << buttons << "button10cmd"
+                                     << "";
+        QTest::newRow("visible") << buttons << "buttons_vis"
+                                 << "1";
     }
     void aFreshFileHoldsTheDefaults()
     {

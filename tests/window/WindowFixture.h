@@ -3,8 +3,8 @@
 #include "FakeGameServer.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QByteArray>
+#include <QCheckBox>
 #include <QString>
 
 #include <memory>

@@ -31,14 +31,8 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_UNLESS_NEWS_STAYS_LOCAL();
-    }
-    void init()
-    {
-        WindowFixture::freshWorkspace();
-    }
+    void initTestCase() { SKIP_UNLESS_NEWS_STAYS_LOCAL(); }
+    void init() { WindowFixture::freshWorkspace(); }
     void cleanup() { f.reset(); }
 
     void theNameAndThenThePasswordAreSentOncePerPrompt()
@@ -78,7 +72,8 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("autologin");
         QTest::newRow("no password") << QString() << "1";
-        QTest::newRow("switched off") << "pw" << "0";
+        QTest::newRow("switched off") << "pw"
+                                      << "0";
     }
     void nothingIsSentWithoutAStoredPasswordOrWhenSwitchedOff()
     {

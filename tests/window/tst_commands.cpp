@@ -34,10 +34,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_UNLESS_NEWS_STAYS_LOCAL();
-    }
+    void initTestCase() { SKIP_UNLESS_NEWS_STAYS_LOCAL(); }
     void init()
     {
         WindowFixture::freshSettingsFile();
@@ -51,8 +48,10 @@ private slots:
         QVERIFY(f->connectToServer());
         const QString before = f->consoleText();
         f->enterCommand("sag Grüße");
-        QVERIFY(f->server.waitForReceived("sag Gr\xc3\xbc\xc3\x9f" "e\r\n"));
-        QCOMPARE(f->server.received(), QByteArray("sag Gr\xc3\xbc\xc3\x9f" "e\r\n"));
+        QVERIFY(f->server.waitForReceived("sag Gr\xc3\xbc\xc3\x9f"
+                                          "e\r\n"));
+        QCOMPARE(f->server.received(), QByteArray("sag Gr\xc3\xbc\xc3\x9f"
+                                                  "e\r\n"));
         QCOMPARE(f->consoleText(), before + "\n");
         QCOMPARE(f->commandBox()->currentText(), QString());
     }
@@ -213,8 +212,8 @@ private slots:
                              "sein)\n"
                              "<Vexto> => Die Eingaben können mit Strg und Alt modifiziert "
                              "werden\n\n";
-        const char* const names[] = {"nordwest", "nord", "nordost", "ost", "südost",
-                                     "süd",      "südwest", "west"};
+        const char* const names[] = {"nordwest", "nord", "nordost", "ost",
+                                     "südost",   "süd",  "südwest", "west"};
         const int digits[] = {7, 8, 9, 6, 3, 2, 1, 4};
         for (int i = 0; i < 8; ++i)
             navigation += QString("<Vexto> => %1 = %2en\n").arg(digits[i]).arg(names[i]);
@@ -222,9 +221,10 @@ private slots:
             const QString level = QString(modifier) == "Strg" ? "unten" : "oben";
             navigation += QString("\n<Vexto> => %1 + 5 = %2\n").arg(modifier, level);
             for (int i = 0; i < 8; ++i) {
-                navigation +=
-                    QString("<Vexto> => %1 + %2 = %3%4\n").arg(modifier).arg(digits[i]).arg(
-                        names[i], level);
+                navigation += QString("<Vexto> => %1 + %2 = %3%4\n")
+                                  .arg(modifier)
+                                  .arg(digits[i])
+                                  .arg(names[i], level);
             }
         }
         navigation.chop(1);

@@ -42,14 +42,8 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        SKIP_UNLESS_NEWS_STAYS_LOCAL();
-    }
-    void init()
-    {
-        WindowFixture::freshWorkspace();
-    }
+    void initTestCase() { SKIP_UNLESS_NEWS_STAYS_LOCAL(); }
+    void init() { WindowFixture::freshWorkspace(); }
 
     void aFreshSettingsFileShowsTheDefaultsAndNothingIsWrittenBack()
     {
@@ -134,7 +128,8 @@ private slots:
     {
         WindowFixture f;
         QVERIFY(f.connectToServer());
-        f.server.send("Gr\xc3\xbc\xc3\x9f" "e\r\n");
+        f.server.send("Gr\xc3\xbc\xc3\x9f"
+                      "e\r\n");
         QTRY_VERIFY(f.consoleText().endsWith("Grüße\n"));
         // CR NUL arrives as a NUL byte; the rest of that read is dropped.
         f.server.send(QByteArray("vorher\r\0nachher", 15));
@@ -219,10 +214,14 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("background");
         QTest::addColumn<QString>("foreground");
-        QTest::newRow("dark") << 0 << "rgb(58, 58, 58)" << "rgb(235, 235, 235)";
-        QTest::newRow("light") << 1 << "rgb(235, 235, 235)" << "rgb(0, 0, 0)";
-        QTest::newRow("green") << 2 << "rgb(0, 0, 0)" << "rgb(127, 255, 127)";
-        QTest::newRow("bernstein") << 3 << "rgb(0, 0, 0)" << "rgb(238, 160, 64)";
+        QTest::newRow("dark") << 0 << "rgb(58, 58, 58)"
+                              << "rgb(235, 235, 235)";
+        QTest::newRow("light") << 1 << "rgb(235, 235, 235)"
+                               << "rgb(0, 0, 0)";
+        QTest::newRow("green") << 2 << "rgb(0, 0, 0)"
+                               << "rgb(127, 255, 127)";
+        QTest::newRow("bernstein") << 3 << "rgb(0, 0, 0)"
+                                   << "rgb(238, 160, 64)";
     }
     void themesColourTheNamedWidgets()
     {
