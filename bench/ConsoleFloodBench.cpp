@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTextBrowser>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -48,6 +49,17 @@ double meanMicros(const std::vector<qint64>& nanos, size_t from, size_t count)
         sum += nanos[i];
     }
     return count ? double(sum) / double(count) / 1000.0 : 0.0;
+}
+
+// Less sensitive than the mean to the odd chunk that other load on the machine delays.
+double medianMicros(const std::vector<qint64>& nanos, size_t from, size_t count)
+{
+    if (count == 0) {
+        return 0.0;
+    }
+    std::vector<qint64> window(nanos.begin() + qint64(from), nanos.begin() + qint64(from + count));
+    std::nth_element(window.begin(), window.begin() + qint64(count / 2), window.end());
+    return double(window[count / 2]) / 1000.0;
 }
 
 } // namespace
@@ -136,5 +148,11 @@ int main(int argc, char* argv[])
                 "in addText, %.1f us wall\n",
                 window_, meanMicros(sinkNanos, 0, window_), wallMicros(0), window_,
                 meanMicros(sinkNanos, chunks - window_, window_), wallMicros(chunks - window_));
+    const double firstMedian = medianMicros(sinkNanos, 0, window_);
+    const double lastMedian = medianMicros(sinkNanos, chunks - window_, window_);
+    std::printf("chunk median     first %zu: %.1f us in addText; last %zu: %.1f us in addText "
+                "(%.2f times)\n",
+                window_, firstMedian, window_, lastMedian,
+                firstMedian > 0 ? lastMedian / firstMedian : 0.0);
     return 0;
 }

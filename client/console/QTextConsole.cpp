@@ -7,11 +7,14 @@
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
 const QChar escapeChar(0x1b);
 const QChar parameterSeparator(';');
+// Below Hebrew there is no right-to-left letter.
+constexpr char16_t firstRightToLeftCodePoint = 0x0590;
 
 struct PaletteEntry
 {
@@ -80,6 +83,39 @@ int sgrSequenceEnd(const QString& text, int escape)
     return -1;
 }
 
+// Whether the text holds a letter that makes a paragraph right-to-left when it is the first
+// strong one: Hebrew or Arabic class, also outside the basic plane.
+bool holdsRightToLeftLetter(const QChar* characters, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = characters[i].unicode();
+        if (c < firstRightToLeftCodePoint) {
+            continue;
+        }
+        char32_t codePoint = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < size && characters[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(c, characters[++i].unicode());
+        }
+        const QChar::Direction direction = QChar::direction(codePoint);
+        if (direction == QChar::DirR || direction == QChar::DirAL) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool blocksHoldRightToLeftLetter(const QTextDocument& document, int from, int length)
+{
+    for (QTextBlock block = document.findBlock(from);
+         block.isValid() && block.position() <= from + length; block = block.next()) {
+        const QString text = block.text();
+        if (holdsRightToLeftLetter(text.constData(), text.size())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QTextConsole::QTextConsole(QWidget* parent)
@@ -87,12 +123,37 @@ QTextConsole::QTextConsole(QWidget* parent)
 {
     // Nothing written to the console is ever undone; the undo stack would only grow.
     document()->setUndoRedoEnabled(false);
+    assumeLeftToRightParagraphs(true);
+    // The renderer looks at its own text; everything else written to the document is checked
+    // here.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        if (!rendering && leftToRightAssumed &&
+            blocksHoldRightToLeftLetter(*document(), from, added)) {
+            assumeLeftToRightParagraphs(false);
+        }
+    });
+}
+
+// A paragraph is right-to-left only when its first strong letter is. While the document holds
+// no right-to-left letter at all, every paragraph is left-to-right, and saying so spares the
+// layout a search through each paragraph it lays out. The first such letter ends the
+// assumption for good.
+void QTextConsole::assumeLeftToRightParagraphs(bool assumed)
+{
+    leftToRightAssumed = assumed;
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(assumed ? Qt::LeftToRight : Qt::LayoutDirectionAuto);
+    document()->setDefaultTextOption(option);
 }
 
 QTextConsole::~QTextConsole() = default;
 
 void QTextConsole::appendAnsiText(const QString& text)
 {
+    if (leftToRightAssumed && holdsRightToLeftLetter(text.constData(), text.size())) {
+        assumeLeftToRightParagraphs(false);
+    }
+    rendering = true;
     QTextCursor cursor = textCursor();
     // One edit per chunk: the document is laid out once, not after every run of text.
     cursor.beginEditBlock();
@@ -127,6 +188,7 @@ void QTextConsole::appendAnsiText(const QString& text)
     }
     insertRun(readPos, text.size());
     cursor.endEditBlock();
+    rendering = false;
 }
 
 // The effect of one sequence on the format and the bright flag; applySgrCodes works it out

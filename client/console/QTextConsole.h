@@ -36,6 +36,9 @@ protected:
 private:
     int applySgrSequence(QTextCursor& cursor, int format, const QString& parameters,
                          QTextBlock& resetBlock);
+    void assumeLeftToRightParagraphs(bool assumed);
 
     std::unique_ptr<SgrFormatCache> formatCache;
+    bool leftToRightAssumed = false;
+    bool rendering = false;
 };

@@ -1,5 +1,26 @@
 #include "console/SgrFormatCache.h"
 
+namespace {
+
+constexpr quint64 keyBase = 12;
+constexpr int longestKeyedParameters = 17; // 12^17 still fits into 64 bits
+
+} // namespace
+
+quint64 SgrFormatCache::parametersKey(const QString& parameters)
+{
+    if (parameters.size() > longestKeyedParameters) {
+        return 0;
+    }
+    quint64 key = 0;
+    for (const QChar c : parameters) {
+        // '0'..'9' count 1..10 and ';' 11, so leading zeros and separators keep their place.
+        const quint64 digit = c == QLatin1Char(';') ? 11 : quint64(c.unicode() - u'0') + 1;
+        key = key * keyBase + digit;
+    }
+    return key;
+}
+
 int SgrFormatCache::intern(const QTextCharFormat& format)
 {
     if (lastInterned >= 0 && entries.at(lastInterned).format == format) {
@@ -17,15 +38,20 @@ int SgrFormatCache::intern(const QTextCharFormat& format)
 const SgrFormatCache::Effect* SgrFormatCache::find(int format, bool bright,
                                                    const QString& parameters) const
 {
-    const QHash<QString, Effect>& effects = entries.at(format).effects[bright];
-    const auto it = effects.constFind(parameters);
+    const quint64 key = parametersKey(parameters);
+    if (key == 0) {
+        return nullptr;
+    }
+    const QHash<quint64, Effect>& effects = entries.at(format).effects[bright];
+    const auto it = effects.constFind(key);
     return it == effects.constEnd() ? nullptr : &it.value();
 }
 
 void SgrFormatCache::insert(int format, bool bright, const QString& parameters,
                             const Effect& effect)
 {
-    // The caller may pass a string that only borrows its characters; keep a copy of our own.
-    entries[format].effects[bright].insert(QString(parameters.constData(), parameters.size()),
-                                           effect);
+    const quint64 key = parametersKey(parameters);
+    if (key != 0) {
+        entries[format].effects[bright].insert(key, effect);
+    }
 }

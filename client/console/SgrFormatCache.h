@@ -25,10 +25,14 @@ public:
     void insert(int format, bool bright, const QString& parameters, const Effect& effect);
 
 private:
+    // A parameter string as a number: each character is one digit in base 12, so no two strings
+    // share one. Zero for strings too long for that; their effects are not remembered.
+    static quint64 parametersKey(const QString& parameters);
+
     struct Slot
     {
         QTextCharFormat format;
-        QHash<QString, Effect> effects[2]; // by the bright flag before the sequence
+        QHash<quint64, Effect> effects[2]; // by the bright flag before the sequence
     };
 
     QVector<Slot> entries;

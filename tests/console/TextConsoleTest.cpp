@@ -50,6 +50,8 @@ private slots:
     void rightClickShowsNoContextMenu();
     void theWheelScrollsAndCtrlWheelZooms();
     void scrolledTextLooksAsInAPlainTextBrowser();
+    void paragraphsTakeTheDirectionOfTheirFirstStrongLetter_data();
+    void paragraphsTakeTheDirectionOfTheirFirstStrongLetter();
 
 private:
     QPoint pointInText(int line) const;
@@ -182,5 +184,62 @@ void TextConsoleTest::scrolledTextLooksAsInAPlainTextBrowser()
         QVERIFY(!shown.isNull());
         QCOMPARE(shown, expected);
     }
+    console.setParent(parent);
+}
+
+void TextConsoleTest::paragraphsTakeTheDirectionOfTheirFirstStrongLetter_data()
+{
+    QTest::addColumn<QString>("rendered");
+    QTest::addColumn<QString>("insertedPlain");
+
+    const QString hebrew = QStringLiteral("\u05e9\u05dc\u05d5\u05dd");
+    const QString arabic = QStringLiteral("\u0645\u0631\u062d\u0628\u0627");
+    const QString cypriot = QString::fromUcs4(U"\U00010800\U00010801");
+    QTest::newRow("latin only") << QStringLiteral("Der Drache\nfaucht\n") << QString();
+    QTest::newRow("hebrew line from the server") << "Tor\n" + hebrew + " 42\nWache\n" << QString();
+    QTest::newRow("arabic after a colour change") << "\x1b[1;31m" + arabic + "\x1b[0m Gold\n"
+                                                  << QString();
+    QTest::newRow("latin before hebrew in one line") << "Gold " + hebrew + "\n" << QString();
+    QTest::newRow("letters beyond the basic plane") << "12 " + cypriot + "\n" << QString();
+    QTest::newRow("arabic inserted as plain text") << QStringLiteral("Tor\n") << "\n" + arabic;
+}
+
+// What the console shows must not depend on how it decides the direction of a paragraph: the
+// same document in a plain text browser is laid out and drawn the same.
+void TextConsoleTest::paragraphsTakeTheDirectionOfTheirFirstStrongLetter()
+{
+    QFETCH(QString, rendered);
+    QFETCH(QString, insertedPlain);
+    QTextConsole& console = *this->console;
+    console.appendAnsiText(rendered);
+    if (!insertedPlain.isEmpty()) {
+        console.insertPlainText(insertedPlain);
+    }
+    console.appendAnsiText(QStringLiteral("Ende\n"));
+
+    QTextBrowser plain;
+    QTextDocument* reference = console.document()->clone(&plain);
+    QTextOption option = reference->defaultTextOption();
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    reference->setDefaultTextOption(option);
+    plain.setDocument(reference);
+    plain.resize(console.size());
+    console.setParent(nullptr);
+    for (QTextBrowser* browser : {static_cast<QTextBrowser*>(&console), &plain}) {
+        browser->show();
+        QVERIFY(QTest::qWaitForWindowExposed(browser));
+        browser->verticalScrollBar()->setValue(browser->verticalScrollBar()->maximum());
+    }
+    QCoreApplication::processEvents();
+
+    QTextBlock expected = reference->firstBlock();
+    for (QTextBlock block = console.document()->firstBlock(); block.isValid();
+         block = block.next(), expected = expected.next()) {
+        QCOMPARE(block.text(), expected.text());
+        QCOMPARE(block.layout()->textOption().textDirection(),
+                 expected.layout()->textOption().textDirection());
+    }
+    QCOMPARE(console.screen()->grabWindow(console.winId()).toImage(),
+             plain.screen()->grabWindow(plain.winId()).toImage());
     console.setParent(parent);
 }
