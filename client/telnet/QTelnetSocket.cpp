@@ -30,7 +30,8 @@ void QTelnetSocket::connectToHost(const QString& host, quint16 port)
 
 const QTcpSocket* QTelnetSocket::transport() const
 {
-    const QList<QTcpSocket*> sockets = findChildren<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QTcpSocket*> sockets =
+        findChildren<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly);
     return sockets.isEmpty() ? nullptr : sockets.last();
 }
 

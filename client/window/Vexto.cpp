@@ -309,8 +309,7 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
 QString Vexto::connectionErrorText() const
 {
     return ::connectionErrorText({telnet->connectionError(), telnet->sslHandshakeErrors(),
-                                  telnet->errorString(), telnet->peerName(),
-                                  ui->sbPort->value()});
+                                  telnet->errorString(), telnet->peerName(), ui->sbPort->value()});
 }
 
 void Vexto::setServerEcho(bool serverEchoes)
@@ -373,8 +372,8 @@ void Vexto::runAutologin(const QString& text)
 {
     settings->beginGroup(QLatin1String(SettingsKey::userGroup));
     const bool active = settings->value(QLatin1String(SettingsKey::autologin)).toInt() == 1;
-    const QString login = active ? settings->value(QLatin1String(SettingsKey::login)).toString()
-                                 : QString();
+    const QString login =
+        active ? settings->value(QLatin1String(SettingsKey::login)).toString() : QString();
     const QString pass =
         active ? settings->value(QLatin1String(SettingsKey::pass)).toString() : QString();
     settings->endGroup();
@@ -437,16 +436,46 @@ void Vexto::runFreeButton(int n)
     ui->cbCmd->setFocus();
 }
 
-void Vexto::btn1() { runFreeButton(1); }
-void Vexto::btn2() { runFreeButton(2); }
-void Vexto::btn3() { runFreeButton(3); }
-void Vexto::btn4() { runFreeButton(4); }
-void Vexto::btn5() { runFreeButton(5); }
-void Vexto::btn6() { runFreeButton(6); }
-void Vexto::btn7() { runFreeButton(7); }
-void Vexto::btn8() { runFreeButton(8); }
-void Vexto::btn9() { runFreeButton(9); }
-void Vexto::btn10() { runFreeButton(10); }
+void Vexto::btn1()
+{
+    runFreeButton(1);
+}
+void Vexto::btn2()
+{
+    runFreeButton(2);
+}
+void Vexto::btn3()
+{
+    runFreeButton(3);
+}
+void Vexto::btn4()
+{
+    runFreeButton(4);
+}
+void Vexto::btn5()
+{
+    runFreeButton(5);
+}
+void Vexto::btn6()
+{
+    runFreeButton(6);
+}
+void Vexto::btn7()
+{
+    runFreeButton(7);
+}
+void Vexto::btn8()
+{
+    runFreeButton(8);
+}
+void Vexto::btn9()
+{
+    runFreeButton(9);
+}
+void Vexto::btn10()
+{
+    runFreeButton(10);
+}
 
 void Vexto::updateButtonCaptions()
 {
