@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThemeRows.h"
+
 #include "settings/SettingsFile.h"
 
 #include <QFile>
@@ -38,22 +40,6 @@ inline QByteArray settingsFileBytes()
 {
     QFile file(settingsFilePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Rows "dark" … "bernstein" with the columns mode, background and foreground.
-inline void addThemeRows()
-{
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<QString>("background");
-    QTest::addColumn<QString>("foreground");
-    QTest::newRow("dark") << 0 << "rgb(58, 58, 58)"
-                          << "rgb(235, 235, 235)";
-    QTest::newRow("light") << 1 << "rgb(235, 235, 235)"
-                           << "rgb(0, 0, 0)";
-    QTest::newRow("green") << 2 << "rgb(0, 0, 0)"
-                           << "rgb(127, 255, 127)";
-    QTest::newRow("bernstein") << 3 << "rgb(0, 0, 0)"
-                               << "rgb(238, 160, 64)";
 }
 
 // The object names of root and its descendants that carry a style sheet.

@@ -1,3 +1,4 @@
+#include "ThemeRows.h"
 #include "WindowFixture.h"
 
 #include "settings/SettingsFile.h"
@@ -209,20 +210,7 @@ private slots:
         QCOMPARE(f.window().focusWidget(), f.commandBox());
     }
 
-    void themesColourTheNamedWidgets_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("background");
-        QTest::addColumn<QString>("foreground");
-        QTest::newRow("dark") << 0 << "rgb(58, 58, 58)"
-                              << "rgb(235, 235, 235)";
-        QTest::newRow("light") << 1 << "rgb(235, 235, 235)"
-                               << "rgb(0, 0, 0)";
-        QTest::newRow("green") << 2 << "rgb(0, 0, 0)"
-                               << "rgb(127, 255, 127)";
-        QTest::newRow("bernstein") << 3 << "rgb(0, 0, 0)"
-                                   << "rgb(238, 160, 64)";
-    }
+    void themesColourTheNamedWidgets_data() { addThemeRows(); }
     void themesColourTheNamedWidgets()
     {
         QFETCH(int, mode);
