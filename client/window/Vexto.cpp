@@ -518,20 +518,22 @@ void Vexto::handleNumPadEvent(QKeyEvent* event)
     keyPressEvent(event);
 }
 
-void Vexto::openFunktionen()
+void Vexto::printHelp(const QString& text)
 {
-    ui->txtConsole->insertPlainText(featureHelpText());
+    ui->txtConsole->insertPlainText(text);
     ui->txtConsole->verticalScrollBar()->setValue(helpScrollPosition);
     scrollToEnd();
     ui->cbCmd->setFocus();
 }
 
+void Vexto::openFunktionen()
+{
+    printHelp(featureHelpText());
+}
+
 void Vexto::openNavigation()
 {
-    ui->txtConsole->insertPlainText(navigationHelpText());
-    ui->txtConsole->verticalScrollBar()->setValue(helpScrollPosition);
-    scrollToEnd();
-    ui->cbCmd->setFocus();
+    printHelp(navigationHelpText());
 }
 
 // Themes

@@ -73,6 +73,7 @@ private:
     void focusNewestHistory();
     void focusOldestHistory();
     void runFreeButton(int n);
+    void printHelp(const QString& text);
     void updateButtonCaptions();
     void applyTheme();
     void setThemeColors(const QString& foreground, const QString& background);
