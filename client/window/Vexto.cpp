@@ -221,28 +221,29 @@ void Vexto::connectToGame()
     telnet->connectToHost(ui->txtAddr->text(), static_cast<quint16>(ui->sbPort->value()));
 }
 
-void Vexto::addressChanged(QString txt)
+void Vexto::writeUserSetting(const char* key, const QVariant& value)
 {
     settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    settings->setValue(QLatin1String(SettingsKey::address), txt);
+    settings->setValue(QLatin1String(key), value);
     settings->endGroup();
+}
+
+void Vexto::addressChanged(QString txt)
+{
+    writeUserSetting(SettingsKey::address, txt);
 }
 
 void Vexto::portChanged(int val)
 {
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    settings->setValue(QLatin1String(SettingsKey::port), val);
-    settings->endGroup();
+    writeUserSetting(SettingsKey::port, val);
 }
 
 void Vexto::writeCheckBoxSetting(const char* key, int val)
 {
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
     if (val == Qt::Checked)
-        settings->setValue(QLatin1String(key), QStringLiteral("1"));
+        writeUserSetting(key, QStringLiteral("1"));
     else if (val == Qt::Unchecked)
-        settings->setValue(QLatin1String(key), QStringLiteral("0"));
-    settings->endGroup();
+        writeUserSetting(key, QStringLiteral("0"));
     ui->cbCmd->setFocus();
 }
 

@@ -81,6 +81,7 @@ private:
     void handleNewsReply(QNetworkReply* reply);
     void runAutologin(const QString& text);
     void connectToGame();
+    void writeUserSetting(const char* key, const QVariant& value);
     void writeCheckBoxSetting(const char* key, int val);
     void setServerEcho(bool serverEchoes);
     QString connectionErrorText() const;
