@@ -1,5 +1,6 @@
 #include "console/QTextConsole.h"
 
+#include "console/ConsoleLayout.h"
 #include "console/SgrFormatCache.h"
 
 #include <QContextMenuEvent>
@@ -123,6 +124,7 @@ QTextConsole::QTextConsole(QWidget* parent)
 {
     // Nothing written to the console is ever undone; the undo stack would only grow.
     document()->setUndoRedoEnabled(false);
+    document()->setDocumentLayout(new ConsoleLayout(document()));
     assumeLeftToRightParagraphs(true);
     // The renderer looks at its own text; everything else written to the document is checked
     // here.

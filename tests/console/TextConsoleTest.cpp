@@ -236,8 +236,7 @@ void TextConsoleTest::paragraphsTakeTheDirectionOfTheirFirstStrongLetter()
     for (QTextBlock block = console.document()->firstBlock(); block.isValid();
          block = block.next(), expected = expected.next()) {
         QCOMPARE(block.text(), expected.text());
-        QCOMPARE(block.layout()->textOption().textDirection(),
-                 expected.layout()->textOption().textDirection());
+        QCOMPARE(block.textDirection(), expected.textDirection());
     }
     QCOMPARE(console.screen()->grabWindow(console.winId()).toImage(),
              plain.screen()->grabWindow(plain.winId()).toImage());

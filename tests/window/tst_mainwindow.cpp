@@ -7,6 +7,7 @@
 
 #include "BuildConfig.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -15,10 +16,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -252,9 +255,18 @@ private slots:
         console->insertHtml("<a href=\"file:///etc/passwd\">Datei</a> Ende");
         const QString before = f.consoleText();
         QSignalSpy clicked(console, &QTextBrowser::anchorClicked);
-        QTextCursor at(console->document());
-        at.setPosition(before.indexOf("Datei") + 2);
-        const QPoint point = console->cursorRect(at).center();
+        // The link's paragraph, then the first point on it that the console calls the link.
+        const QTextBlock block = console->document()->findBlock(before.indexOf("Datei"));
+        const QRect row = console->document()
+                              ->documentLayout()
+                              ->blockBoundingRect(block)
+                              .translated(0, -console->verticalScrollBar()->value())
+                              .toRect();
+        QPoint point(0, row.center().y());
+        while (point.x() < row.right() && console->anchorAt(point).isEmpty()) {
+            point.rx() += 1;
+        }
+        QCOMPARE(console->anchorAt(point), QStringLiteral("file:///etc/passwd"));
         QTest::mouseClick(console->viewport(), Qt::LeftButton, Qt::NoModifier, point);
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(clicked.first().first().toUrl(), QUrl("file:///etc/passwd"));

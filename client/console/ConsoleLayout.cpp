@@ -1,0 +1,525 @@
+#include "console/ConsoleLayout.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace {
+
+// About three screens of paragraphs on a large monitor; scrolling back within them lays
+// nothing out again.
+constexpr int cachedLayoutCount = 300;
+// The widest line a layout accepts; stands for "no width limit".
+constexpr qreal unlimitedWidth = 33554431.0;
+constexpr qreal defaultDotsPerInch = 96.0;
+constexpr qreal listMarkerSize = 0.6;
+
+QVector<QTextLayout::FormatRange> fragmentFormats(const QTextBlock& block)
+{
+    QVector<QTextLayout::FormatRange> formats;
+    const int start = block.position();
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        formats.append({fragment.position() - start, fragment.length(), fragment.charFormat()});
+    }
+    return formats;
+}
+
+qreal blockIndent(const QTextBlock& block, const QTextBlockFormat& format)
+{
+    int indent = format.indent();
+    if (const QTextList* list = block.textList()) {
+        indent += list->format().indent();
+    }
+    return indent * block.document()->indentWidth();
+}
+
+// Selections of the paint context that touch the block, relative to its start.
+QVector<QTextLayout::FormatRange>
+selectionsIn(const QTextBlock& block, const QTextLayout& layout,
+             const QAbstractTextDocumentLayout::PaintContext& context)
+{
+    QVector<QTextLayout::FormatRange> ranges;
+    const int start = block.position();
+    const int length = block.length();
+    for (const QAbstractTextDocumentLayout::Selection& selection : context.selections) {
+        const int from = selection.cursor.selectionStart() - start;
+        const int to = selection.cursor.selectionEnd() - start;
+        if (from < length && to > 0 && to > from) {
+            ranges.append({from, to - from, selection.format});
+        } else if (!selection.cursor.hasSelection() &&
+                   selection.format.hasProperty(QTextFormat::FullWidthSelection) &&
+                   block.contains(selection.cursor.position())) {
+            const QTextLine line = layout.lineForTextPosition(selection.cursor.position() - start);
+            if (line.isValid()) {
+                ranges.append({line.textStart(), line.textLength(), selection.format});
+            }
+        }
+    }
+    return ranges;
+}
+
+} // namespace
+
+bool ConsoleLayout::Setup::sameApartFromWidth(const Setup& other) const
+{
+    return valid && other.valid && font == other.font && direction == other.direction &&
+           wrapMode == other.wrapMode && alignment == other.alignment && flags == other.flags &&
+           tabStopDistance == other.tabStopDistance && indentWidth == other.indentWidth &&
+           frame == other.frame && (pageWidth < 0) == (other.pageWidth < 0);
+}
+
+ConsoleLayout::ConsoleLayout(QTextDocument* document)
+    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount)
+{
+}
+
+ConsoleLayout::~ConsoleLayout() = default;
+
+ConsoleLayout::Setup ConsoleLayout::currentSetup() const
+{
+    const QTextDocument* doc = document();
+    Setup now;
+    now.pageWidth = doc->pageSize().width();
+    now.font = doc->defaultFont();
+    const QTextOption option = doc->defaultTextOption();
+    now.direction = option.textDirection();
+    now.wrapMode = option.wrapMode();
+    now.alignment = option.alignment();
+    now.flags = option.flags();
+    now.tabStopDistance = option.tabStopDistance();
+    now.indentWidth = doc->indentWidth();
+    const QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+    const qreal edge = frame.border() + frame.padding();
+    now.frame = QMarginsF(frame.leftMargin() + edge, frame.topMargin() + edge,
+                          frame.rightMargin() + edge, frame.bottomMargin() + edge);
+    now.valid = true;
+    return now;
+}
+
+qreal ConsoleLayout::contentWidth() const
+{
+    if (setup.pageWidth < 0) {
+        return unlimitedWidth;
+    }
+    return qMax<qreal>(0, setup.pageWidth - setup.frame.left() - setup.frame.right());
+}
+
+std::unique_ptr<QTextLayout> ConsoleLayout::layoutBlock(const QTextBlock& block, qreal* height,
+                                                        float* oneLineWidth, bool keepGlyphs) const
+{
+    const QTextBlockFormat format = block.blockFormat();
+    const QString text = block.text();
+    // Every fragment format already carries the document's font; an empty paragraph is as
+    // high as its own format says.
+    auto layout = std::make_unique<QTextLayout>(
+        text, text.isEmpty() ? block.charFormat().font() : setup.font, paintDevice());
+    layout->setFormats(fragmentFormats(block));
+
+    const Qt::LayoutDirection direction = block.textDirection();
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(direction);
+    const Qt::Alignment alignment =
+        format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : option.alignment();
+    option.setAlignment(QStyle::visualAlignment(direction, alignment));
+    if (format.nonBreakableLines() || setup.pageWidth < 0) {
+        option.setWrapMode(QTextOption::ManualWrap);
+    }
+    layout->setTextOption(option);
+    layout->setCacheEnabled(keepGlyphs);
+
+    const bool rightToLeft = direction == Qt::RightToLeft;
+    const qreal indent = blockIndent(block, format);
+    const qreal left = format.leftMargin() + (rightToLeft ? 0 : indent);
+    const qreal right = format.rightMargin() + (rightToLeft ? indent : 0);
+    const qreal width = contentWidth() - left - right;
+    const qreal scaling = paintDevice() ? paintDevice()->logicalDpiY() / defaultDotsPerInch : 1;
+
+    qreal y = 0;
+    qreal needed = 0;
+    layout->beginLayout();
+    for (bool first = true;; first = false) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLeadingIncluded(true);
+        const qreal textIndent = first ? format.textIndent() : 0;
+        line.setLineWidth(qMax<qreal>(0, width - textIndent));
+        line.setPosition(QPointF(left + (rightToLeft ? 0 : textIndent), y));
+        y += format.lineHeight(qCeil(line.height()), scaling);
+        needed = left + right + textIndent + line.naturalTextWidth();
+    }
+    layout->endLayout();
+    *height = y;
+    *oneLineWidth = layout->lineCount() <= 1 ? float(needed) : -1.0f;
+    return layout;
+}
+
+qreal ConsoleLayout::gapBefore(const QTextBlock& block) const
+{
+    const qreal top = block.blockFormat().topMargin();
+    const QTextBlock previous = block.previous();
+    return previous.isValid() ? qMax(top, previous.blockFormat().bottomMargin()) : top;
+}
+
+ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, bool keep)
+{
+    if (!block.isVisible()) {
+        return {0, 0};
+    }
+    qreal height = 0;
+    float oneLineWidth = 0;
+    std::unique_ptr<QTextLayout> layout = layoutBlock(block, &height, &oneLineWidth, keep);
+    widest = std::max<double>(widest, oneLineWidth >= 0 ? oneLineWidth : contentWidth());
+    if (keep) {
+        layouts.insert(block.blockNumber(), layout.release());
+    }
+    return {gapBefore(block) + height, oneLineWidth};
+}
+
+QTextLayout* ConsoleLayout::cachedLayout(const QTextBlock& block) const
+{
+    const int number = block.blockNumber();
+    if (QTextLayout* layout = layouts.object(number)) {
+        return layout;
+    }
+    qreal height = 0;
+    float oneLineWidth = 0;
+    QTextLayout* layout = layoutBlock(block, &height, &oneLineWidth, true).release();
+    layouts.insert(number, layout);
+    return layout;
+}
+
+void ConsoleLayout::forgetLayoutsFrom(int blockNumber)
+{
+    const QList<int> numbers = layouts.keys();
+    for (const int number : numbers) {
+        if (number >= blockNumber) {
+            layouts.remove(number);
+        }
+    }
+}
+
+void ConsoleLayout::measureAll()
+{
+    layouts.clear();
+    widest = 0;
+    const int count = document()->blockCount();
+    bottoms.assign(count, 0);
+    oneLineWidths.assign(count, 0);
+    double bottom = 0;
+    int number = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number) {
+        const Measured measured = measure(block, false);
+        bottom += measured.extent;
+        bottoms[number] = bottom;
+        oneLineWidths[number] = measured.oneLineWidth;
+    }
+}
+
+// Only the width changed: a paragraph that fits on one line keeps its height.
+void ConsoleLayout::reflow()
+{
+    layouts.clear();
+    widest = 0;
+    const qreal width = contentWidth();
+    double bottom = 0;
+    double previousBottom = 0;
+    int number = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number) {
+        double extent = bottoms[number] - previousBottom;
+        previousBottom = bottoms[number];
+        const float oneLineWidth = oneLineWidths[number];
+        if (oneLineWidth >= 0 && oneLineWidth <= width) {
+            widest = std::max<double>(widest, oneLineWidth);
+        } else {
+            const Measured measured = measure(block, false);
+            extent = measured.extent;
+            oneLineWidths[number] = measured.oneLineWidth;
+        }
+        bottom += extent;
+        bottoms[number] = bottom;
+    }
+}
+
+// Paragraphs firstBlock … lastBlock are new or changed; before the change the document had
+// previousBlockCount paragraphs, and those after the changed ones are unchanged.
+void ConsoleLayout::measureRange(int firstBlock, int lastBlock, int previousBlockCount)
+{
+    const int added = int(bottoms.size()) == previousBlockCount
+                          ? document()->blockCount() - previousBlockCount
+                          : 0;
+    const int lastOld = std::clamp(lastBlock - added, firstBlock - 1, previousBlockCount - 1);
+    const double top = firstBlock > 0 ? bottoms[firstBlock - 1] : 0;
+    const double oldBottom = lastOld >= firstBlock ? bottoms[lastOld] : top;
+    forgetLayoutsFrom(firstBlock);
+
+    std::vector<double> freshBottoms;
+    std::vector<float> freshWidths;
+    double bottom = top;
+    QTextBlock block = document()->findBlockByNumber(firstBlock);
+    for (int number = firstBlock; number <= lastBlock && block.isValid();
+         ++number, block = block.next()) {
+        const Measured measured = measure(block, true);
+        bottom += measured.extent;
+        freshBottoms.push_back(bottom);
+        freshWidths.push_back(measured.oneLineWidth);
+    }
+    bottoms.erase(bottoms.begin() + firstBlock, bottoms.begin() + lastOld + 1);
+    bottoms.insert(bottoms.begin() + firstBlock, freshBottoms.begin(), freshBottoms.end());
+    oneLineWidths.erase(oneLineWidths.begin() + firstBlock, oneLineWidths.begin() + lastOld + 1);
+    oneLineWidths.insert(oneLineWidths.begin() + firstBlock, freshWidths.begin(),
+                         freshWidths.end());
+    const double shift = bottom - oldBottom;
+    if (shift != 0) {
+        for (auto it = bottoms.begin() + firstBlock + freshBottoms.size(); it != bottoms.end();
+             ++it) {
+            *it += shift;
+        }
+    }
+}
+
+void ConsoleLayout::documentChanged(int from, int, int charsAdded)
+{
+    const QSizeF sizeBefore = documentSize();
+    const Setup now = currentSetup();
+    const int count = document()->blockCount();
+    int firstChanged = 0;
+    if (!now.sameApartFromWidth(setup) ||
+        (int(bottoms.size()) != count && now.pageWidth != setup.pageWidth)) {
+        setup = now;
+        measureAll();
+    } else if (now.pageWidth != setup.pageWidth) {
+        setup = now;
+        reflow();
+    } else {
+        const QTextBlock first = document()->findBlock(from);
+        QTextBlock last = document()->findBlock(from + charsAdded);
+        if (!last.isValid()) {
+            last = document()->lastBlock();
+        }
+        // The paragraph after the change may now follow a different margin.
+        if (last.next().isValid()) {
+            last = last.next();
+        }
+        firstChanged = first.isValid() ? first.blockNumber() : 0;
+        measureRange(firstChanged, last.blockNumber(), int(bottoms.size()));
+    }
+    if (int(bottoms.size()) != count) {
+        measureAll();
+        firstChanged = 0;
+    }
+    const QSizeF size = documentSize();
+    if (size != sizeBefore) {
+        emit documentSizeChanged(size);
+    }
+    emit update(
+        QRectF(0, setup.frame.top() + blockTop(firstChanged), unlimitedWidth, unlimitedWidth));
+}
+
+qreal ConsoleLayout::blockTop(int blockNumber) const
+{
+    return blockNumber > 0 && blockNumber <= int(bottoms.size()) ? bottoms[blockNumber - 1] : 0;
+}
+
+QPointF ConsoleLayout::textOrigin(const QTextBlock& block) const
+{
+    return QPointF(setup.frame.left(),
+                   setup.frame.top() + blockTop(block.blockNumber()) + gapBefore(block));
+}
+
+int ConsoleLayout::blockNumberAt(qreal y) const
+{
+    const auto below = std::upper_bound(bottoms.begin(), bottoms.end(), y);
+    return int(std::min<std::ptrdiff_t>(below - bottoms.begin(), bottoms.size() - 1));
+}
+
+QSizeF ConsoleLayout::documentSize() const
+{
+    const qreal textHeight = bottoms.empty() ? 0 : bottoms.back();
+    const qreal lastMargin = document()->lastBlock().blockFormat().bottomMargin();
+    const qreal usedWidth = setup.frame.left() + widest + setup.frame.right();
+    const qreal width = setup.pageWidth < 0 ? usedWidth : qMax(setup.pageWidth, usedWidth);
+    return QSizeF(width, setup.frame.top() + textHeight + lastMargin + setup.frame.bottom());
+}
+
+int ConsoleLayout::pageCount() const
+{
+    return 1;
+}
+
+QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
+{
+    if (!block.isValid() || block.document() != document() ||
+        block.blockNumber() >= int(bottoms.size())) {
+        return QRectF();
+    }
+    const QPointF origin = textOrigin(block);
+    const qreal bottom = setup.frame.top() + bottoms[block.blockNumber()];
+    const qreal width = setup.pageWidth < 0 ? widest : contentWidth();
+    return QRectF(origin.x(), origin.y(), width, bottom - origin.y());
+}
+
+QRectF ConsoleLayout::frameBoundingRect(QTextFrame* frame) const
+{
+    if (frame == document()->rootFrame()) {
+        return QRectF(QPointF(0, 0), documentSize());
+    }
+    const QTextBlock first = document()->findBlock(frame->firstPosition());
+    const QTextBlock last = document()->findBlock(frame->lastPosition());
+    return blockBoundingRect(first) | blockBoundingRect(last);
+}
+
+int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
+{
+    if (bottoms.empty()) {
+        return -1;
+    }
+    const bool exact = accuracy == Qt::ExactHit;
+    const qreal y = point.y() - setup.frame.top();
+    if (exact && (y < 0 || y >= bottoms.back())) {
+        return -1;
+    }
+    const QTextBlock block = document()->findBlockByNumber(blockNumberAt(y));
+    if (!block.isValid()) {
+        return -1;
+    }
+    const QTextLayout* layout = cachedLayout(block);
+    if (layout->lineCount() == 0) {
+        return exact ? -1 : block.position();
+    }
+    const QPointF local = point - textOrigin(block);
+    QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine candidate = layout->lineAt(i);
+        if (local.y() < candidate.y() + candidate.height()) {
+            line = candidate;
+            break;
+        }
+    }
+    if (exact) {
+        const qreal start = line.cursorToX(line.textStart());
+        const qreal end = line.cursorToX(line.textStart() + line.textLength());
+        if (local.y() < line.y() || local.y() >= line.y() + line.height() ||
+            local.x() < qMin(start, end) || local.x() >= qMax(start, end)) {
+            return -1;
+        }
+    }
+    return block.position() + line.xToCursor(local.x(), exact ? QTextLine::CursorOnCharacter
+                                                              : QTextLine::CursorBetweenCharacters);
+}
+
+void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
+{
+    if (bottoms.empty()) {
+        return;
+    }
+    const QRectF& clip = context.clip;
+    const int first = clip.isValid() ? blockNumberAt(clip.top() - setup.frame.top()) : 0;
+    const int last =
+        clip.isValid() ? blockNumberAt(clip.bottom() - setup.frame.top()) : int(bottoms.size()) - 1;
+    QTextBlock block = document()->findBlockByNumber(first);
+    for (int number = first; number <= last && block.isValid(); ++number, block = block.next()) {
+        if (block.isVisible()) {
+            drawBlock(painter, context, block);
+        }
+    }
+}
+
+void ConsoleLayout::drawBlock(QPainter* painter, const PaintContext& context,
+                              const QTextBlock& block) const
+{
+    const QTextLayout* layout = cachedLayout(block);
+    const QPointF origin = textOrigin(block);
+    QRectF bounds = layout->boundingRect().translated(origin);
+    const QTextBlockFormat format = block.blockFormat();
+    const QBrush background = format.background();
+    if (background.style() != Qt::NoBrush) {
+        if (setup.pageWidth < 0) {
+            bounds.setRight(setup.frame.left() + widest);
+        }
+        painter->fillRect(bounds, background);
+    }
+    const QPen pen = painter->pen();
+    painter->setPen(context.palette.color(QPalette::Text));
+    if (block.textList()) {
+        drawListMarker(painter, block, *layout, origin);
+    }
+    layout->draw(painter, origin, selectionsIn(block, *layout, context), context.clip);
+    const int cursor = context.cursorPosition - block.position();
+    if (cursor >= 0 && cursor < block.length()) {
+        const QVariant width = property("cursorWidth");
+        layout->drawCursor(painter, origin, cursor, width.isValid() ? width.toInt() : 1);
+    }
+    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        const qreal ruleWidth =
+            format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
+                .value(bounds.width());
+        painter->setPen(background.style() != Qt::NoBrush
+                            ? background.color()
+                            : context.palette.color(QPalette::Inactive, QPalette::WindowText));
+        const qreal y = block.length() == 1 ? bounds.center().y() : bounds.bottom();
+        const qreal middle = bounds.center().x();
+        painter->drawLine(QLineF(middle - ruleWidth / 2, y, middle + ruleWidth / 2, y));
+    }
+    painter->setPen(pen);
+}
+
+void ConsoleLayout::drawListMarker(QPainter* painter, const QTextBlock& block,
+                                   const QTextLayout& layout, const QPointF& origin) const
+{
+    if (layout.lineCount() == 0) {
+        return;
+    }
+    const QTextLine line = layout.lineAt(0);
+    const QFont font = block.charFormat().font();
+    const QFontMetricsF metrics(font);
+    const bool rightToLeft = block.textDirection() == Qt::RightToLeft;
+    const qreal edge = origin.x() + line.x() + (rightToLeft ? line.width() : 0);
+    const qreal baseline = origin.y() + line.y() + line.ascent();
+    const qreal space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const QTextListFormat::Style style = block.textList()->format().style();
+
+    painter->save();
+    painter->setFont(font);
+    const QColor color = block.charFormat().foreground().style() != Qt::NoBrush
+                             ? block.charFormat().foreground().color()
+                             : painter->pen().color();
+    painter->setPen(color);
+    switch (style) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare: {
+        const qreal size = metrics.xHeight() * listMarkerSize * 2;
+        const QRectF mark(rightToLeft ? edge + space : edge - space - size,
+                          baseline - metrics.xHeight() / 2 - size / 2, size, size);
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (style == QTextListFormat::ListSquare) {
+            painter->fillRect(mark, color);
+        } else {
+            painter->setBrush(style == QTextListFormat::ListDisc ? QBrush(color) : QBrush());
+            painter->drawEllipse(mark);
+        }
+        break;
+    }
+    case QTextListFormat::ListStyleUndefined:
+        break;
+    default: {
+        const QString text = block.textList()->itemText(block);
+        const qreal width = metrics.horizontalAdvance(text);
+        painter->drawText(QPointF(rightToLeft ? edge + space : edge - space - width, baseline),
+                          text);
+        break;
+    }
+    }
+    painter->restore();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QAbstractTextDocumentLayout>
+#include <QCache>
+#include <QFont>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <memory>
+#include <vector>
+
+class QTextBlock;
+
+// Lays the console's document out as one column of paragraphs.
+//
+// The toolkit's own layout keeps a text layout for every paragraph it has ever laid out, which
+// in a long session costs more memory than the text itself. This one remembers only where each
+// paragraph ends and how wide it must be to stay on one line, and keeps text layouts just for
+// the paragraphs around the view. A new window width reflows only the paragraphs it can change.
+//
+// Nested frames such as tables are laid out as the plain sequence of their paragraphs.
+class ConsoleLayout : public QAbstractTextDocumentLayout
+{
+    Q_OBJECT
+
+public:
+    explicit ConsoleLayout(QTextDocument* document);
+    ~ConsoleLayout() override;
+
+    void draw(QPainter* painter, const PaintContext& context) override;
+    int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override;
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame* frame) const override;
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    // Everything outside the text that decides how paragraphs are laid out.
+    struct Setup
+    {
+        qreal pageWidth = -1;
+        QFont font;
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+        QTextOption::WrapMode wrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
+        Qt::Alignment alignment;
+        QTextOption::Flags flags;
+        qreal tabStopDistance = 0;
+        qreal indentWidth = 0;
+        QMarginsF frame;
+        bool valid = false;
+
+        bool sameApartFromWidth(const Setup& other) const;
+    };
+
+    struct Measured
+    {
+        double extent = 0;
+        float oneLineWidth = 0;
+    };
+
+    Setup currentSetup() const;
+    std::unique_ptr<QTextLayout> layoutBlock(const QTextBlock& block, qreal* height,
+                                             float* oneLineWidth, bool keepGlyphs) const;
+    Measured measure(const QTextBlock& block, bool keepLayout);
+    QTextLayout* cachedLayout(const QTextBlock& block) const;
+    void forgetLayoutsFrom(int blockNumber);
+
+    void measureAll();
+    void reflow();
+    void measureRange(int firstBlock, int lastBlock, int previousBlockCount);
+
+    qreal contentWidth() const;
+    qreal blockTop(int blockNumber) const;
+    qreal gapBefore(const QTextBlock& block) const;
+    QPointF textOrigin(const QTextBlock& block) const;
+    int blockNumberAt(qreal y) const;
+    void drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block) const;
+    void drawListMarker(QPainter* painter, const QTextBlock& block, const QTextLayout& layout,
+                        const QPointF& origin) const;
+
+    Setup setup;
+    // Bottom of every paragraph below the top of the frame's content, margins included.
+    std::vector<double> bottoms;
+    // Width a paragraph needs to stay on one line; negative when it takes more than one.
+    std::vector<float> oneLineWidths;
+    double widest = 0;
+    mutable QCache<int, QTextLayout> layouts;
+};
