@@ -1,5 +1,7 @@
 #include "console/ConsoleLayout.h"
 
+#include "console/AdvanceTable.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -21,6 +23,9 @@ constexpr int cachedLayoutCount = 300;
 constexpr qreal unlimitedWidth = 33554431.0;
 constexpr qreal defaultDotsPerInch = 96.0;
 constexpr qreal listMarkerSize = 0.6;
+// Fonts met in one document: the console's, its zoom steps, and a few from the news.
+constexpr std::size_t advanceTableLimit = 16;
+constexpr qreal fixedPointScale = 64;
 
 QVector<QTextLayout::FormatRange> fragmentFormats(const QTextBlock& block)
 {
@@ -29,6 +34,48 @@ QVector<QTextLayout::FormatRange> fragmentFormats(const QTextBlock& block)
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         formats.append({fragment.position() - start, fragment.length(), fragment.charFormat()});
+    }
+    return formats;
+}
+
+// The font of a format as far as it decides the size of the text: lines drawn over or under
+// it do not.
+QFont sizingFont(const QTextCharFormat& format)
+{
+    QFont font = format.font();
+    if (font.underline() || font.overline() || font.strikeOut()) {
+        font.setUnderline(false);
+        font.setOverline(false);
+        font.setStrikeOut(false);
+    }
+    return font;
+}
+
+// What decides the size of the text, without colours and lines: runs of one font become one
+// range, which the layout breaks into lines much faster than many coloured ones.
+QVector<QTextLayout::FormatRange> metricFormats(const QTextBlock& block)
+{
+    QVector<QTextLayout::FormatRange> formats;
+    const int start = block.position();
+    bool extendable = false;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        const int from = fragment.position() - start;
+        if (format.isImageFormat() || format.hasProperty(QTextFormat::TextVerticalAlignment)) {
+            formats.append({from, fragment.length(), format});
+            extendable = false;
+            continue;
+        }
+        const QFont font = sizingFont(format);
+        if (extendable && formats.last().format.font() == font) {
+            formats.last().length += fragment.length();
+            continue;
+        }
+        QTextCharFormat sized;
+        sized.setFont(font);
+        formats.append({from, fragment.length(), sized});
+        extendable = true;
     }
     return formats;
 }
@@ -113,8 +160,8 @@ qreal ConsoleLayout::contentWidth() const
     return qMax<qreal>(0, setup.pageWidth - setup.frame.left() - setup.frame.right());
 }
 
-std::unique_ptr<QTextLayout> ConsoleLayout::layoutBlock(const QTextBlock& block, qreal* height,
-                                                        float* oneLineWidth, bool keepGlyphs) const
+std::unique_ptr<QTextLayout> ConsoleLayout::layoutBlock(const QTextBlock& block, Purpose purpose,
+                                                        qreal* height, float* oneLineWidth) const
 {
     const QTextBlockFormat format = block.blockFormat();
     const QString text = block.text();
@@ -122,7 +169,8 @@ std::unique_ptr<QTextLayout> ConsoleLayout::layoutBlock(const QTextBlock& block,
     // high as its own format says.
     auto layout = std::make_unique<QTextLayout>(
         text, text.isEmpty() ? block.charFormat().font() : setup.font, paintDevice());
-    layout->setFormats(fragmentFormats(block));
+    const bool drawing = purpose == Purpose::Drawing;
+    layout->setFormats(drawing ? fragmentFormats(block) : metricFormats(block));
 
     const Qt::LayoutDirection direction = block.textDirection();
     QTextOption option = document()->defaultTextOption();
@@ -134,14 +182,13 @@ std::unique_ptr<QTextLayout> ConsoleLayout::layoutBlock(const QTextBlock& block,
         option.setWrapMode(QTextOption::ManualWrap);
     }
     layout->setTextOption(option);
-    layout->setCacheEnabled(keepGlyphs);
+    layout->setCacheEnabled(drawing);
 
     const bool rightToLeft = direction == Qt::RightToLeft;
     const qreal indent = blockIndent(block, format);
     const qreal left = format.leftMargin() + (rightToLeft ? 0 : indent);
     const qreal right = format.rightMargin() + (rightToLeft ? indent : 0);
     const qreal width = contentWidth() - left - right;
-    const qreal scaling = paintDevice() ? paintDevice()->logicalDpiY() / defaultDotsPerInch : 1;
 
     qreal y = 0;
     qreal needed = 0;
@@ -155,7 +202,7 @@ std::unique_ptr<QTextLayout> ConsoleLayout::layoutBlock(const QTextBlock& block,
         const qreal textIndent = first ? format.textIndent() : 0;
         line.setLineWidth(qMax<qreal>(0, width - textIndent));
         line.setPosition(QPointF(left + (rightToLeft ? 0 : textIndent), y));
-        y += format.lineHeight(qCeil(line.height()), scaling);
+        y += format.lineHeight(qCeil(line.height()), scaling());
         needed = left + right + textIndent + line.naturalTextWidth();
     }
     layout->endLayout();
@@ -171,19 +218,79 @@ qreal ConsoleLayout::gapBefore(const QTextBlock& block) const
     return previous.isValid() ? qMax(top, previous.blockFormat().bottomMargin()) : top;
 }
 
-ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, bool keep)
+ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block)
 {
     if (!block.isVisible()) {
         return {0, 0};
     }
     qreal height = 0;
     float oneLineWidth = 0;
-    std::unique_ptr<QTextLayout> layout = layoutBlock(block, &height, &oneLineWidth, keep);
-    widest = std::max<double>(widest, oneLineWidth >= 0 ? oneLineWidth : contentWidth());
-    if (keep) {
-        layouts.insert(block.blockNumber(), layout.release());
+    if (!measureOneLine(block, &height, &oneLineWidth)) {
+        layoutBlock(block, Purpose::Measuring, &height, &oneLineWidth);
     }
+    widest = std::max<double>(widest, oneLineWidth >= 0 ? oneLineWidth : contentWidth());
     return {gapBefore(block) + height, oneLineWidth};
+}
+
+// Most game output is one line of Latin text in one font: its width is the sum of its
+// characters' advances, and no layout is needed to know that it fits.
+bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth)
+{
+    QFont font = block.charFormat().font();
+    bool first = true;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (format.isImageFormat() || format.hasProperty(QTextFormat::TextVerticalAlignment)) {
+            return false;
+        }
+        if (first) {
+            font = sizingFont(format);
+            first = false;
+        } else if (sizingFont(format) != font) {
+            return false;
+        }
+    }
+    const AdvanceTable* table = advanceTable(font);
+    if (!table) {
+        return false;
+    }
+    const QString text = block.text();
+    const qint64 textWidth = table->width(text.constData(), text.size());
+    if (textWidth < 0) {
+        return false;
+    }
+    const QTextBlockFormat format = block.blockFormat();
+    const qreal margins =
+        format.leftMargin() + format.rightMargin() + blockIndent(block, format) + format.textIndent();
+    if (setup.pageWidth >= 0 &&
+        textWidth >= qRound((contentWidth() - margins) * fixedPointScale)) {
+        return false;
+    }
+    *height = format.lineHeight(table->lineHeight(), scaling());
+    *oneLineWidth = float(margins + textWidth / fixedPointScale);
+    return true;
+}
+
+const AdvanceTable* ConsoleLayout::advanceTable(const QFont& font)
+{
+    if (!AdvanceTable::suits(font, document()->useDesignMetrics())) {
+        return nullptr;
+    }
+    for (const std::unique_ptr<AdvanceTable>& table : advanceTables) {
+        if (table->font() == font) {
+            return table.get();
+        }
+    }
+    if (advanceTables.size() >= advanceTableLimit) {
+        advanceTables.clear();
+    }
+    advanceTables.push_back(std::make_unique<AdvanceTable>(font));
+    return advanceTables.back().get();
+}
+
+qreal ConsoleLayout::scaling() const
+{
+    return paintDevice() ? paintDevice()->logicalDpiY() / defaultDotsPerInch : 1;
 }
 
 QTextLayout* ConsoleLayout::cachedLayout(const QTextBlock& block) const
@@ -194,24 +301,32 @@ QTextLayout* ConsoleLayout::cachedLayout(const QTextBlock& block) const
     }
     qreal height = 0;
     float oneLineWidth = 0;
-    QTextLayout* layout = layoutBlock(block, &height, &oneLineWidth, true).release();
+    QTextLayout* layout = layoutBlock(block, Purpose::Drawing, &height, &oneLineWidth).release();
     layouts.insert(number, layout);
+    highestCached = std::max(highestCached, number);
     return layout;
 }
 
 void ConsoleLayout::forgetLayoutsFrom(int blockNumber)
 {
-    const QList<int> numbers = layouts.keys();
-    for (const int number : numbers) {
-        if (number >= blockNumber) {
+    if (highestCached - blockNumber < layouts.maxCost()) {
+        for (int number = blockNumber; number <= highestCached; ++number) {
             layouts.remove(number);
         }
+    } else {
+        const QList<int> numbers = layouts.keys();
+        for (const int number : numbers) {
+            if (number >= blockNumber) {
+                layouts.remove(number);
+            }
+        }
     }
+    highestCached = std::min(highestCached, blockNumber - 1);
 }
 
 void ConsoleLayout::measureAll()
 {
-    layouts.clear();
+    forgetLayoutsFrom(0);
     widest = 0;
     const int count = document()->blockCount();
     bottoms.assign(count, 0);
@@ -219,7 +334,7 @@ void ConsoleLayout::measureAll()
     double bottom = 0;
     int number = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number) {
-        const Measured measured = measure(block, false);
+        const Measured measured = measure(block);
         bottom += measured.extent;
         bottoms[number] = bottom;
         oneLineWidths[number] = measured.oneLineWidth;
@@ -229,7 +344,7 @@ void ConsoleLayout::measureAll()
 // Only the width changed: a paragraph that fits on one line keeps its height.
 void ConsoleLayout::reflow()
 {
-    layouts.clear();
+    forgetLayoutsFrom(0);
     widest = 0;
     const qreal width = contentWidth();
     double bottom = 0;
@@ -242,7 +357,7 @@ void ConsoleLayout::reflow()
         if (oneLineWidth >= 0 && oneLineWidth <= width) {
             widest = std::max<double>(widest, oneLineWidth);
         } else {
-            const Measured measured = measure(block, false);
+            const Measured measured = measure(block);
             extent = measured.extent;
             oneLineWidths[number] = measured.oneLineWidth;
         }
@@ -269,7 +384,7 @@ void ConsoleLayout::measureRange(int firstBlock, int lastBlock, int previousBloc
     QTextBlock block = document()->findBlockByNumber(firstBlock);
     for (int number = firstBlock; number <= lastBlock && block.isValid();
          ++number, block = block.next()) {
-        const Measured measured = measure(block, true);
+        const Measured measured = measure(block);
         bottom += measured.extent;
         freshBottoms.push_back(bottom);
         freshWidths.push_back(measured.oneLineWidth);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class AdvanceTable;
 class QTextBlock;
 
 // Lays the console's document out as one column of paragraphs.
@@ -62,9 +63,19 @@ private:
     };
 
     Setup currentSetup() const;
-    std::unique_ptr<QTextLayout> layoutBlock(const QTextBlock& block, qreal* height,
-                                             float* oneLineWidth, bool keepGlyphs) const;
-    Measured measure(const QTextBlock& block, bool keepLayout);
+    // Measuring needs only what decides sizes; drawing needs every format and keeps the glyphs.
+    enum class Purpose
+    {
+        Measuring,
+        Drawing
+    };
+
+    std::unique_ptr<QTextLayout> layoutBlock(const QTextBlock& block, Purpose purpose,
+                                             qreal* height, float* oneLineWidth) const;
+    Measured measure(const QTextBlock& block);
+    bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth);
+    const AdvanceTable* advanceTable(const QFont& font);
+    qreal scaling() const;
     QTextLayout* cachedLayout(const QTextBlock& block) const;
     void forgetLayoutsFrom(int blockNumber);
 
@@ -87,5 +98,7 @@ private:
     // Width a paragraph needs to stay on one line; negative when it takes more than one.
     std::vector<float> oneLineWidths;
     double widest = 0;
+    std::vector<std::unique_ptr<AdvanceTable>> advanceTables;
     mutable QCache<int, QTextLayout> layouts;
+    mutable int highestCached = -1;
 };

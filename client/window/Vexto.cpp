@@ -58,9 +58,10 @@ Vexto::Vexto(QWidget* parent)
     settings = openSettingsFile();
 
     QFont consoleFont(QStringLiteral("Consolas"), 13, 1, false);
-    // A monospace font needs no kerning or ligatures; laying out floods without text shaping
-    // is about 40 % faster.
+    // A monospace font needs no kerning or ligatures; without them a line of game text is
+    // measured from its characters' advances alone, many times faster than shaping it.
     consoleFont.setStyleStrategy(QFont::PreferNoShaping);
+    consoleFont.setKerning(false);
     ui->txtConsole->setFont(consoleFont);
     // The console hands every link to openLinkInExternalBrowser; letting the browser open
     // or follow links itself as well would open each link twice or replace the console.

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFont>
+
+#include <vector>
+
+// Widths of the characters of one font, for measuring a line of simple text without laying it
+// out. Without text shaping and kerning, a line is exactly as wide as the sum of its
+// characters' own advances; only the characters that the font itself holds and that need no
+// shaping in any case are in the table.
+class AdvanceTable
+{
+public:
+    // Whether the layout measures text in this font by plain advances.
+    static bool suits(const QFont& font, bool designMetrics);
+
+    explicit AdvanceTable(const QFont& font);
+
+    const QFont& font() const { return tableFont; }
+    // Height of one line of text in this font, as the layout rounds it.
+    qreal lineHeight() const { return oneLineHeight; }
+    // Width in 1/64 pixel, or -1 when the text holds a character the table does not know.
+    qint64 width(const QChar* text, int length) const;
+
+private:
+    QFont tableFont;
+    qreal oneLineHeight = 0;
+    std::vector<qint32> advances;
+};
