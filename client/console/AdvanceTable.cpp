@@ -5,6 +5,11 @@
 #include <QTextLayout>
 #include <QtMath>
 
+qreal lineSpacing(const QTextLine& line)
+{
+    return qCeil(line.ascent() + line.descent() + line.leading());
+}
+
 namespace {
 
 // Latin letters, digits and punctuation: no shaping, no combining marks, no right-to-left.
@@ -47,7 +52,8 @@ AdvanceTable::AdvanceTable(const QFont& font) : tableFont(font), advances(tableE
     QTextLine line = sample.createLine();
     line.setLeadingIncluded(true);
     sample.endLayout();
-    oneLineHeight = qCeil(line.height());
+    oneLineHeight = line.height();
+    oneLineSpacing = ::lineSpacing(line);
 }
 
 qint64 AdvanceTable::width(const QChar* text, int length) const

@@ -4,6 +4,11 @@
 
 #include <vector>
 
+class QTextLine;
+
+// Distance from one line of a paragraph to the next, as the layout rounds it.
+qreal lineSpacing(const QTextLine& line);
+
 // Widths of the characters of one font, for measuring a line of simple text without laying it
 // out. Without text shaping and kerning, a line is exactly as wide as the sum of its
 // characters' own advances; only the characters that the font itself holds and that need no
@@ -17,13 +22,15 @@ public:
     explicit AdvanceTable(const QFont& font);
 
     const QFont& font() const { return tableFont; }
-    // Height of one line of text in this font, as the layout rounds it.
+    // Height of one line of text in this font, and the distance to the next line.
     qreal lineHeight() const { return oneLineHeight; }
+    qreal lineSpacing() const { return oneLineSpacing; }
     // Width in 1/64 pixel, or -1 when the text holds a character the table does not know.
     qint64 width(const QChar* text, int length) const;
 
 private:
     QFont tableFont;
     qreal oneLineHeight = 0;
+    qreal oneLineSpacing = 0;
     std::vector<qint32> advances;
 };

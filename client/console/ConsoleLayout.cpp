@@ -33,7 +33,13 @@ QVector<QTextLayout::FormatRange> fragmentFormats(const QTextBlock& block)
     const int start = block.position();
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        formats.append({fragment.position() - start, fragment.length(), fragment.charFormat()});
+        QTextCharFormat format = fragment.charFormat();
+        // The document works the size of a heading into the font; a layout of its own would
+        // take an unset size from its own font, and apply the heading's adjustment again.
+        const QFont font = format.font();
+        format.clearProperty(QTextFormat::FontSizeAdjustment);
+        format.setFont(font);
+        formats.append({fragment.position() - start, fragment.length(), format});
     }
     return formats;
 }
@@ -191,6 +197,7 @@ std::unique_ptr<QTextLayout> ConsoleLayout::layoutBlock(const QTextBlock& block,
     const qreal width = contentWidth() - left - right;
 
     qreal y = 0;
+    qreal bottom = 0;
     qreal needed = 0;
     layout->beginLayout();
     for (bool first = true;; first = false) {
@@ -201,12 +208,17 @@ std::unique_ptr<QTextLayout> ConsoleLayout::layoutBlock(const QTextBlock& block,
         line.setLeadingIncluded(true);
         const qreal textIndent = first ? format.textIndent() : 0;
         line.setLineWidth(qMax<qreal>(0, width - textIndent));
-        line.setPosition(QPointF(left + (rightToLeft ? 0 : textIndent), y));
-        y += format.lineHeight(qCeil(line.height()), scaling());
+        // Lines start at the frame's edge, as tab stops count from there.
+        line.setPosition(QPointF(setup.frame.left() + left + (rightToLeft ? 0 : textIndent), y));
+        // Lines follow each other at their rounded spacing; the last one reaches down to its
+        // full height.
+        bottom = y + line.height();
+        y += format.lineHeight(lineSpacing(line), scaling());
+        bottom = std::max(bottom, y);
         needed = left + right + textIndent + line.naturalTextWidth();
     }
     layout->endLayout();
-    *height = y;
+    *height = bottom;
     *oneLineWidth = layout->lineCount() <= 1 ? float(needed) : -1.0f;
     return layout;
 }
@@ -260,13 +272,12 @@ bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float
         return false;
     }
     const QTextBlockFormat format = block.blockFormat();
-    const qreal margins =
-        format.leftMargin() + format.rightMargin() + blockIndent(block, format) + format.textIndent();
-    if (setup.pageWidth >= 0 &&
-        textWidth >= qRound((contentWidth() - margins) * fixedPointScale)) {
+    const qreal margins = format.leftMargin() + format.rightMargin() + blockIndent(block, format) +
+                          format.textIndent();
+    if (setup.pageWidth >= 0 && textWidth >= qRound((contentWidth() - margins) * fixedPointScale)) {
         return false;
     }
-    *height = format.lineHeight(table->lineHeight(), scaling());
+    *height = std::max(format.lineHeight(table->lineSpacing(), scaling()), table->lineHeight());
     *oneLineWidth = float(margins + textWidth / fixedPointScale);
     return true;
 }
@@ -448,8 +459,7 @@ qreal ConsoleLayout::blockTop(int blockNumber) const
 
 QPointF ConsoleLayout::textOrigin(const QTextBlock& block) const
 {
-    return QPointF(setup.frame.left(),
-                   setup.frame.top() + blockTop(block.blockNumber()) + gapBefore(block));
+    return QPointF(0, setup.frame.top() + blockTop(block.blockNumber()) + gapBefore(block));
 }
 
 int ConsoleLayout::blockNumberAt(qreal y) const
@@ -461,10 +471,9 @@ int ConsoleLayout::blockNumberAt(qreal y) const
 QSizeF ConsoleLayout::documentSize() const
 {
     const qreal textHeight = bottoms.empty() ? 0 : bottoms.back();
-    const qreal lastMargin = document()->lastBlock().blockFormat().bottomMargin();
     const qreal usedWidth = setup.frame.left() + widest + setup.frame.right();
     const qreal width = setup.pageWidth < 0 ? usedWidth : qMax(setup.pageWidth, usedWidth);
-    return QSizeF(width, setup.frame.top() + textHeight + lastMargin + setup.frame.bottom());
+    return QSizeF(width, setup.frame.top() + textHeight + setup.frame.bottom());
 }
 
 int ConsoleLayout::pageCount() const
@@ -481,7 +490,7 @@ QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
     const QPointF origin = textOrigin(block);
     const qreal bottom = setup.frame.top() + bottoms[block.blockNumber()];
     const qreal width = setup.pageWidth < 0 ? widest : contentWidth();
-    return QRectF(origin.x(), origin.y(), width, bottom - origin.y());
+    return QRectF(setup.frame.left(), origin.y(), width, bottom - origin.y());
 }
 
 QRectF ConsoleLayout::frameBoundingRect(QTextFrame* frame) const
@@ -501,8 +510,11 @@ int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
     }
     const bool exact = accuracy == Qt::ExactHit;
     const qreal y = point.y() - setup.frame.top();
-    if (exact && (y < 0 || y >= bottoms.back())) {
-        return -1;
+    if (y < 0 || y >= bottoms.back()) {
+        if (exact) {
+            return -1;
+        }
+        return y < 0 ? 0 : document()->characterCount() - 1;
     }
     const QTextBlock block = document()->findBlockByNumber(blockNumberAt(y));
     if (!block.isValid()) {
@@ -522,10 +534,12 @@ int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
         }
     }
     if (exact) {
+        // Only the text itself, not the spaces after it nor the room beside it.
         const qreal start = line.cursorToX(line.textStart());
-        const qreal end = line.cursorToX(line.textStart() + line.textLength());
-        if (local.y() < line.y() || local.y() >= line.y() + line.height() ||
-            local.x() < qMin(start, end) || local.x() >= qMax(start, end)) {
+        const bool leftToRight = start <= line.cursorToX(line.textStart() + line.textLength());
+        const qreal left = leftToRight ? start : start - line.naturalTextWidth();
+        if (local.y() < line.y() || local.y() >= line.y() + line.height() || local.x() < left ||
+            local.x() >= left + line.naturalTextWidth()) {
             return -1;
         }
     }

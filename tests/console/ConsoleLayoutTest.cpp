@@ -1,0 +1,229 @@
+#include "console/QTextConsole.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <random>
+
+namespace {
+
+enum class Content
+{
+    GameOutput,
+    News,
+    Lists
+};
+
+QFont monospaceWithoutShaping()
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"), 13);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    return font;
+}
+
+QFont proportionalWithShaping()
+{
+    return QFont(QStringLiteral("DejaVu Sans"), 11);
+}
+
+// Lines of all lengths around the wrap width, coloured and underlined, with umlauts, letters
+// from fallback fonts and empty lines.
+QString gameOutput()
+{
+    const QStringList words = {"Der",   "Drache", "faucht", "über", "die",     "Brücke",
+                               "König", "Straße", "Äxte",   "Gold", "Wächter", "Tür"};
+    const QStringList extras = {"龍", "ŋ", "€", "Ω"};
+    const QStringList sequences = {"\x1b[1;32m", "\x1b[0m", "\x1b[4m", "\x1b[24m", "\x1b[37;44m"};
+    std::mt19937 random(7);
+    QString text;
+    for (int line = 0; line < 160; ++line) {
+        const int length = int(random() % 130);
+        QString row;
+        while (row.size() < length) {
+            if (random() % 5 == 0) {
+                row += sequences[int(random() % sequences.size())];
+            }
+            row += words[int(random() % words.size())];
+            row += random() % 17 == 0 ? extras[int(random() % extras.size())] : QStringLiteral(" ");
+        }
+        text += row + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+const char* const newsHtml =
+    "<h2>Neuigkeiten</h2><p>Die <b>Brücke</b> ist wieder offen, <a href=\"https://eldrakar.de/"
+    "\">mehr dazu</a>.</p><p style=\"margin-left:30px; text-indent:12px\">Eingerückter Absatz "
+    "mit Einzug der ersten Zeile, lang genug für einen Umbruch.</p><p align=\"center\">Mitte</p>"
+    "<p align=\"right\">Rechts</p><p style=\"background-color:#ffe0a0\"><span style=\"font-"
+    "size:20pt\">Groß</span> und <sub>tief</sub></p>";
+
+const char* const listsHtml =
+    "<ul><li>eins</li><li>zwei, mit einer langen Zeile, die im schmalen Fenster umbricht und "
+    "dann noch weiter geht</li></ul><ol><li>drei</li><li>vier</li></ol>";
+
+} // namespace
+
+Q_DECLARE_METATYPE(Content)
+
+// The console lays its document out itself. Qt's own layout of the same document is the
+// reference: paragraphs must end up at the same heights, hits at the same places, and game
+// output in the same pixels, also after the window changes width and after zooming.
+class ConsoleLayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void laysOutAsTheToolkitDoes_data();
+    void laysOutAsTheToolkitDoes();
+
+private:
+    void compareWithReference(Content content, const char* step);
+
+    QTextConsole* console = nullptr;
+    QTextBrowser* reference = nullptr;
+};
+
+void ConsoleLayoutTest::init()
+{
+    console = new QTextConsole;
+    reference = new QTextBrowser;
+}
+
+void ConsoleLayoutTest::cleanup()
+{
+    delete console;
+    delete reference;
+}
+
+void ConsoleLayoutTest::laysOutAsTheToolkitDoes_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<Content>("content");
+    QTest::newRow("game output, monospace without shaping")
+        << monospaceWithoutShaping() << Content::GameOutput;
+    QTest::newRow("game output, proportional with shaping")
+        << proportionalWithShaping() << Content::GameOutput;
+    QTest::newRow("news, monospace without shaping") << monospaceWithoutShaping() << Content::News;
+    QTest::newRow("news, proportional with shaping") << proportionalWithShaping() << Content::News;
+    QTest::newRow("lists and tabs") << monospaceWithoutShaping() << Content::Lists;
+}
+
+void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
+{
+    QFETCH(QFont, font);
+    QFETCH(Content, content);
+    console->setFont(font);
+    console->resize(420, 300);
+    console->show();
+    QVERIFY(QTest::qWaitForWindowExposed(console));
+    if (content == Content::GameOutput) {
+        // In chunks, as from the network: lines end in one chunk and go on in the next.
+        const QString text = gameOutput();
+        for (int at = 0; at < text.size(); at += 301) {
+            console->appendAnsiText(text.mid(at, 301));
+        }
+    } else {
+        // Tab stops are placed a few pixels off Qt's; where the lines break is the same.
+        console->appendAnsiText(content == Content::Lists
+                                    ? QStringLiteral("Vor\tden\tNews, lang genug für einen "
+                                                     "Umbruch\tim schmalen Fenster, mit\tTabs\n")
+                                    : QStringLiteral("Vor den News\n"));
+        console->textCursor().insertHtml(
+            QString::fromUtf8(content == Content::News ? newsHtml : listsHtml));
+        console->appendAnsiText(QStringLiteral("\nNach den News\n"));
+    }
+
+    reference->setFont(font);
+    reference->setDocument(console->document()->clone(reference));
+    // The console takes paragraphs for left-to-right until it meets a right-to-left letter.
+    QTextOption option = reference->document()->defaultTextOption();
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    reference->document()->setDefaultTextOption(option);
+    reference->resize(console->size());
+    reference->show();
+    QVERIFY(QTest::qWaitForWindowExposed(reference));
+    compareWithReference(content, "first layout");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    for (const int width : {260, 700}) {
+        console->resize(width, 300);
+        reference->resize(width, 300);
+        compareWithReference(content, "new width");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+    console->zoomIn(3);
+    reference->zoomIn(3);
+    compareWithReference(content, "zoomed");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    console->appendAnsiText(QStringLiteral("\u05e9\u05dc\u05d5\u05dd und mehr\n"));
+    QTextCursor end(reference->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("\u05e9\u05dc\u05d5\u05dd und mehr\n"));
+    compareWithReference(content, "right-to-left paragraph");
+}
+
+void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
+{
+    QCoreApplication::processEvents();
+    QAbstractTextDocumentLayout* own = console->document()->documentLayout();
+    QAbstractTextDocumentLayout* theirs = reference->document()->documentLayout();
+    QTextBlock expected = reference->document()->firstBlock();
+    for (QTextBlock block = console->document()->firstBlock(); block.isValid();
+         block = block.next(), expected = expected.next()) {
+        QVERIFY2(expected.isValid(), step);
+        const QString where = QStringLiteral("%1, paragraph %2 at %3 instead of %4: %5")
+                                  .arg(step)
+                                  .arg(block.blockNumber())
+                                  .arg(own->blockBoundingRect(block).top())
+                                  .arg(theirs->blockBoundingRect(expected).top())
+                                  .arg(block.text());
+        QVERIFY2(own->blockBoundingRect(block).top() == theirs->blockBoundingRect(expected).top(),
+                 qPrintable(where));
+    }
+    QCOMPARE(own->documentSize().height(), theirs->documentSize().height());
+    // Qt's layout finishes long documents in the background before the scroll bar knows.
+    QTRY_COMPARE(reference->verticalScrollBar()->maximum(),
+                 console->verticalScrollBar()->maximum());
+
+    for (const int value : {0, console->verticalScrollBar()->maximum() / 2,
+                            console->verticalScrollBar()->maximum()}) {
+        console->verticalScrollBar()->setValue(value);
+        reference->verticalScrollBar()->setValue(value);
+        QCoreApplication::processEvents();
+        const QRect view = console->viewport()->rect();
+        for (int y = view.top(); y < view.bottom(); y += 7) {
+            for (int x = view.left(); x < view.right(); x += 5) {
+                const QPoint point(x, y);
+                QVERIFY2(
+                    console->anchorAt(point) == reference->anchorAt(point),
+                    qPrintable(QStringLiteral("%1 at %2,%3: \"%4\" instead of \"%5\"")
+                                   .arg(step)
+                                   .arg(x)
+                                   .arg(y)
+                                   .arg(console->anchorAt(point), reference->anchorAt(point))));
+            }
+        }
+        // List markers and tab stops are drawn a little differently; all else looks the same.
+        if (content != Content::Lists) {
+            QCOMPARE(console->screen()->grabWindow(console->winId()).toImage(),
+                     reference->screen()->grabWindow(reference->winId()).toImage());
+        }
+    }
+}
+
+QTEST_MAIN(ConsoleLayoutTest)
+#include "ConsoleLayoutTest.moc"
