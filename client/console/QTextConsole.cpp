@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -105,6 +106,18 @@ bool holdsRightToLeftLetter(const QChar* characters, int size)
     return false;
 }
 
+// Whether inserting the text starts a new paragraph.
+bool holdsParagraphBreak(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool blocksHoldRightToLeftLetter(const QTextDocument& document, int from, int length)
 {
     for (QTextBlock block = document.findBlock(from);
@@ -163,13 +176,39 @@ void QTextConsole::appendAnsiText(const QString& text)
     // Plain insertion never continues an object such as an image.
     startFormat.clearProperty(QTextFormat::ObjectType);
     int format = formatCache->intern(startFormat);
-    QTextBlock resetBlock;
+    ResetState reset;
     const QChar* characters = text.constData();
-    auto insertRun = [&](int from, int to) {
+
+    // Runs between sequences that leave the format as it was go in as one insertion: every
+    // insertion costs a search through the whole document.
+    QVarLengthArray<std::pair<int, int>, 8> pending;
+    int pendingFormat = format;
+    auto flush = [&] {
+        if (pending.isEmpty()) {
+            return;
+        }
+        QString joined;
+        if (pending.size() == 1) {
+            // Borrowed characters: the document copies them.
+            joined = QString::fromRawData(characters + pending[0].first,
+                                          pending[0].second - pending[0].first);
+        } else {
+            for (const auto& [from, to] : pending) {
+                joined.append(characters + from, to - from);
+            }
+        }
+        cursor.insertText(joined, formatCache->format(pendingFormat));
+        reset.paragraphMayHaveChanged =
+            reset.paragraphMayHaveChanged || holdsParagraphBreak(joined);
+        pending.clear();
+    };
+    auto addRun = [&](int from, int to) {
         if (to > from) {
-            // Borrowed characters: the document copies them, so no string is built per run.
-            cursor.insertText(QString::fromRawData(characters + from, to - from),
-                              formatCache->format(format));
+            if (!pending.isEmpty() && pendingFormat != format) {
+                flush();
+            }
+            pendingFormat = format;
+            pending.append({from, to});
         }
     };
 
@@ -180,44 +219,53 @@ void QTextConsole::appendAnsiText(const QString& text)
         if (end < 0) {
             continue;
         }
-        insertRun(readPos, escape);
+        addRun(readPos, escape);
         const int parametersStart = escape + 2;
-        format = applySgrSequence(
-            cursor, format,
-            QString::fromRawData(characters + parametersStart, end - parametersStart), resetBlock);
+        const QString parameters =
+            QString::fromRawData(characters + parametersStart, end - parametersStart);
+        // The first time a sequence is met, applySgrCodes works out what it does; later the
+        // remembered effect is replayed.
+        const SgrFormatCache::Effect* known = formatCache->find(format, brightColors, parameters);
+        // What touches the paragraph's format must see the text before it in place.
+        if (!known || known->resets) {
+            flush();
+        }
+        format = known ? replaySgrEffect(cursor, *known, reset)
+                       : learnSgrEffect(cursor, format, parameters);
         readPos = end + 1;
         escape = end;
     }
-    insertRun(readPos, text.size());
+    addRun(readPos, text.size());
+    flush();
     cursor.endEditBlock();
     rendering = false;
 }
 
-// The effect of one sequence on the format and the bright flag; applySgrCodes works it out
-// the first time, later the remembered effect is replayed.
-int QTextConsole::applySgrSequence(QTextCursor& cursor, int format, const QString& parameters,
-                                   QTextBlock& resetBlock)
+int QTextConsole::replaySgrEffect(QTextCursor& cursor, const SgrFormatCache::Effect& effect,
+                                  ResetState& reset)
 {
-    const bool brightBefore = brightColors;
-    if (const SgrFormatCache::Effect* known = formatCache->find(format, brightBefore, parameters)) {
-        const SgrFormatCache::Effect effect = *known;
-        brightColors = effect.bright;
-        // A reset also merges into the paragraph's format; once per paragraph and chunk is
-        // enough, and only when that changes anything.
-        if (effect.resets) {
-            const QTextBlock block = cursor.block();
-            if (block != resetBlock) {
-                resetBlock = block;
-                const QTextCharFormat current = block.charFormat();
-                QTextCharFormat merged = current;
-                merged.merge(resetFormat());
-                if (merged != current) {
-                    cursor.mergeBlockCharFormat(resetFormat());
-                }
+    brightColors = effect.bright;
+    // A reset also merges into the paragraph's format; once per paragraph and chunk is
+    // enough, and only when that changes anything.
+    if (effect.resets && reset.paragraphMayHaveChanged) {
+        reset.paragraphMayHaveChanged = false;
+        const QTextBlock block = cursor.block();
+        if (block != reset.block) {
+            reset.block = block;
+            const QTextCharFormat current = block.charFormat();
+            QTextCharFormat merged = current;
+            merged.merge(resetFormat());
+            if (merged != current) {
+                cursor.mergeBlockCharFormat(resetFormat());
             }
         }
-        return effect.format;
     }
+    return effect.format;
+}
+
+int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters)
+{
+    const bool brightBefore = brightColors;
     const QStringList codes = parameters.split(parameterSeparator);
     cursor.setCharFormat(formatCache->format(format));
     applySgrCodes(cursor, codes);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "console/SgrFormatCache.h"
+
 #include <QStringList>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include <memory>
@@ -8,9 +11,7 @@
 class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
-class QTextBlock;
 class QTextCursor;
-class SgrFormatCache;
 
 // Read-only game output: the user may scroll and zoom, but never place a cursor or select.
 // Server text enters through appendAnsiText, which understands a small subset of SGR.
@@ -34,8 +35,16 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    int applySgrSequence(QTextCursor& cursor, int format, const QString& parameters,
-                         QTextBlock& resetBlock);
+    // The paragraph whose format the chunk's resets have been merged into.
+    struct ResetState
+    {
+        QTextBlock block;
+        bool paragraphMayHaveChanged = true;
+    };
+
+    int replaySgrEffect(QTextCursor& cursor, const SgrFormatCache::Effect& effect,
+                        ResetState& reset);
+    int learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters);
     void assumeLeftToRightParagraphs(bool assumed);
 
     std::unique_ptr<SgrFormatCache> formatCache;
