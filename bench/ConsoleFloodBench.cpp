@@ -148,11 +148,35 @@ int main(int argc, char* argv[])
                 "in addText, %.1f us wall\n",
                 window_, meanMicros(sinkNanos, 0, window_), wallMicros(0), window_,
                 meanMicros(sinkNanos, chunks - window_, window_), wallMicros(chunks - window_));
+    // Wall time per chunk: from one chunk's arrival to the next, socket and drawing included.
+    std::vector<qint64> wallNanos(chunks > 0 ? chunks - 1 : 0);
+    for (size_t i = 1; i < chunks; ++i) {
+        wallNanos[i - 1] = arrivalNanos[i] - arrivalNanos[i - 1];
+    }
     const double firstMedian = medianMicros(sinkNanos, 0, window_);
     const double lastMedian = medianMicros(sinkNanos, chunks - window_, window_);
-    std::printf("chunk median     first %zu: %.1f us in addText; last %zu: %.1f us in addText "
-                "(%.2f times)\n",
-                window_, firstMedian, window_, lastMedian,
-                firstMedian > 0 ? lastMedian / firstMedian : 0.0);
+    const double firstWallMedian = medianMicros(wallNanos, 0, window_ - 1);
+    const double lastWallMedian =
+        medianMicros(wallNanos, wallNanos.size() - window_ + 1, window_ - 1);
+    auto ratio = [](double last, double first) { return first > 0 ? last / first : 0.0; };
+    std::printf("chunk median     first %zu: %.1f us in addText, %.1f us wall; last %zu: %.1f us "
+                "in addText, %.1f us wall (%.2f times in addText, %.2f times wall)\n",
+                window_, firstMedian, firstWallMedian, window_, lastMedian, lastWallMedian,
+                ratio(lastMedian, firstMedian), ratio(lastWallMedian, firstWallMedian));
+
+    // What the player waits for when the whole history has to follow a new width or font.
+    auto relayoutMillis = [&](auto change) {
+        QElapsedTimer timer;
+        timer.start();
+        change();
+        app.processEvents();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    const double resizeMillis =
+        relayoutMillis([&] { window.resize(window.width() - 120, window.height()); });
+    const double zoomMillis = relayoutMillis([&] { console->zoomIn(1); });
+    std::printf("relayout         %.0f ms for a narrower window, %.0f ms for one zoom step "
+                "(%lld lines)\n",
+                resizeMillis, zoomMillis, storedLines);
     return 0;
 }

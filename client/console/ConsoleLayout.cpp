@@ -248,10 +248,14 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block)
 // characters' advances, and no layout is needed to know that it fits.
 bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth)
 {
-    QFont font = block.charFormat().font();
+    QFont font;
     bool first = true;
+    // Collected on the way: asking the paragraph for its text would search the document again.
+    QString text;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextCharFormat format = it.fragment().charFormat();
+        const QTextFragment fragment = it.fragment();
+        text += fragment.text();
+        const QTextCharFormat format = fragment.charFormat();
         if (format.isImageFormat() || format.hasProperty(QTextFormat::TextVerticalAlignment)) {
             return false;
         }
@@ -262,11 +266,13 @@ bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float
             return false;
         }
     }
+    if (first) {
+        font = sizingFont(block.charFormat());
+    }
     const AdvanceTable* table = advanceTable(font);
     if (!table) {
         return false;
     }
-    const QString text = block.text();
     const qint64 textWidth = table->width(text.constData(), text.size());
     if (textWidth < 0) {
         return false;

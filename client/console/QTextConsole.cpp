@@ -198,8 +198,10 @@ void QTextConsole::appendAnsiText(const QString& text)
             }
         }
         cursor.insertText(joined, formatCache->format(pendingFormat));
-        reset.paragraphMayHaveChanged =
-            reset.paragraphMayHaveChanged || holdsParagraphBreak(joined);
+        if (holdsParagraphBreak(joined)) {
+            // A new paragraph takes the format of the text that opened it.
+            reset = ResetState{false, pendingFormat};
+        }
         pending.clear();
     };
     auto addRun = [&](int from, int to) {
@@ -231,7 +233,7 @@ void QTextConsole::appendAnsiText(const QString& text)
             flush();
         }
         format = known ? replaySgrEffect(cursor, *known, reset)
-                       : learnSgrEffect(cursor, format, parameters);
+                       : learnSgrEffect(cursor, format, parameters, reset);
         readPos = end + 1;
         escape = end;
     }
@@ -247,23 +249,23 @@ int QTextConsole::replaySgrEffect(QTextCursor& cursor, const SgrFormatCache::Eff
     brightColors = effect.bright;
     // A reset also merges into the paragraph's format; once per paragraph and chunk is
     // enough, and only when that changes anything.
-    if (effect.resets && reset.paragraphMayHaveChanged) {
-        reset.paragraphMayHaveChanged = false;
-        const QTextBlock block = cursor.block();
-        if (block != reset.block) {
-            reset.block = block;
-            const QTextCharFormat current = block.charFormat();
-            QTextCharFormat merged = current;
-            merged.merge(resetFormat());
-            if (merged != current) {
-                cursor.mergeBlockCharFormat(resetFormat());
-            }
+    if (effect.resets && !reset.merged) {
+        reset.merged = true;
+        const QTextCharFormat current = reset.paragraphFormat >= 0
+                                            ? formatCache->format(reset.paragraphFormat)
+                                            : cursor.block().charFormat();
+        QTextCharFormat merged = current;
+        merged.merge(resetFormat());
+        if (merged != current) {
+            cursor.mergeBlockCharFormat(resetFormat());
+            reset.paragraphFormat = formatCache->intern(merged);
         }
     }
     return effect.format;
 }
 
-int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters)
+int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters,
+                                 ResetState& reset)
 {
     const bool brightBefore = brightColors;
     const QStringList codes = parameters.split(parameterSeparator);
@@ -272,6 +274,9 @@ int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, const QString&
     const SgrFormatCache::Effect effect{formatCache->intern(cursor.charFormat()), brightColors,
                                         containsReset(codes)};
     formatCache->insert(format, brightBefore, parameters, effect);
+    if (effect.resets) {
+        reset.paragraphFormat = unknownFormat;
+    }
     return effect.format;
 }
 

@@ -3,7 +3,6 @@
 #include "console/SgrFormatCache.h"
 
 #include <QStringList>
-#include <QTextBlock>
 #include <QTextBrowser>
 
 #include <memory>
@@ -35,16 +34,20 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // The paragraph whose format the chunk's resets have been merged into.
+    static constexpr int unknownFormat = -1;
+
+    // What the chunk knows of the paragraph at its end: whether a reset has been merged into
+    // its format yet, and that format as an index of the format cache, when it is known.
     struct ResetState
     {
-        QTextBlock block;
-        bool paragraphMayHaveChanged = true;
+        bool merged = false;
+        int paragraphFormat = unknownFormat;
     };
 
     int replaySgrEffect(QTextCursor& cursor, const SgrFormatCache::Effect& effect,
                         ResetState& reset);
-    int learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters);
+    int learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters,
+                       ResetState& reset);
     void assumeLeftToRightParagraphs(bool assumed);
 
     std::unique_ptr<SgrFormatCache> formatCache;
