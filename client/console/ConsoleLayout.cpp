@@ -166,8 +166,7 @@ qreal ConsoleLayout::contentWidth() const
     return qMax<qreal>(0, setup.pageWidth - setup.frame.left() - setup.frame.right());
 }
 
-std::unique_ptr<QTextLayout> ConsoleLayout::layoutBlock(const QTextBlock& block, Purpose purpose,
-                                                        qreal* height, float* oneLineWidth) const
+ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpose purpose) const
 {
     const QTextBlockFormat format = block.blockFormat();
     const QString text = block.text();
@@ -196,9 +195,8 @@ std::unique_ptr<QTextLayout> ConsoleLayout::layoutBlock(const QTextBlock& block,
     const qreal right = format.rightMargin() + (rightToLeft ? indent : 0);
     const qreal width = contentWidth() - left - right;
 
+    LaidOut laidOut;
     qreal y = 0;
-    qreal bottom = 0;
-    qreal needed = 0;
     layout->beginLayout();
     for (bool first = true;; first = false) {
         QTextLine line = layout->createLine();
@@ -212,15 +210,16 @@ std::unique_ptr<QTextLayout> ConsoleLayout::layoutBlock(const QTextBlock& block,
         line.setPosition(QPointF(setup.frame.left() + left + (rightToLeft ? 0 : textIndent), y));
         // Lines follow each other at their rounded spacing; the last one reaches down to its
         // full height.
-        bottom = y + line.height();
+        laidOut.height = y + line.height();
         y += format.lineHeight(lineSpacing(line), scaling());
-        bottom = std::max(bottom, y);
-        needed = left + right + textIndent + line.naturalTextWidth();
+        laidOut.height = std::max(laidOut.height, y);
+        laidOut.widestLine =
+            std::max(laidOut.widestLine, left + right + textIndent + line.naturalTextWidth());
     }
     layout->endLayout();
-    *height = bottom;
-    *oneLineWidth = layout->lineCount() <= 1 ? float(needed) : -1.0f;
-    return layout;
+    laidOut.oneLineWidth = layout->lineCount() <= 1 ? float(laidOut.widestLine) : -1.0f;
+    laidOut.layout = std::move(layout);
+    return laidOut;
 }
 
 qreal ConsoleLayout::gapBefore(const QTextBlock& block) const
@@ -237,10 +236,14 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block)
     }
     qreal height = 0;
     float oneLineWidth = 0;
-    if (!measureOneLine(block, &height, &oneLineWidth)) {
-        layoutBlock(block, Purpose::Measuring, &height, &oneLineWidth);
+    if (measureOneLine(block, &height, &oneLineWidth)) {
+        widest = std::max<double>(widest, oneLineWidth);
+    } else {
+        const LaidOut laidOut = layoutBlock(block, Purpose::Measuring);
+        height = laidOut.height;
+        oneLineWidth = laidOut.oneLineWidth;
+        widest = std::max<double>(widest, laidOut.widestLine);
     }
-    widest = std::max<double>(widest, oneLineWidth >= 0 ? oneLineWidth : contentWidth());
     return {gapBefore(block) + height, oneLineWidth};
 }
 
@@ -316,9 +319,7 @@ QTextLayout* ConsoleLayout::cachedLayout(const QTextBlock& block) const
     if (QTextLayout* layout = layouts.object(number)) {
         return layout;
     }
-    qreal height = 0;
-    float oneLineWidth = 0;
-    QTextLayout* layout = layoutBlock(block, Purpose::Drawing, &height, &oneLineWidth).release();
+    QTextLayout* layout = layoutBlock(block, Purpose::Drawing).layout.release();
     layouts.insert(number, layout);
     highestCached = std::max(highestCached, number);
     return layout;

@@ -70,8 +70,15 @@ private:
         Drawing
     };
 
-    std::unique_ptr<QTextLayout> layoutBlock(const QTextBlock& block, Purpose purpose,
-                                             qreal* height, float* oneLineWidth) const;
+    struct LaidOut
+    {
+        std::unique_ptr<QTextLayout> layout;
+        qreal height = 0;
+        qreal widestLine = 0;
+        float oneLineWidth = 0;
+    };
+
+    LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
     Measured measure(const QTextBlock& block);
     bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth);
     const AdvanceTable* advanceTable(const QFont& font);

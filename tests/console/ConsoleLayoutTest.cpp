@@ -107,13 +107,13 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes_data()
 {
     QTest::addColumn<QFont>("font");
     QTest::addColumn<Content>("content");
-    QTest::newRow("game output, monospace without shaping")
-        << monospaceWithoutShaping() << Content::GameOutput;
-    QTest::newRow("game output, proportional with shaping")
-        << proportionalWithShaping() << Content::GameOutput;
-    QTest::newRow("news, monospace without shaping") << monospaceWithoutShaping() << Content::News;
-    QTest::newRow("news, proportional with shaping") << proportionalWithShaping() << Content::News;
-    QTest::newRow("lists and tabs") << monospaceWithoutShaping() << Content::Lists;
+    const QFont monospace = monospaceWithoutShaping();
+    const QFont proportional = proportionalWithShaping();
+    QTest::newRow("game output, monospace") << monospace << Content::GameOutput;
+    QTest::newRow("game output, proportional") << proportional << Content::GameOutput;
+    QTest::newRow("news, monospace") << monospace << Content::News;
+    QTest::newRow("news, proportional") << proportional << Content::News;
+    QTest::newRow("lists and tabs") << monospace << Content::Lists;
 }
 
 void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
