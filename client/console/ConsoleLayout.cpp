@@ -1,6 +1,7 @@
 #include "console/ConsoleLayout.h"
 
 #include "console/AdvanceTable.h"
+#include "console/ConsoleImageHandler.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -68,7 +69,7 @@ QVector<QTextLayout::FormatRange> metricFormats(const QTextBlock& block)
         const QTextFragment fragment = it.fragment();
         const QTextCharFormat format = fragment.charFormat();
         const int from = fragment.position() - start;
-        if (format.isImageFormat() || format.hasProperty(QTextFormat::TextVerticalAlignment)) {
+        if (format.hasProperty(QTextFormat::TextVerticalAlignment)) {
             formats.append({from, fragment.length(), format});
             extendable = false;
             continue;
@@ -84,6 +85,16 @@ QVector<QTextLayout::FormatRange> metricFormats(const QTextBlock& block)
         extendable = true;
     }
     return formats;
+}
+
+bool holdsObjects(const QTextBlock& block)
+{
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().objectType() != QTextFormat::NoObject) {
+            return true;
+        }
+    }
+    return false;
 }
 
 qreal blockIndent(const QTextBlock& block, const QTextBlockFormat& format)
@@ -133,6 +144,7 @@ bool ConsoleLayout::Setup::sameApartFromWidth(const Setup& other) const
 ConsoleLayout::ConsoleLayout(QTextDocument* document)
     : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount)
 {
+    registerHandler(QTextFormat::ImageObject, new ConsoleImageHandler(this));
 }
 
 ConsoleLayout::~ConsoleLayout() = default;
@@ -169,13 +181,22 @@ qreal ConsoleLayout::contentWidth() const
 ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpose purpose) const
 {
     const QTextBlockFormat format = block.blockFormat();
-    const QString text = block.text();
-    // Every fragment format already carries the document's font; an empty paragraph is as
-    // high as its own format says.
-    auto layout = std::make_unique<QTextLayout>(
-        text, text.isEmpty() ? block.charFormat().font() : setup.font, paintDevice());
     const bool drawing = purpose == Purpose::Drawing;
-    layout->setFormats(drawing ? fragmentFormats(block) : metricFormats(block));
+    LaidOut laidOut;
+    if (holdsObjects(block)) {
+        // Only the paragraph's own layout asks the document layout to size and draw images.
+        // Few paragraphs hold any, so the memory it keeps does not matter.
+        laidOut.layout = block.layout();
+    } else {
+        const QString text = block.text();
+        // Every fragment format already carries the document's font; an empty paragraph is as
+        // high as its own format says.
+        laidOut.owned = std::make_unique<QTextLayout>(
+            text, text.isEmpty() ? block.charFormat().font() : setup.font, paintDevice());
+        laidOut.owned->setFormats(drawing ? fragmentFormats(block) : metricFormats(block));
+        laidOut.layout = laidOut.owned.get();
+    }
+    QTextLayout* layout = laidOut.layout;
 
     const Qt::LayoutDirection direction = block.textDirection();
     QTextOption option = document()->defaultTextOption();
@@ -195,7 +216,6 @@ ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpo
     const qreal right = format.rightMargin() + (rightToLeft ? indent : 0);
     const qreal width = contentWidth() - left - right;
 
-    LaidOut laidOut;
     qreal y = 0;
     layout->beginLayout();
     for (bool first = true;; first = false) {
@@ -218,7 +238,6 @@ ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpo
     }
     layout->endLayout();
     laidOut.oneLineWidth = layout->lineCount() <= 1 ? float(laidOut.widestLine) : -1.0f;
-    laidOut.layout = std::move(layout);
     return laidOut;
 }
 
@@ -319,7 +338,15 @@ QTextLayout* ConsoleLayout::cachedLayout(const QTextBlock& block) const
     if (QTextLayout* layout = layouts.object(number)) {
         return layout;
     }
-    QTextLayout* layout = layoutBlock(block, Purpose::Drawing).layout.release();
+    if (laidOutOwnLayouts.contains(number)) {
+        return block.layout();
+    }
+    LaidOut laidOut = layoutBlock(block, Purpose::Drawing);
+    if (!laidOut.owned) {
+        laidOutOwnLayouts.insert(number);
+        return laidOut.layout;
+    }
+    QTextLayout* layout = laidOut.owned.release();
     layouts.insert(number, layout);
     highestCached = std::max(highestCached, number);
     return layout;
@@ -340,6 +367,9 @@ void ConsoleLayout::forgetLayoutsFrom(int blockNumber)
         }
     }
     highestCached = std::min(highestCached, blockNumber - 1);
+    for (auto it = laidOutOwnLayouts.begin(); it != laidOutOwnLayouts.end();) {
+        it = *it >= blockNumber ? laidOutOwnLayouts.erase(it) : std::next(it);
+    }
 }
 
 void ConsoleLayout::measureAll()

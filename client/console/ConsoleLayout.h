@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
 #include <QFont>
+#include <QSet>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -70,9 +71,11 @@ private:
         Drawing
     };
 
+    // A layout of its own, or the one the paragraph keeps.
     struct LaidOut
     {
-        std::unique_ptr<QTextLayout> layout;
+        std::unique_ptr<QTextLayout> owned;
+        QTextLayout* layout = nullptr;
         qreal height = 0;
         qreal widestLine = 0;
         float oneLineWidth = 0;
@@ -108,4 +111,6 @@ private:
     std::vector<std::unique_ptr<AdvanceTable>> advanceTables;
     mutable QCache<int, QTextLayout> layouts;
     mutable int highestCached = -1;
+    // Paragraphs with images are drawn from their own layout; these are laid out as they are.
+    mutable QSet<int> laidOutOwnLayouts;
 };

@@ -61,7 +61,24 @@ const char* const newsHtml =
     "\">mehr dazu</a>.</p><p style=\"margin-left:30px; text-indent:12px\">Eingerückter Absatz "
     "mit Einzug der ersten Zeile, lang genug für einen Umbruch.</p><p align=\"center\">Mitte</p>"
     "<p align=\"right\">Rechts</p><p style=\"background-color:#ffe0a0\"><span style=\"font-"
-    "size:20pt\">Groß</span> und <sub>tief</sub></p>";
+    "size:20pt\">Groß</span> und <sub>tief</sub></p><p>Wappen <img src=\"wappen.png\"> und "
+    "<img src=\"wappen.png\" width=\"60\"> neben <img src=\"fehlt.png\" width=\"40\" height="
+    "\"20\"> und <img src=\"fehlt.png\"></p>";
+
+// A small picture the document knows by the name the news uses.
+QImage coatOfArms()
+{
+    QImage image(24, 32, QImage::Format_ARGB32);
+    image.fill(QColor(0x20, 0x60, 0xc0));
+    for (int y = 8; y < 24; ++y) {
+        for (int x = 6; x < 18; ++x) {
+            image.setPixelColor(x, y, QColor(0xf0, 0xc0, 0x20));
+        }
+    }
+    return image;
+}
+
+const QUrl coatOfArmsName(QStringLiteral("wappen.png"));
 
 const char* const listsHtml =
     "<ul><li>eins</li><li>zwei, mit einer langen Zeile, die im schmalen Fenster umbricht und "
@@ -136,6 +153,8 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
                                     ? QStringLiteral("Vor\tden\tNews, lang genug für einen "
                                                      "Umbruch\tim schmalen Fenster, mit\tTabs\n")
                                     : QStringLiteral("Vor den News\n"));
+        console->document()->addResource(QTextDocument::ImageResource, coatOfArmsName,
+                                         coatOfArms());
         console->textCursor().insertHtml(
             QString::fromUtf8(content == Content::News ? newsHtml : listsHtml));
         console->appendAnsiText(QStringLiteral("\nNach den News\n"));
@@ -143,6 +162,7 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
 
     reference->setFont(font);
     reference->setDocument(console->document()->clone(reference));
+    reference->document()->addResource(QTextDocument::ImageResource, coatOfArmsName, coatOfArms());
     // The console takes paragraphs for left-to-right until it meets a right-to-left letter.
     QTextOption option = reference->document()->defaultTextOption();
     option.setTextDirection(Qt::LayoutDirectionAuto);
