@@ -224,19 +224,23 @@ void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
         console->verticalScrollBar()->setValue(value);
         reference->verticalScrollBar()->setValue(value);
         QCoreApplication::processEvents();
-        // Links are hit where Qt's layout hits them. Only the news has one, at its top.
-        const QRect view = console->viewport()->rect();
-        const bool link = content == Content::News && value == 0;
-        for (int y = view.top(); link && y < view.bottom(); y += 7) {
-            for (int x = view.left(); x < view.right(); x += 5) {
-                const QPoint point(x, y);
-                QVERIFY2(
-                    console->anchorAt(point) == reference->anchorAt(point),
-                    qPrintable(QStringLiteral("%1 at %2,%3: \"%4\" instead of \"%5\"")
-                                   .arg(step)
-                                   .arg(x)
-                                   .arg(y)
-                                   .arg(console->anchorAt(point), reference->anchorAt(point))));
+        // Links are hit where Qt's layout hits them: all over the paragraph that holds the
+        // news link, and the edges of its neighbours.
+        if (content == Content::News && value == 0) {
+            const QTextBlock linked =
+                reference->document()->find(QStringLiteral("mehr dazu")).block();
+            const QRectF area = theirs->blockBoundingRect(linked).adjusted(-4, -4, 4, 4);
+            for (int y = int(area.top()); y < area.bottom(); y += 3) {
+                for (int x = 0; x < console->viewport()->width(); x += 3) {
+                    const QPoint point(x, y);
+                    QVERIFY2(
+                        console->anchorAt(point) == reference->anchorAt(point),
+                        qPrintable(QStringLiteral("%1 at %2,%3: \"%4\" instead of \"%5\"")
+                                       .arg(step)
+                                       .arg(x)
+                                       .arg(y)
+                                       .arg(console->anchorAt(point), reference->anchorAt(point))));
+                }
             }
         }
         // List markers and tab stops are drawn a little differently; all else looks the same.
