@@ -230,9 +230,11 @@ void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
             const QTextBlock linked =
                 reference->document()->find(QStringLiteral("mehr dazu")).block();
             const QRectF area = theirs->blockBoundingRect(linked).adjusted(-4, -4, 4, 4);
+            int hits = 0;
             for (int y = int(area.top()); y < area.bottom(); y += 3) {
                 for (int x = 0; x < console->viewport()->width(); x += 3) {
                     const QPoint point(x, y);
+                    hits += reference->anchorAt(point).isEmpty() ? 0 : 1;
                     QVERIFY2(
                         console->anchorAt(point) == reference->anchorAt(point),
                         qPrintable(QStringLiteral("%1 at %2,%3: \"%4\" instead of \"%5\"")
@@ -242,6 +244,7 @@ void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
                                        .arg(console->anchorAt(point), reference->anchorAt(point))));
                 }
             }
+            QVERIFY2(hits > 0, step);
         }
         // List markers and tab stops are drawn a little differently; all else looks the same.
         if (content != Content::Lists) {
