@@ -194,6 +194,21 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
     end.movePosition(QTextCursor::End);
     end.insertText(QStringLiteral("\u05e9\u05dc\u05d5\u05dd und mehr\n"));
     compareWithReference(content, "right-to-left paragraph");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    // Nothing in the client edits older text, but the layout must follow wherever the
+    // document changes: paragraphs taken out and put in above others.
+    for (QTextDocument* document : {console->document(), reference->document()}) {
+        QTextCursor middle(document->findBlockByNumber(document->blockCount() / 2));
+        middle.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 3);
+        middle.removeSelectedText();
+        QTextCursor early(document->findBlockByNumber(1));
+        early.insertText(QStringLiteral("Eingeschoben\nund noch eine Zeile, die lang genug ist, "
+                                        "um im schmalen Fenster umzubrechen\n"));
+    }
+    compareWithReference(content, "edited in the middle");
 }
 
 void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
