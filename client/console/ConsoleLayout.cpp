@@ -23,7 +23,8 @@ constexpr int cachedLayoutCount = 300;
 // The widest line a layout accepts; stands for "no width limit".
 constexpr qreal unlimitedWidth = 33554431.0;
 constexpr qreal defaultDotsPerInch = 96.0;
-constexpr qreal listMarkerSize = 0.6;
+// Bullets are a little larger than the x-height of their font.
+constexpr qreal bulletToXHeight = 1.2;
 // Fonts met in one document: the console's, its zoom steps, and a few from the news.
 constexpr std::size_t advanceTableLimit = 16;
 constexpr qreal fixedPointScale = 64;
@@ -665,7 +666,7 @@ void ConsoleLayout::drawListMarker(QPainter* painter, const QTextBlock& block,
     case QTextListFormat::ListDisc:
     case QTextListFormat::ListCircle:
     case QTextListFormat::ListSquare: {
-        const qreal size = metrics.xHeight() * listMarkerSize * 2;
+        const qreal size = metrics.xHeight() * bulletToXHeight;
         const QRectF mark(rightToLeft ? edge + space : edge - space - size,
                           baseline - metrics.xHeight() / 2 - size / 2, size, size);
         painter->setRenderHint(QPainter::Antialiasing);
