@@ -20,12 +20,8 @@ constexpr int sizes[] = {0, 16000, 64000, 256000, 512000};
 constexpr int colours = 6;
 
 // Microseconds per chunk of lines appended to the end of the document.
-double appendLines(QTextDocument& document, int lines)
+double appendLines(QTextDocument& document, const QTextCharFormat (&formats)[colours], int lines)
 {
-    static QTextCharFormat formats[colours];
-    for (int i = 0; i < colours; ++i) {
-        formats[i].setForeground(QColor::fromHsv(i * 360 / colours, 255, 255));
-    }
     const QString run = QStringLiteral("Der Drache faucht");
     const QString lastRun = run + QLatin1Char('\n');
     QTextCursor cursor(&document);
@@ -52,16 +48,20 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QTextCharFormat formats[colours];
+    for (int i = 0; i < colours; ++i) {
+        formats[i].setForeground(QColor::fromHsv(i * 360 / colours, 255, 255));
+    }
     QTextDocument document;
     document.setUndoRedoEnabled(false);
     int size = 0;
     double first = 0;
     for (const int target : sizes) {
         if (target > size) {
-            appendLines(document, target - size);
+            appendLines(document, formats, target - size);
             size = target;
         }
-        const double micros = appendLines(document, measuredLines);
+        const double micros = appendLines(document, formats, measuredLines);
         if (size == 0) {
             first = micros;
         }

@@ -279,7 +279,8 @@ bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float
         const QTextFragment fragment = it.fragment();
         text += fragment.text();
         const QTextCharFormat format = fragment.charFormat();
-        if (format.isImageFormat() || format.hasProperty(QTextFormat::TextVerticalAlignment)) {
+        if (format.objectType() != QTextFormat::NoObject ||
+            format.hasProperty(QTextFormat::TextVerticalAlignment)) {
             return false;
         }
         if (first) {
@@ -415,13 +416,13 @@ void ConsoleLayout::reflow()
     }
 }
 
-// Paragraphs firstBlock … lastBlock are new or changed; before the change the document had
-// previousBlockCount paragraphs, and those after the changed ones are unchanged.
-void ConsoleLayout::measureRange(int firstBlock, int lastBlock, int previousBlockCount)
+// Paragraphs first … last are new or changed; those after them are as they were.
+void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last)
 {
-    const int added = int(bottoms.size()) == previousBlockCount
-                          ? document()->blockCount() - previousBlockCount
-                          : 0;
+    const int previousBlockCount = int(bottoms.size());
+    const int firstBlock = first.blockNumber();
+    const int lastBlock = last.blockNumber();
+    const int added = document()->blockCount() - previousBlockCount;
     const int lastOld = std::clamp(lastBlock - added, firstBlock - 1, previousBlockCount - 1);
     const double top = firstBlock > 0 ? bottoms[firstBlock - 1] : 0;
     const double oldBottom = lastOld >= firstBlock ? bottoms[lastOld] : top;
@@ -430,7 +431,7 @@ void ConsoleLayout::measureRange(int firstBlock, int lastBlock, int previousBloc
     std::vector<double> freshBottoms;
     std::vector<float> freshWidths;
     double bottom = top;
-    QTextBlock block = document()->findBlockByNumber(firstBlock);
+    QTextBlock block = first;
     for (int number = firstBlock; number <= lastBlock && block.isValid();
          ++number, block = block.next()) {
         const Measured measured = measure(block);
@@ -466,7 +467,10 @@ void ConsoleLayout::documentChanged(int from, int, int charsAdded)
         setup = now;
         reflow();
     } else {
-        const QTextBlock first = document()->findBlock(from);
+        QTextBlock first = document()->findBlock(from);
+        if (!first.isValid()) {
+            first = document()->firstBlock();
+        }
         QTextBlock last = document()->findBlock(from + charsAdded);
         if (!last.isValid()) {
             last = document()->lastBlock();
@@ -475,8 +479,8 @@ void ConsoleLayout::documentChanged(int from, int, int charsAdded)
         if (last.next().isValid()) {
             last = last.next();
         }
-        firstChanged = first.isValid() ? first.blockNumber() : 0;
-        measureRange(firstChanged, last.blockNumber(), int(bottoms.size()));
+        firstChanged = first.blockNumber();
+        measureRange(first, last);
     }
     if (int(bottoms.size()) != count) {
         measureAll();

@@ -91,7 +91,7 @@ private:
 
     void measureAll();
     void reflow();
-    void measureRange(int firstBlock, int lastBlock, int previousBlockCount);
+    void measureRange(const QTextBlock& first, const QTextBlock& last);
 
     qreal contentWidth() const;
     qreal blockTop(int blockNumber) const;
