@@ -93,15 +93,26 @@ namespace {
 
 // The file holds the installation key beside the encrypted password: its owner's only. The
 // settings facility rewrites the file with the permissions it finds, so an empty file is made
-// private before the first value goes in.
-void restrictToOwner()
+// private before the first value goes in. Group and other rights are taken away and none are
+// ever added: a file its owner made read-only stays read-only. Returns the owner's rights the
+// file is to keep, none when it cannot be made.
+QFile::Permissions restrictToOwner()
 {
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    return {};
+#else
+    const QFile::Permissions ownerRights = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions othersRights = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QFile file(settingsFilePath());
     if (!file.exists() && !file.open(QIODevice::WriteOnly))
-        return;
+        return {};
     file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    // Only the owner bits are kept; the "user" bits describe the current user, not the file.
+    const QFile::Permissions now = file.permissions();
+    if (now & othersRights)
+        file.setPermissions(now & ownerRights);
+    return now & ownerRights;
 #endif
 }
 
@@ -109,8 +120,14 @@ void restrictToOwner()
 
 void initSettingsFile()
 {
-    restrictToOwner();
-    std::unique_ptr<QSettings> settings(openSettingsFile());
-    fillGroup(*settings, SettingsKey::userGroup, userDefaults());
-    fillGroup(*settings, SettingsKey::buttonsGroup, buttonDefaults());
+    const QFile::Permissions kept = restrictToOwner();
+    {
+        std::unique_ptr<QSettings> settings(openSettingsFile());
+        fillGroup(*settings, SettingsKey::userGroup, userDefaults());
+        fillGroup(*settings, SettingsKey::buttonsGroup, buttonDefaults());
+    }
+    // Where the process may write a read-only file anyway (root), the settings facility hands
+    // the rewritten file the current user's rights; the owner's choice is put back.
+    if (kept)
+        QFile::setPermissions(settingsFilePath(), kept);
 }

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // The settings file lies beside this test's executable, in a folder of its own.
 class SettingsFileTest : public QObject
 {
@@ -24,6 +26,11 @@ private:
         std::unique_ptr<QSettings> settings(openSettingsFile());
         settings->beginGroup(QLatin1String(group));
         settings->setValue(key, value);
+    }
+    static int modeOf(const QByteArray& path)
+    {
+        struct stat status;
+        return ::stat(path.constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
     }
     static QByteArray fileContent()
     {
@@ -138,19 +145,35 @@ private slots:
         QCOMPARE(valueOf(SettingsKey::userGroup, "mode"), QString("2"));
     }
 
-    void theFileIsReadableAndWritableByItsOwnerOnly()
+    void groupAndOtherRightsAreTakenAwayAndNoneAdded_data()
     {
-        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-        // The "user" bits describe the current user, not the file.
-        const QFile::Permissions notUserBits(0xf0ff);
+        QTest::addColumn<int>("before"); // -1: no file yet
+        QTest::addColumn<int>("after");
+        QTest::newRow("no file yet") << -1 << 0600;
+        QTest::newRow("private already") << 0600 << 0600;
+        QTest::newRow("readable by all") << 0644 << 0600;
+        QTest::newRow("writable by the group") << 0660 << 0600;
+        QTest::newRow("open to all") << 0777 << 0700;
+        QTest::newRow("read-only for its owner") << 0400 << 0400;
+        QTest::newRow("read-only for all") << 0444 << 0400;
+    }
+    void groupAndOtherRightsAreTakenAwayAndNoneAdded()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        const QByteArray path = QFile::encodeName(settingsFilePath());
+        if (before >= 0) {
+            initSettingsFile();
+            QCOMPARE(::chmod(path.constData(), mode_t(before)), 0);
+        }
         initSettingsFile();
-        QCOMPARE(QFile::permissions(settingsFilePath()) & notUserBits, ownerOnly);
-        write(SettingsKey::userGroup, "pass", "x");
-        QCOMPARE(QFile::permissions(settingsFilePath()) & notUserBits, ownerOnly);
-        // A file from before, readable by all, is made private at the next start.
-        QFile::setPermissions(settingsFilePath(), ownerOnly | QFile::ReadOther | QFile::ReadGroup);
-        initSettingsFile();
-        QCOMPARE(QFile::permissions(settingsFilePath()) & notUserBits, ownerOnly);
+        QCOMPARE(modeOf(path), after);
+        // Rewritten by the settings facility, a private file stays private.
+        if (after & 0200) {
+            write(SettingsKey::userGroup, "pass", "x");
+            QCOMPARE(modeOf(path), after);
+        }
+        ::chmod(path.constData(), 0600);
     }
 
     void settingsObjectsSeeEachOthersWritesAtOnce()
