@@ -3,21 +3,35 @@
 #include "BuildConfig.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QNetworkReply>
 #include <QTextCursor>
 #include <QTextEdit>
 
 namespace {
 constexpr char path[] = "/content/news.php";
+// Tests point the news request at a closed port of this machine, whatever host the build has.
+constexpr char localHostVariable[] = "VEXTO_NEWS_HOST";
 constexpr char ruleTag[] = "<hr>";
 constexpr int ruleLength = 66;
+
+QUrl newsPage(const QString& host)
+{
+    return QUrl(QStringLiteral("https://") + host + QLatin1String(path), QUrl::TolerantMode);
+}
+
 } // namespace
 
 QUrl NewsFeed::address()
 {
-    return QUrl(QStringLiteral("https://") + QString::fromUtf8(BuildConfig::webHost) +
-                    QLatin1String(path),
-                QUrl::TolerantMode);
+    // Only a loopback address is taken: the variable can never send the request elsewhere.
+    const QString local = qEnvironmentVariable(localHostVariable);
+    if (!local.isEmpty()) {
+        const QUrl url = newsPage(local);
+        if (url.isValid() && QHostAddress(url.host()).isLoopback())
+            return url;
+    }
+    return newsPage(QString::fromUtf8(BuildConfig::webHost));
 }
 
 QNetworkRequest NewsFeed::request(const QUrl& url, QSslConfiguration tls)

@@ -10,7 +10,8 @@ class QTextEdit;
 // The news fragment fetched once at start-up and written into the console.
 namespace NewsFeed {
 
-// The news page on the game world's web server.
+// The news page on the game world's web server; on the host given by the environment variable
+// VEXTO_NEWS_HOST instead ("127.0.0.1:1"), when that is a loopback address with or without port.
 QUrl address();
 
 // A GET request for url that verifies the server's certificate and speaks TLS 1.2 or later;

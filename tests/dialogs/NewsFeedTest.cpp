@@ -87,6 +87,8 @@ private slots:
     void initTestCase();
 
     void theNewsAddressIsTheWebHostsNewsPage();
+    void onlyALoopbackHostCanTakeTheWebHostsPlace_data();
+    void onlyALoopbackHostCanTakeTheWebHostsPlace();
     void trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores();
     void aFailedRequestLeavesOneFailureLineWithoutLineBreak_data();
     void aFailedRequestLeavesOneFailureLineWithoutLineBreak();
@@ -125,6 +127,35 @@ void NewsFeedTest::theNewsAddressIsTheWebHostsNewsPage()
     QCOMPARE(
         url.toString(),
         QStringLiteral("https://%1/content/news.php").arg(QString::fromUtf8(BuildConfig::webHost)));
+}
+
+void NewsFeedTest::onlyALoopbackHostCanTakeTheWebHostsPlace_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QString>("expected"); // empty: the web host's page
+    QTest::newRow("IPv4 with port")
+        << QByteArray("127.0.0.1:1") << "https://127.0.0.1:1/content/news.php";
+    QTest::newRow("IPv6 with port")
+        << QByteArray("[::1]:8443") << "https://[::1]:8443/content/news.php";
+    QTest::newRow("without port") << QByteArray("127.0.0.2")
+                                  << "https://127.0.0.2/content/news.php";
+    QTest::newRow("empty") << QByteArray("") << QString();
+    QTest::newRow("a name, even of this machine") << QByteArray("localhost:1") << QString();
+    QTest::newRow("another machine") << QByteArray("10.0.0.1:1") << QString();
+    QTest::newRow("loopback only as user name") << QByteArray("127.0.0.1@example.org") << QString();
+    QTest::newRow("not an address") << QByteArray("[::1") << QString();
+}
+
+void NewsFeedTest::onlyALoopbackHostCanTakeTheWebHostsPlace()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, expected);
+    if (expected.isEmpty())
+        expected = QStringLiteral("https://%1/content/news.php").arg(BuildConfig::webHost);
+    qputenv("VEXTO_NEWS_HOST", variable);
+    const QUrl url = NewsFeed::address();
+    qunsetenv("VEXTO_NEWS_HOST");
+    QCOMPARE(url.toString(), expected);
 }
 
 void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()

@@ -88,7 +88,8 @@ private slots:
     void initTestCase()
     {
         if (!WindowFixture::newsStaysLocal())
-            QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)");
+            QSKIP("the news request would leave this machine: run it with ctest or "
+                  "VEXTO_NEWS_HOST=127.0.0.1:1");
     }
     void init()
     {

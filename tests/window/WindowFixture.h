@@ -18,7 +18,8 @@ class QTextBrowser;
 // Skips the test when the window's news request would leave this machine.
 #define SKIP_UNLESS_NEWS_STAYS_LOCAL()                                                             \
     if (!WindowFixture::newsStaysLocal())                                                          \
-    QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)")
+    QSKIP("the news request would leave this machine: run it with ctest or "                       \
+          "VEXTO_NEWS_HOST=127.0.0.1:1")
 
 // A real main window on a fresh settings file, and a fake game server to connect it to.
 class WindowFixture
