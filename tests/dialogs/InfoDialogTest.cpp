@@ -1,12 +1,12 @@
 #include "DialogFixture.h"
 
-#include "BuildConfig.h"
 #include "info/Info.h"
 #include "window/Themes.h"
 
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 class InfoDialogTest : public QObject
@@ -51,10 +51,10 @@ void InfoDialogTest::theDialogShowsLogoCreditsAndVersionInCarolingia()
 
     auto* credits = info.findChild<QLabel*>(QStringLiteral("lblC"));
     QVERIFY(credits);
-    const QString versionLine = QStringLiteral("Version: %1 %2")
-                                    .arg(QString::fromUtf8(BuildConfig::version),
-                                         QString::fromUtf8(BuildConfig::buildDescription));
-    QVERIFY2(credits->text().split(QLatin1Char('\n')).contains(versionLine),
+    // The build description: system-architecture, then the build type.
+    const QRegularExpression versionLine(
+        QStringLiteral("^Version: 1\\.1 [a-z]+-[a-z0-9_]+ [A-Z][A-Za-z]+$"));
+    QVERIFY2(credits->text().split(QLatin1Char('\n')).indexOf(versionLine) >= 0,
              qPrintable(credits->text()));
     QVERIFY(!credits->text().contains(QLatin1Char('%')));
 

@@ -1,5 +1,7 @@
 #include "settings/SettingsFile.h"
 
+#include "BuildConfig.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -55,6 +57,7 @@ private slots:
         QCOMPARE(settings->childGroups(), (QStringList{"Buttons", "User"}));
     }
 
+    // Every key of both groups; the values are patterns, matched whole.
     void aFreshFileHoldsTheDefaults_data()
     {
         QTest::addColumn<QString>("group");
@@ -62,42 +65,44 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString user = SettingsKey::userGroup;
         const QString buttons = SettingsKey::buttonsGroup;
-        QTest::newRow("mode") << user << "mode"
-                              << "0";
-        QTest::newRow("port") << user << "port"
-                              << "4712";
-        QTest::newRow("tls") << user << "tls"
-                             << "1";
-        QTest::newRow("autologin") << user << "autologin"
-                                   << "0";
-        QTest::newRow("login") << user << "login"
-                               << "";
-        QTest::newRow("pass") << user << "pass"
-                              << "";
-        QTest::newRow("button1") << buttons << "button1text"
-                                 << "Inventar";
-        QTest::newRow("button1cmd") << buttons << "button1cmd"
-                                    << "i";
-        QTest::newRow("button2 umlaut") << buttons << "button2text"
-                                        << "Ausrüstung";
-        QTest::newRow("button2cmd") << buttons << "button2cmd"
-                                    << "ausruestung";
-        QTest::newRow("button3cmd") << buttons << "button3cmd"
-                                    << "info";
-        QTest::newRow("button4") << buttons << "button4text"
-                                 << "Quests";
-        QTest::newRow("button4cmd") << buttons << "button4cmd"
-                                    << "liste";
-        QTest::newRow("button5cmd") << buttons << "button5cmd"
-                                    << "fertigkeiten";
-        QTest::newRow("button6") << buttons << "button6text"
-                                 << "freier Button 1";
-        QTest::newRow("button10") << buttons << "button10text"
-                                  << "freier Button 5";
-        QTest::newRow("button10cmd") << buttons << "button10cmd"
-                                     << "";
-        QTest::newRow("visible") << buttons << "buttons_vis"
-                                 << "1";
+        const struct
+        {
+            QString group;
+            const char* key;
+            QString expected;
+        } rows[] = {
+            {user, "mode", "0"},
+            {user, "address", QRegularExpression::escape(BuildConfig::gameHost)},
+            {user, "port", "4712"},
+            {user, "tls", "1"},
+            {user, "autologin", "0"},
+            {user, "login", ""},
+            {user, "pass", ""},
+            {user, "key", "[0-9a-f]{32}"},
+            {buttons, "button1text", "Inventar"},
+            {buttons, "button1cmd", "i"},
+            {buttons, "button2text", "Ausrüstung"},
+            {buttons, "button2cmd", "ausruestung"},
+            {buttons, "button3text", "Attribute"},
+            {buttons, "button3cmd", "info"},
+            {buttons, "button4text", "Quests"},
+            {buttons, "button4cmd", "liste"},
+            {buttons, "button5text", "Fertigkeiten"},
+            {buttons, "button5cmd", "fertigkeiten"},
+            {buttons, "button6text", "freier Button 1"},
+            {buttons, "button6cmd", ""},
+            {buttons, "button7text", "freier Button 2"},
+            {buttons, "button7cmd", ""},
+            {buttons, "button8text", "freier Button 3"},
+            {buttons, "button8cmd", ""},
+            {buttons, "button9text", "freier Button 4"},
+            {buttons, "button9cmd", ""},
+            {buttons, "button10text", "freier Button 5"},
+            {buttons, "button10cmd", ""},
+            {buttons, "buttons_vis", "1"},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.key) << row.group << row.key << row.expected;
     }
     void aFreshFileHoldsTheDefaults()
     {
@@ -105,7 +110,14 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, expected);
         initSettingsFile();
-        QCOMPARE(valueOf(group.toLatin1().constData(), key), expected);
+        std::unique_ptr<QSettings> settings(openSettingsFile());
+        settings->beginGroup(group);
+        QVERIFY(settings->contains(key));
+        const QString value = settings->value(key).toString();
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(expected))
+                     .match(value)
+                     .hasMatch(),
+                 qPrintable(value));
     }
 
     void umlautsAreStoredAsUtf8()

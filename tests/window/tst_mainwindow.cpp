@@ -179,17 +179,18 @@ private slots:
     void theInfoEntryPrintsTheVersionLineBeforeTheDialogShows()
     {
         WindowFixture f;
-        const QString line = QString("\n<Vexto> Eldrakar Vexto Version %1 %2\n\n")
-                                 .arg(BuildConfig::version, BuildConfig::buildDescription);
-        bool printedFirst = false;
+        // The build description: system-architecture, then the build type.
+        const QRegularExpression line(
+            "\n<Vexto> Eldrakar Vexto Version 1\\.1 [a-z]+-[a-z0-9_]+ [A-Z][A-Za-z]+\n\n$");
+        QString consoleWhenShown;
         QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            printedFirst = f.consoleText().endsWith(line);
-            if (dialog)
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                consoleWhenShown = f.consoleText();
                 dialog->close();
+            }
         });
         QMetaObject::invokeMethod(&f.window(), "openInfo");
-        QVERIFY(printedFirst);
+        QVERIFY2(line.match(consoleWhenShown).hasMatch(), qPrintable(consoleWhenShown.right(60)));
     }
 
     void closingTheSettingsDialogRefreshesCaptionsAndTheme()
