@@ -19,11 +19,13 @@ class CommandsTest : public QObject
 private:
     std::unique_ptr<WindowFixture> f;
 
-    // Waits a moment and reports whether anything at all reached the server.
-    bool nothingArrives()
+    // Whether the server got exactly `expected` before a line typed now: the line goes out
+    // behind whatever the keys before it sent, so once it is in, nothing else is on its way.
+    bool receivedBeforeALine(const QByteArray& expected)
     {
-        QTest::qWait(150);
-        return f->server.received().isEmpty();
+        f->enterCommand("ende");
+        return f->server.waitForReceived(expected + "ende\r\n") &&
+               f->server.received() == expected + "ende\r\n";
     }
     QStringList history() const
     {
@@ -75,15 +77,26 @@ private slots:
         QCOMPARE(f->consoleText(), before);
     }
 
-    void upAndDownBrowseTheHistory()
+    // Up and Down pressed in a widget that does not use them (the console refuses every key)
+    // reach the window.
+    void upAndDownElsewhereBringTheFocusAndTheNewestOrOldestLine_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Up") << int(Qt::Key_Up) << "zwei";
+        QTest::newRow("Down") << int(Qt::Key_Down) << "eins";
+    }
+    void upAndDownElsewhereBringTheFocusAndTheNewestOrOldestLine()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, shown);
         f->enterCommand("eins");
         f->enterCommand("zwei");
         f->console()->setFocus();
-        QTest::keyClick(&f->window(), Qt::Key_Up);
-        QCOMPARE(f->commandBox()->currentText(), QString("zwei"));
-        QTest::keyClick(&f->window(), Qt::Key_Down);
-        QCOMPARE(f->commandBox()->currentText(), QString("eins"));
+        QCOMPARE(QApplication::focusWidget(), f->console());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), f->commandBox());
+        QCOMPARE(f->commandBox()->currentText(), shown);
     }
 
     void theKeypadWalks_data()
@@ -131,12 +144,8 @@ private slots:
         QVERIFY(f->connectToServer());
         QTest::keyClick(f->commandBox(), Qt::Key(key),
                         Qt::KeyboardModifiers(modifiers) | Qt::KeypadModifier);
-        if (sent.isEmpty())
-            QVERIFY(nothingArrives());
-        else
-            QVERIFY(f->server.waitForReceived(sent));
-        QCOMPARE(f->server.received(), sent);
         QCOMPARE(f->commandBox()->currentText(), QString());
+        QVERIFY2(receivedBeforeALine(sent), f->server.received().constData());
     }
 
     void keypadKeysNeverReachTheLineAndMainRowDigitsDo()
@@ -147,9 +156,11 @@ private slots:
         QTest::keyClick(f->commandBox(), Qt::Key_Enter, Qt::KeypadModifier);
         QTest::keyClick(f->commandBox(), Qt::Key_Plus, Qt::KeypadModifier);
         QTest::keyClick(f->commandBox(), Qt::Key_7);
-        QVERIFY(f->server.waitForReceived("nordwesten\r\n"));
-        QVERIFY(nothingArrives() || f->server.received() == "nordwesten\r\n");
         QCOMPARE(f->commandBox()->currentText(), QString("sag 7"));
+        // The line itself is the last thing sent: nothing but the walk went out before it.
+        QTest::keyClick(f->commandBox(), Qt::Key_Return);
+        QVERIFY(f->server.waitForReceived("sag 7\r\n"));
+        QCOMPARE(f->server.received(), QByteArray("nordwesten\r\nsag 7\r\n"));
     }
 
     void freeButtonsSplitTheirCommandsAtEverySemicolon()

@@ -196,21 +196,34 @@ private slots:
     void closingTheSettingsDialogRefreshesCaptionsAndTheme()
     {
         WindowFixture f;
-        QTimer::singleShot(0, [] {
+        const QString dark = "background-color: rgb(58, 58, 58); color: rgb(235, 235, 235);";
+        const QString amber = "background-color: rgb(0, 0, 0); color: rgb(238, 160, 64);";
+        QCOMPARE(f.window().styleSheet(), dark);
+        bool dialogShown = false;
+        QString dialogSheet, windowSheet, caption;
+        QTimer::singleShot(0, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
+            if (!dialog)
+                return;
+            dialogShown = true;
             auto* label = dialog->findChild<QLineEdit*>("leButtonText1");
             label->clear();
             QTest::keyClicks(label, "Beutel");
             dialog->findChild<QComboBox*>("cmbTheme")->setCurrentIndex(3);
-            // The window behind keeps its colours while the dialog is open.
-            QVERIFY(!dialog->parentWidget());
+            // The dialog takes the new colours at once; the window behind keeps its own, and
+            // its captions, while the dialog is open.
+            dialogSheet = dialog->styleSheet();
+            windowSheet = f.window().styleSheet();
+            caption = f.child<QPushButton>("btn1")->text();
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         QMetaObject::invokeMethod(&f.window(), "openSettings");
+        QVERIFY(dialogShown);
+        QCOMPARE(dialogSheet, amber);
+        QCOMPARE(windowSheet, dark);
+        QCOMPARE(caption, QString("F1: Inventar"));
         QCOMPARE(f.child<QPushButton>("btn1")->text(), QString("F1: Beutel"));
-        QCOMPARE(f.window().styleSheet(),
-                 QString("background-color: rgb(0, 0, 0); color: rgb(238, 160, 64);"));
+        QCOMPARE(f.window().styleSheet(), amber);
         QCOMPARE(f.window().focusWidget(), f.commandBox());
     }
 
