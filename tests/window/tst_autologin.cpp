@@ -24,10 +24,25 @@ private:
         PasswordStore store;
         WindowFixture::writeSetting(SettingsKey::userGroup, "pass", store.encrypt(password));
     }
+    // Whether the server got exactly `expected` and nothing more: once the console shows a line
+    // the server sent after everything else, any answer is on its way, and a line typed then
+    // goes out behind it.
     bool nothingMoreArrives(const QByteArray& expected)
     {
-        QTest::qWait(150);
-        return f->server.received() == expected;
+        f->server.send("\r\nweiter\r\n");
+        if (!QTest::qWaitFor([this] { return f->consoleText().endsWith("weiter\n"); }))
+            return false;
+        f->enterCommand("ende");
+        return f->server.waitForReceived("ende\r\n") &&
+               f->server.received() == expected + "ende\r\n";
+    }
+    // Sends one chunk and waits until the console has shown it.
+    bool sendAndWaitForIt(const QByteArray& chunk)
+    {
+        const int shown = f->consoleText().size();
+        f->server.send(chunk);
+        const QString text = QString::fromUtf8(chunk).replace("\r\n", "\n");
+        return QTest::qWaitFor([&] { return f->consoleText().mid(shown).contains(text); });
     }
 
 private slots:
@@ -87,6 +102,35 @@ private slots:
         QVERIFY(f->connectToServer());
         f->server.send("(Spieler) ?\r\nPassword:");
         QVERIFY(nothingMoreArrives(QByteArray()));
+    }
+
+    void rulesOfTheLogin_data()
+    {
+        QTest::addColumn<QString>("autologin");
+        QTest::addColumn<QByteArrayList>("chunks");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("the prompts are matched case-sensitively")
+            << "1" << QByteArrayList{"Name (neuer spieler) ?", "password: "} << QByteArray();
+        QTest::newRow("only the value 1 switches it on")
+            << "2" << QByteArrayList{"(Spieler) ?", "Password: "} << QByteArray();
+        QTest::newRow("the password is sent once per connection, however often it is asked")
+            << "1"
+            << QByteArrayList{"(Spieler) ?", "Password: ", "Falsches Passwort!\r\n(Spieler) ?",
+                              "Password: "}
+            << QByteArray("Thorin\r\npw\r\n");
+    }
+    void rulesOfTheLogin()
+    {
+        QFETCH(QString, autologin);
+        QFETCH(QByteArrayList, chunks);
+        QFETCH(QByteArray, sent);
+        storeCredentials("Thorin", "pw");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", autologin);
+        f = std::make_unique<WindowFixture>();
+        QVERIFY(f->connectToServer());
+        for (const QByteArray& chunk : chunks)
+            QVERIFY(sendAndWaitForIt(chunk));
+        QVERIFY2(nothingMoreArrives(sent), f->server.received().constData());
     }
 
     void aPromptSplitAcrossTwoReadsIsNotRecognised()
