@@ -3,7 +3,7 @@
 
 #include "BuildConfig.h"
 #include "settings/SettingsFile.h"
-#include "window/Themes.h"
+#include "themes/Themes.h"
 
 #include <QFont>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
-#include "window/Themes.h"
+#include "themes/Themes.h"
 
 #include <QKeyEvent>
 #include <QSettings>

@@ -9,12 +9,12 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "telnet/QTelnetSocket.h"
+#include "themes/Themes.h"
 #include "window/ConnectionErrors.h"
 #include "window/HelpTexts.h"
 #include "window/IncomingText.h"
 #include "window/KeypadDirections.h"
 #include "window/LinkPolicy.h"
-#include "window/Themes.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

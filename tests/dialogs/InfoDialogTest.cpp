@@ -1,7 +1,7 @@
 #include "DialogFixture.h"
 
 #include "info/Info.h"
-#include "window/Themes.h"
+#include "themes/Themes.h"
 
 #include <QFontDatabase>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
-#include "window/Themes.h"
+#include "themes/Themes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

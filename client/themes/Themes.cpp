@@ -1,4 +1,4 @@
-#include "window/Themes.h"
+#include "themes/Themes.h"
 
 #include "settings/SettingsFile.h"
 
