@@ -81,4 +81,4 @@ private slots:
 };
 
 QTEST_MAIN(StartupTest)
-#include "tst_startup.moc"
+#include "StartupTest.moc"

@@ -309,4 +309,4 @@ private slots:
 };
 
 QTEST_MAIN(MainWindowTest)
-#include "tst_mainwindow.moc"
+#include "MainWindowTest.moc"

@@ -169,4 +169,4 @@ private slots:
 };
 
 QTEST_MAIN(AutologinTest)
-#include "tst_autologin.moc"
+#include "AutologinTest.moc"

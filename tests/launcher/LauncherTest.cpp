@@ -121,4 +121,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(LauncherTest)
-#include "tst_launcher.moc"
+#include "LauncherTest.moc"

@@ -144,4 +144,4 @@ private slots:
 };
 
 QTEST_MAIN(SecurityTest)
-#include "tst_security.moc"
+#include "SecurityTest.moc"

@@ -202,4 +202,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(SettingsFileTest)
-#include "tst_settingsfile.moc"
+#include "SettingsFileTest.moc"

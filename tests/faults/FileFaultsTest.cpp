@@ -216,4 +216,4 @@ private slots:
 };
 
 QTEST_MAIN(FileFaultsTest)
-#include "tst_filefaults.moc"
+#include "FileFaultsTest.moc"

@@ -266,4 +266,4 @@ private slots:
 };
 
 QTEST_MAIN(ConnectionFaultsTest)
-#include "tst_connectionfaults.moc"
+#include "ConnectionFaultsTest.moc"
