@@ -11,6 +11,9 @@
 #include <QTextDocument>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const QChar escapeChar(0x1b);
@@ -38,6 +41,74 @@ const PaletteEntry palette[8] = {
 QBrush paletteBrush(int index, bool bright)
 {
     return QBrush(QColor(bright ? palette[index].bright : palette[index].normal));
+}
+
+// 38 and 48 take their colour from the parameters after them: "5;n" picks one of the 256
+// palette colours, "2;r;g;b" gives it directly.
+constexpr int extendedForeground = 38;
+constexpr int extendedBackground = 48;
+constexpr int paletteSelector = 5;
+constexpr int directSelector = 2;
+constexpr int paletteSize = 256;
+constexpr int firstCubeIndex = 16;
+constexpr int cubeSide = 6;
+constexpr int firstGreyIndex = firstCubeIndex + cubeSide * cubeSide * cubeSide;
+constexpr int cubeLevels[cubeSide] = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
+constexpr int firstGreyLevel = 0x08;
+constexpr int greyStep = 10;
+
+// The 256-colour palette: the sixteen colours above (normal, then bright), the 6x6x6 colour
+// cube, then 24 greys.
+QRgb paletteColour(int index)
+{
+    if (index < firstCubeIndex) {
+        const int half = std::size(palette);
+        return index < half ? palette[index].normal : palette[index - half].bright;
+    }
+    if (index < firstGreyIndex) {
+        const int cube = index - firstCubeIndex;
+        return qRgb(cubeLevels[cube / (cubeSide * cubeSide)],
+                    cubeLevels[cube / cubeSide % cubeSide], cubeLevels[cube % cubeSide]);
+    }
+    const int grey = firstGreyLevel + greyStep * (index - firstGreyIndex);
+    return qRgb(grey, grey, grey);
+}
+
+struct ExtendedColour
+{
+    bool valid = false;
+    QRgb rgb = 0;
+    int parametersUsed = 0; // after the 38 or 48
+};
+
+// Reads the colour that follows a 38 or 48 from codes[from]. Its parameters are used up even
+// when they are incomplete or out of range, so none of them is read as a code of its own.
+ExtendedColour readExtendedColour(const QStringList& codes, int from)
+{
+    ExtendedColour colour;
+    if (from >= codes.size()) {
+        return colour;
+    }
+    bool ok = false;
+    const int selector = codes.at(from).toInt(&ok);
+    const int components = !ok                           ? 0
+                           : selector == paletteSelector ? 1
+                           : selector == directSelector  ? 3
+                                                         : 0;
+    colour.parametersUsed = 1 + std::min<int>(components, codes.size() - from - 1);
+    if (components == 0 || colour.parametersUsed <= components) {
+        return colour;
+    }
+    int values[3] = {};
+    for (int c = 0; c < components; ++c) {
+        values[c] = codes.at(from + 1 + c).toInt(&ok);
+        if (!ok || values[c] < 0 || values[c] >= paletteSize) {
+            return colour;
+        }
+    }
+    colour.valid = true;
+    colour.rgb = components == 1 ? paletteColour(values[0]) : qRgb(values[0], values[1], values[2]);
+    return colour;
 }
 
 const QTextCharFormat& resetFormat()
@@ -133,7 +204,7 @@ bool blocksHoldRightToLeftLetter(const QTextDocument& document, int from, int le
 } // namespace
 
 QTextConsole::QTextConsole(QWidget* parent)
-    : QTextBrowser(parent), formatCache(std::make_unique<SgrFormatCache>())
+    : QTextBrowser(parent), formatCache(std::make_unique<SgrFormatCache>()), endCursor(document())
 {
     // Nothing written to the console is ever undone; the undo stack would only grow.
     document()->setUndoRedoEnabled(false);
@@ -163,19 +234,51 @@ void QTextConsole::assumeLeftToRightParagraphs(bool assumed)
 
 QTextConsole::~QTextConsole() = default;
 
+QTextCursor& QTextConsole::cursorAtEnd()
+{
+    endCursor.movePosition(QTextCursor::End);
+    return endCursor;
+}
+
+// Text goes on in the format of the last character; only HTML is not followed.
+int QTextConsole::formatAtEnd()
+{
+    if (htmlWrittenLast) {
+        return formatBeforeHtml;
+    }
+    QTextCharFormat format = cursorAtEnd().charFormat();
+    // Plain insertion never continues an object such as an image.
+    format.clearProperty(QTextFormat::ObjectType);
+    return formatCache->intern(format);
+}
+
+void QTextConsole::appendPlainText(const QString& text)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+    const int format = formatAtEnd();
+    cursorAtEnd().insertText(text, formatCache->format(format));
+    htmlWrittenLast = false;
+}
+
+void QTextConsole::appendHtml(const QString& html)
+{
+    formatBeforeHtml = formatAtEnd();
+    htmlWrittenLast = true;
+    cursorAtEnd().insertHtml(html);
+}
+
 void QTextConsole::appendAnsiText(const QString& text)
 {
     if (leftToRightAssumed && holdsRightToLeftLetter(text.constData(), text.size())) {
         assumeLeftToRightParagraphs(false);
     }
     rendering = true;
-    QTextCursor cursor = textCursor();
+    int format = formatAtEnd();
+    QTextCursor& cursor = cursorAtEnd();
     // One edit per chunk: the document is laid out once, not after every run of text.
     cursor.beginEditBlock();
-    QTextCharFormat startFormat = cursor.charFormat();
-    // Plain insertion never continues an object such as an image.
-    startFormat.clearProperty(QTextFormat::ObjectType);
-    int format = formatCache->intern(startFormat);
     ResetState reset;
     const QChar* characters = text.constData();
 
@@ -198,6 +301,7 @@ void QTextConsole::appendAnsiText(const QString& text)
             }
         }
         cursor.insertText(joined, formatCache->format(pendingFormat));
+        htmlWrittenLast = false;
         if (holdsParagraphBreak(joined)) {
             // A new paragraph takes the format of the text that opened it.
             reset = ResetState{false, pendingFormat};
@@ -283,9 +387,9 @@ int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, const QString&
 void QTextConsole::applySgrCodes(QTextCursor& cursor, const QStringList& codes)
 {
     QTextCharFormat format = cursor.charFormat();
-    for (const QString& code : codes) {
+    for (int i = 0; i < codes.size(); ++i) {
         bool ok = false;
-        const int value = code.toInt(&ok);
+        const int value = codes.at(i).toInt(&ok);
         if (!ok) {
             continue;
         }
@@ -305,6 +409,17 @@ void QTextConsole::applySgrCodes(QTextCursor& cursor, const QStringList& codes)
             format.setForeground(paletteBrush(value - 30, brightColors));
         } else if (value >= 40 && value <= 47) {
             format.setBackground(paletteBrush(value - 40, brightColors));
+        } else if (value == extendedForeground || value == extendedBackground) {
+            const ExtendedColour colour = readExtendedColour(codes, i + 1);
+            i += colour.parametersUsed;
+            if (colour.valid) {
+                const QBrush brush(QColor::fromRgb(colour.rgb));
+                if (value == extendedForeground) {
+                    format.setForeground(brush);
+                } else {
+                    format.setBackground(brush);
+                }
+            }
         }
     }
     cursor.setCharFormat(format);

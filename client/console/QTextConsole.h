@@ -4,13 +4,13 @@
 
 #include <QStringList>
 #include <QTextBrowser>
+#include <QTextCursor>
 
 #include <memory>
 
 class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
-class QTextCursor;
 
 // Read-only game output: the user may scroll and zoom, but never place a cursor or select.
 // Server text enters through appendAnsiText, which understands a small subset of SGR.
@@ -22,6 +22,12 @@ public:
 
     void appendAnsiText(const QString& text);
     void applySgrCodes(QTextCursor& cursor, const QStringList& codes);
+
+    // The client's own texts and the news: at the end of the document like server text,
+    // whatever the player clicked, and without the renderer. Plain text takes the console's
+    // format; after HTML the console's format holds again, so nothing of the HTML leaks.
+    void appendPlainText(const QString& text);
+    void appendHtml(const QString& html);
 
     // Set by SGR 1, cleared by SGR 0 and 22: picks the bright half of the palette.
     bool brightColors = false;
@@ -49,8 +55,15 @@ private:
     int learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters,
                        ResetState& reset);
     void assumeLeftToRightParagraphs(bool assumed);
+    QTextCursor& cursorAtEnd();
+    int formatAtEnd();
 
     std::unique_ptr<SgrFormatCache> formatCache;
+    // All writing goes through this cursor, never the widget's, which a click can move.
+    QTextCursor endCursor;
+    // Text written after HTML takes the format that held before it, not the HTML's.
+    int formatBeforeHtml = 0;
+    bool htmlWrittenLast = false;
     bool leftToRightAssumed = false;
     bool rendering = false;
 };

@@ -1,11 +1,10 @@
 #include "info/NewsFeed.h"
 
 #include "BuildConfig.h"
+#include "console/QTextConsole.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>
-#include <QTextCursor>
-#include <QTextEdit>
 
 namespace {
 constexpr char path[] = "/content/news.php";
@@ -29,11 +28,11 @@ QNetworkRequest NewsFeed::request(const QUrl& url, QSslConfiguration tls)
     return request;
 }
 
-void NewsFeed::showReply(QTextEdit* console, QNetworkReply* reply)
+void NewsFeed::showReply(QTextConsole* console, QNetworkReply* reply)
 {
-    QTextCursor cursor = console->textCursor();
     if (reply->error() != QNetworkReply::NoError) {
-        cursor.insertText(QCoreApplication::translate("Vexto", "<Vexto> News nicht erreichbar!"));
+        console->appendPlainText(
+            QCoreApplication::translate("Vexto", "<Vexto> News nicht erreichbar!"));
         return;
     }
     QByteArray body = reply->readAll();
@@ -41,5 +40,5 @@ void NewsFeed::showReply(QTextEdit* console, QNetworkReply* reply)
     const int zero = body.indexOf('\0');
     if (zero >= 0)
         body.truncate(zero);
-    cursor.insertHtml(QString::fromUtf8(body));
+    console->appendHtml(QString::fromUtf8(body));
 }

@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 const QString esc = QStringLiteral("\x1b");
@@ -21,20 +23,51 @@ QTextCharFormat probeFormat(QTextConsole& console)
 }
 
 // The renderer step by step: a regular expression, one insertion per run, no edit grouping.
-void appendStepByStep(QTextConsole& console, const QString& text)
+// Text after HTML starts in the format that held before the HTML.
+class StepByStep
 {
-    static const QRegularExpression escape(QStringLiteral("\x1b\\[([0-9;]+)m"));
-    QTextCursor cursor = console.textCursor();
-    int readPos = 0;
-    QRegularExpressionMatchIterator matches = escape.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        cursor.insertText(text.mid(readPos, match.capturedStart() - readPos));
-        console.applySgrCodes(cursor, match.captured(1).split(QLatin1Char(';')));
-        readPos = match.capturedEnd();
+public:
+    void appendAnsiText(const QString& text)
+    {
+        static const QRegularExpression escape(QStringLiteral("\x1b\\[([0-9;]+)m"));
+        QTextCursor cursor = console.textCursor();
+        if (formatBeforeHtml) {
+            cursor.setCharFormat(*formatBeforeHtml);
+        }
+        int readPos = 0;
+        QRegularExpressionMatchIterator matches = escape.globalMatch(text);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            insert(cursor, text.mid(readPos, match.capturedStart() - readPos));
+            console.applySgrCodes(cursor, match.captured(1).split(QLatin1Char(';')));
+            readPos = match.capturedEnd();
+        }
+        insert(cursor, text.mid(readPos));
     }
-    cursor.insertText(text.mid(readPos));
-}
+
+    void appendHtml(const QString& html)
+    {
+        QTextCursor cursor = console.textCursor();
+        if (!formatBeforeHtml) {
+            formatBeforeHtml = cursor.charFormat();
+            formatBeforeHtml->clearProperty(QTextFormat::ObjectType);
+        }
+        cursor.insertHtml(html);
+    }
+
+    QTextConsole console;
+
+private:
+    void insert(QTextCursor& cursor, const QString& text)
+    {
+        if (!text.isEmpty()) {
+            cursor.insertText(text);
+            formatBeforeHtml.reset();
+        }
+    }
+
+    std::optional<QTextCharFormat> formatBeforeHtml;
+};
 
 // Every paragraph and fragment with all format properties, for comparing two documents.
 QStringList describe(const QTextDocument& document)
@@ -68,7 +101,7 @@ QString randomFlood(QRandomGenerator& random)
     static const QStringList parameters = {
         "0", "1", "4", "22", "24", "31", "1;32", "0;36", "44", "1;40", "", ";", "38;5;196",
         "38;5;1", "38;2;0;0;0", "031", "7", "39;49", "0;0", "4;0;35", "99999999999;33", "1;31;0",
-        "37;47;4", "22;34",
+        "37;47;4", "22;34", "38;5;110", "48;2;1;2;3", "38;5", "1;48;5;300;4",
         // around the longest parameter strings whose effect is remembered
         "1;1;1;1;1;1;1;1;4", "1;1;1;1;1;1;1;1;44", "38;2;255;255;255;1;31", "0000000000000000031"};
     QString flood;
@@ -142,13 +175,34 @@ void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText_data()
         << false;
     row("empty parameters change nothing") << QStringList{esc + "[31mA" + esc + "[;mX"}
                                            << QColor(187, 0, 0) << none << unset << unset << false;
-    row("256-colour selection is ignored")
-        << QStringList{esc + "[38;5;196mX"} << none << none << unset << unset << false;
-    row("a sub-parameter 1 sets the bright flag")
-        << QStringList{esc + "[38;5;1m" + esc + "[31mX"} << QColor(255, 85, 85) << none << unset
-        << unset << true;
-    row("true-colour zeros are resets") << QStringList{esc + "[1;31mA" + esc + "[38;2;0;0;0mX"}
-                                        << none << none << noLine << 50 << false;
+    row("palette colours 0 to 15 are the sixteen colours")
+        << QStringList{esc + "[38;5;1;48;5;12mX"} << QColor(187, 0, 0) << QColor(85, 85, 255)
+        << unset << unset << false;
+    row("palette colours ignore the bright flag")
+        << QStringList{esc + "[1;38;5;3mX"} << QColor(187, 187, 0) << none << unset << unset
+        << true;
+    row("palette cube, first and last")
+        << QStringList{esc + "[38;5;16;48;5;231mX"} << QColor(0, 0, 0) << QColor(255, 255, 255)
+        << unset << unset << false;
+    row("palette cube inside") << QStringList{esc + "[38;5;110;48;5;196mX"}
+                               << QColor(0x87, 0xaf, 0xd7) << QColor(255, 0, 0) << unset << unset
+                               << false;
+    row("palette greys") << QStringList{esc + "[38;5;232;48;5;255mX"} << QColor(8, 8, 8)
+                         << QColor(238, 238, 238) << unset << unset << false;
+    row("codes after a palette colour count again")
+        << QStringList{esc + "[38;5;196;1;32mX"} << QColor(85, 255, 85) << none << unset << unset
+        << true;
+    row("true colour, zeros are no resets")
+        << QStringList{esc + "[1;31mA" + esc + "[38;2;0;0;0;48;2;10;20;30mX"} << QColor(0, 0, 0)
+        << QColor(10, 20, 30) << unset << unset << true;
+    row("out-of-range colour parameters are used up")
+        << QStringList{esc + "[38;5;256;38;2;1;300;1;31mX"} << QColor(187, 0, 0) << none << unset
+        << unset << false;
+    row("incomplete colour changes nothing")
+        << QStringList{esc + "[31mA" + esc + "[48;2;1;1mX"} << QColor(187, 0, 0) << none << unset
+        << unset << false;
+    row("unknown colour selector")
+        << QStringList{esc + "[38;9;32mX"} << QColor(0, 187, 0) << none << unset << unset << false;
     row("leading zeros parse") << QStringList{esc + "[031mX"} << QColor(187, 0, 0) << none << unset
                                << unset << false;
     row("an oversized number is skipped") << QStringList{esc + "[99999999999;32mX"}
@@ -313,21 +367,21 @@ void AnsiRendererTest::floodsLeaveTheSameDocumentAsRenderingStepByStep()
     for (quint32 seed = 1; seed <= 40; ++seed) {
         QRandomGenerator random(seed);
         QTextConsole rendered;
-        QTextConsole stepByStep;
+        StepByStep stepByStep;
         const QString flood = randomFlood(random);
         for (int pos = 0; pos < flood.size();) {
             const int length = 1 + random.bounded(60);
             rendered.appendAnsiText(flood.mid(pos, length));
-            appendStepByStep(stepByStep, flood.mid(pos, length));
+            stepByStep.appendAnsiText(flood.mid(pos, length));
             pos += length;
             if (random.bounded(25) == 0) {
                 const QString html = otherWriters.at(random.bounded(otherWriters.size()));
-                rendered.insertHtml(html);
-                stepByStep.insertHtml(html);
+                rendered.appendHtml(html);
+                stepByStep.appendHtml(html);
             }
-            QCOMPARE(rendered.brightColors, stepByStep.brightColors);
+            QCOMPARE(rendered.brightColors, stepByStep.console.brightColors);
         }
-        const QStringList expected = describe(*stepByStep.document());
+        const QStringList expected = describe(*stepByStep.console.document());
         const QStringList actual = describe(*rendered.document());
         for (int i = 0; i < qMin(actual.size(), expected.size()); ++i) {
             QVERIFY2(actual.at(i) == expected.at(i),

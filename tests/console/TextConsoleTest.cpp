@@ -1,5 +1,6 @@
 #include "console/QTextConsole.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -52,6 +53,7 @@ private slots:
     void scrolledTextLooksAsInAPlainTextBrowser();
     void paragraphsTakeTheDirectionOfTheirFirstStrongLetter_data();
     void paragraphsTakeTheDirectionOfTheirFirstStrongLetter();
+    void everyWriterAppendsAtTheEndAfterALinkClick();
 
 private:
     QPoint pointInText(int line) const;
@@ -213,7 +215,7 @@ void TextConsoleTest::paragraphsTakeTheDirectionOfTheirFirstStrongLetter()
     QTextConsole& console = *this->console;
     console.appendAnsiText(rendered);
     if (!insertedPlain.isEmpty()) {
-        console.insertPlainText(insertedPlain);
+        console.appendPlainText(insertedPlain);
     }
     console.appendAnsiText(QStringLiteral("Ende\n"));
 
@@ -241,4 +243,59 @@ void TextConsoleTest::paragraphsTakeTheDirectionOfTheirFirstStrongLetter()
     QCOMPARE(console.screen()->grabWindow(console.winId()).toImage(),
              plain.screen()->grabWindow(plain.winId()).toImage());
     console.setParent(parent);
+}
+
+// News that ends inside a link, then a click on that link: server text, status and help texts
+// still go to the end, in the format the console had before the news.
+void TextConsoleTest::everyWriterAppendsAtTheEndAfterALinkClick()
+{
+    QTextConsole& console = *this->console;
+    // As in the main window, which opens links itself.
+    console.setOpenLinks(false);
+    console.appendAnsiText(QStringLiteral("\x1b[32mGrün "));
+    console.appendHtml(QStringLiteral("<p>Neues: <b><a href=\"https://eldrakar.test/n\">Hafen"));
+    const QString news = console.toPlainText();
+    console.verticalScrollBar()->setValue(console.verticalScrollBar()->maximum());
+    QSignalSpy clicked(&console, &QTextBrowser::anchorClicked);
+    // The first point on the link's paragraph that the console calls the link.
+    const QTextBlock block = console.document()->findBlock(news.indexOf(QStringLiteral("Hafen")));
+    const QRect row = console.document()
+                          ->documentLayout()
+                          ->blockBoundingRect(block)
+                          .translated(0, -console.verticalScrollBar()->value())
+                          .toRect();
+    QPoint at(0, row.center().y());
+    while (at.x() < row.right() && console.anchorAt(at).isEmpty()) {
+        at.rx() += 1;
+    }
+    QTest::mousePress(console.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(console.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(clicked.count(), 1);
+
+    console.appendPlainText(QStringLiteral("\n<Vexto> Verbindung steht"));
+    console.appendAnsiText(QStringLiteral("\nDer Wächter \x1b[1;31mgrüßt\n"));
+    console.appendPlainText(QStringLiteral("Hilfe\n"));
+    console.appendHtml(QStringLiteral("<i>kursiv"));
+    console.appendAnsiText(QStringLiteral("Ende"));
+
+    QCOMPARE(console.toPlainText(), news + QStringLiteral("\n<Vexto> Verbindung steht\nDer "
+                                                          "Wächter grüßt\nHilfe\nkursivEnde"));
+    struct Expected
+    {
+        const char* text;
+        QColor foreground;
+    };
+    const Expected runs[] = {{"Verbindung", QColor(0, 187, 0)},
+                             {"Wächter", QColor(0, 187, 0)},
+                             {"grüßt", QColor(255, 85, 85)},
+                             {"Hilfe", QColor(255, 85, 85)},
+                             {"Ende", QColor(255, 85, 85)}};
+    for (const Expected& run : runs) {
+        QTextCursor probe(console.document());
+        probe.setPosition(console.toPlainText().lastIndexOf(QString::fromUtf8(run.text)) + 1);
+        const QTextCharFormat format = probe.charFormat();
+        QVERIFY2(!format.isAnchor() && format.fontWeight() != QFont::Bold && !format.fontItalic(),
+                 run.text);
+        QCOMPARE(format.foreground().color(), run.foreground);
+    }
 }

@@ -1,4 +1,5 @@
 #include "info/NewsFeed.h"
+#include "console/QTextConsole.h"
 
 #include "BuildConfig.h"
 
@@ -93,7 +94,7 @@ private slots:
 
 private:
     // Runs one GET through NewsFeed and shows its reply in console.
-    void fetchInto(QTextEdit& console, const QUrl& url, const QSslConfiguration& tls);
+    void fetchInto(QTextConsole& console, const QUrl& url, const QSslConfiguration& tls);
 
     QSslCertificate certificate;
     QSslKey key;
@@ -109,7 +110,7 @@ void NewsFeedTest::initTestCase()
     key = made.key;
 }
 
-void NewsFeedTest::fetchInto(QTextEdit& console, const QUrl& url, const QSslConfiguration& tls)
+void NewsFeedTest::fetchInto(QTextConsole& console, const QUrl& url, const QSslConfiguration& tls)
 {
     QNetworkAccessManager manager;
     QSignalSpy finished(&manager, &QNetworkAccessManager::finished);
@@ -135,7 +136,7 @@ void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
     TlsHttpServer server(certificate, key, httpResponse("200 OK", body));
     QVERIFY(server.listen(QHostAddress::LocalHost));
 
-    QTextEdit console;
+    QTextConsole console;
     console.resize(300, 120);
     for (int i = 0; i < 100; ++i)
         console.append(QStringLiteral("Zeile %1").arg(i));
@@ -184,7 +185,7 @@ void NewsFeedTest::aFailedRequestLeavesOneFailureLineWithoutLineBreak()
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const quint16 port = failure == QLatin1String("refused") ? unusedPort() : server.serverPort();
 
-    QTextEdit console;
+    QTextConsole console;
     console.setPlainText(QStringLiteral("Willkommen "));
     console.moveCursor(QTextCursor::End);
     fetchInto(console, newsUrl(port), tls);
