@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +19,8 @@ namespace {
 
 const QChar escapeChar(0x1b);
 const QChar parameterSeparator(';');
+constexpr qreal fallbackRefreshRate = 60;
+constexpr qreal millisecondsPerSecond = 1000;
 // Below Hebrew there is no right-to-left letter.
 constexpr char16_t firstRightToLeftCodePoint = 0x0590;
 
@@ -212,6 +215,9 @@ QTextConsole::QTextConsole(QWidget* parent)
     assumeLeftToRightParagraphs(true);
     // The renderer looks at its own text; everything else written to the document is checked
     // here.
+    frameTimer.setSingleShot(true);
+    frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer, &QTimer::timeout, this, &QTextConsole::releaseHeldRepaint);
     connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
         if (!rendering && leftToRightAssumed &&
             blocksHoldRightToLeftLetter(*document(), from, added)) {
@@ -236,6 +242,7 @@ QTextConsole::~QTextConsole() = default;
 
 QTextCursor& QTextConsole::cursorAtEnd()
 {
+    holdRepaintUntilNextFrame();
     endCursor.movePosition(QTextCursor::End);
     return endCursor;
 }
@@ -443,6 +450,38 @@ void QTextConsole::keyPressEvent(QKeyEvent* event)
 void QTextConsole::contextMenuEvent(QContextMenuEvent* event)
 {
     event->ignore();
+}
+
+void QTextConsole::paintEvent(QPaintEvent* event)
+{
+    QTextBrowser::paintEvent(event);
+    if (!writtenSincePaint) {
+        return;
+    }
+    writtenSincePaint = false;
+    const QScreen* shown = screen();
+    const qreal refreshRate =
+        shown && shown->refreshRate() > 0 ? shown->refreshRate() : fallbackRefreshRate;
+    frameTimer.start(std::max(1, qRound(millisecondsPerSecond / refreshRate)));
+}
+
+// Updates are switched off for the whole console, scroll bars included, until the frame is
+// due; switching them on again repaints it once with everything that came meanwhile.
+void QTextConsole::holdRepaintUntilNextFrame()
+{
+    writtenSincePaint = true;
+    if (frameTimer.isActive() && !repaintHeld) {
+        repaintHeld = true;
+        setUpdatesEnabled(false);
+    }
+}
+
+void QTextConsole::releaseHeldRepaint()
+{
+    if (repaintHeld) {
+        repaintHeld = false;
+        setUpdatesEnabled(true);
+    }
 }
 
 // A flood scrolls once per chunk. Moving the whole view's pixels each time costs more than

@@ -5,12 +5,14 @@
 #include <QStringList>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <memory>
 
 class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QPaintEvent;
 
 // Read-only game output: the user may scroll and zoom, but never place a cursor or select.
 // Server text enters through appendAnsiText, which understands a small subset of SGR.
@@ -38,6 +40,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     static constexpr int unknownFormat = -1;
@@ -56,6 +59,8 @@ private:
                        ResetState& reset);
     void assumeLeftToRightParagraphs(bool assumed);
     QTextCursor& cursorAtEnd();
+    void holdRepaintUntilNextFrame();
+    void releaseHeldRepaint();
     int formatAtEnd();
 
     std::unique_ptr<SgrFormatCache> formatCache;
@@ -64,6 +69,12 @@ private:
     // Text written after HTML takes the format that held before it, not the HTML's.
     int formatBeforeHtml = 0;
     bool htmlWrittenLast = false;
+
+    // A flood is drawn at the display's pace, not once per chunk: text that comes within one
+    // frame of a repaint that showed new text waits for the next frame.
+    QTimer frameTimer;
+    bool repaintHeld = false;
+    bool writtenSincePaint = false;
     bool leftToRightAssumed = false;
     bool rendering = false;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
@@ -37,6 +38,20 @@ protected:
     }
 };
 
+// Counts the paint events of one widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 } // namespace
 
 class TextConsoleTest : public QObject
@@ -54,6 +69,7 @@ private slots:
     void paragraphsTakeTheDirectionOfTheirFirstStrongLetter_data();
     void paragraphsTakeTheDirectionOfTheirFirstStrongLetter();
     void everyWriterAppendsAtTheEndAfterALinkClick();
+    void aFloodIsRepaintedAtTheDisplaysPaceALoneLineAtOnce();
 
 private:
     QPoint pointInText(int line) const;
@@ -298,4 +314,44 @@ void TextConsoleTest::everyWriterAppendsAtTheEndAfterALinkClick()
                  run.text);
         QCOMPARE(format.foreground().color(), run.foreground);
     }
+}
+
+// Chunk after chunk with the event loop running between them: the console is drawn about once
+// per frame, not once per chunk, and what came last is on the screen a frame later. A line
+// after a quiet moment is drawn at once.
+void TextConsoleTest::aFloodIsRepaintedAtTheDisplaysPaceALoneLineAtOnce()
+{
+    QTextConsole& console = *this->console;
+    QScrollBar* bar = console.verticalScrollBar();
+    PaintCounter counter;
+    console.viewport()->installEventFilter(&counter);
+    const qreal frameMs = 1000.0 / console.screen()->refreshRate();
+    QTest::qWait(int(4 * frameMs));
+
+    const int beforeLoneLine = counter.paints;
+    console.appendAnsiText(QStringLiteral("Ein einzelner Satz\n"));
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, beforeLoneLine + 1);
+
+    const int chunks = 400;
+    const int beforeFlood = counter.paints;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < chunks; ++i) {
+        console.appendAnsiText(QStringLiteral("\x1b[3%1mFlut %2\n").arg(i % 8).arg(i));
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    const int floodPaints = counter.paints - beforeFlood;
+    const double elapsedFrames = double(clock.elapsed()) / frameMs;
+    QVERIFY2(
+        floodPaints <= elapsedFrames + 2,
+        qPrintable(QStringLiteral("%1 paints in %2 frames").arg(floodPaints).arg(elapsedFrames)));
+
+    QTRY_VERIFY(counter.paints > beforeFlood + floodPaints);
+    QTest::qWait(int(2 * frameMs));
+    const QImage shown = console.screen()->grabWindow(parent->winId()).toImage();
+    console.viewport()->repaint();
+    QCOMPARE(shown, console.screen()->grabWindow(parent->winId()).toImage());
 }
