@@ -127,6 +127,7 @@ private slots:
     void textThatIsNoSgrSequenceAppearsLiterally_data();
     void textThatIsNoSgrSequenceAppearsLiterally();
     void colouredRunsKeepTheirOwnFormats();
+    void everyTrueColourOfAGradientIsShown();
     void rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScrolls();
     void floodsLeaveTheSameDocumentAsRenderingStepByStep();
 };
@@ -334,6 +335,39 @@ void AnsiRendererTest::colouredRunsKeepTheirOwnFormats()
         QCOMPARE(actual[i].background, expected[i].background);
         QCOMPARE(actual[i].underlined, expected[i].underlined);
     }
+}
+
+// Thousands of formats, foreground and background apart and mixed with a reset: each
+// character keeps its own colours.
+void AnsiRendererTest::everyTrueColourOfAGradientIsShown()
+{
+    QTextConsole console;
+    const int steps = 4000;
+    QString gradient;
+    for (int i = 0; i < steps; ++i) {
+        gradient += esc + QStringLiteral("[38;2;%1;%2;0;48;2;0;%3;%1m#")
+                              .arg(i % 256)
+                              .arg(i / 256)
+                              .arg(255 - i % 256);
+        if (i % 1000 == 999) {
+            gradient += esc + "[0m\n";
+        }
+    }
+    console.appendAnsiText(gradient);
+    console.appendAnsiText(gradient);
+
+    const QString text = console.toPlainText();
+    QTextCursor cursor(console.document());
+    int shown = 0;
+    for (int at = text.indexOf(QLatin1Char('#')); at >= 0;
+         at = text.indexOf(QLatin1Char('#'), at + 1), ++shown) {
+        const int i = shown % steps;
+        cursor.setPosition(at + 1);
+        const QTextCharFormat format = cursor.charFormat();
+        QCOMPARE(format.foreground().color(), QColor(i % 256, i / 256, 0));
+        QCOMPARE(format.background().color(), QColor(0, 255 - i % 256, i % 256));
+    }
+    QCOMPARE(shown, 2 * steps);
 }
 
 void AnsiRendererTest::rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScrolls()
