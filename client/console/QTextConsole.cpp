@@ -14,11 +14,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
 const QChar escapeChar(0x1b);
 const QChar parameterSeparator(';');
+// Longer beginnings of a sequence are not held back for the next chunk.
+constexpr int longestHeldSequence = 64;
 constexpr qreal fallbackRefreshRate = 60;
 constexpr qreal millisecondsPerSecond = 1000;
 // Below Hebrew there is no right-to-left letter.
@@ -127,12 +130,17 @@ const QTextCharFormat& resetFormat()
     return format;
 }
 
+// Whether a code 0 is among the codes; the parameters of a 38 or 48 are not codes.
 bool containsReset(const QStringList& codes)
 {
-    for (const QString& code : codes) {
+    for (int i = 0; i < codes.size(); ++i) {
         bool ok = false;
-        if (code.toInt(&ok) == 0 && ok) {
+        const int value = codes.at(i).toInt(&ok);
+        if (ok && value == 0) {
             return true;
+        }
+        if (ok && (value == extendedForeground || value == extendedBackground)) {
+            i += readExtendedColour(codes, i + 1).parametersUsed;
         }
     }
     return false;
@@ -157,6 +165,29 @@ int sgrSequenceEnd(const QString& text, int escape)
         }
     }
     return -1;
+}
+
+// Where the text ends in the beginning of an SGR sequence (an escape, then perhaps '[' and
+// parameters), or -1.
+int unfinishedSequenceStart(const QString& text)
+{
+    const int escape = text.lastIndexOf(escapeChar);
+    if (escape < 0 || text.size() - escape > longestHeldSequence) {
+        return -1;
+    }
+    if (escape + 1 == text.size()) {
+        return escape;
+    }
+    if (text.at(escape + 1) != QLatin1Char('[')) {
+        return -1;
+    }
+    for (int i = escape + 2; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if ((c < u'0' || c > u'9') && c != u';') {
+            return -1;
+        }
+    }
+    return escape;
 }
 
 // Whether the text holds a letter that makes a paragraph right-to-left when it is the first
@@ -209,6 +240,7 @@ bool blocksHoldRightToLeftLetter(const QTextDocument& document, int from, int le
 QTextConsole::QTextConsole(QWidget* parent)
     : QTextBrowser(parent), formatCache(std::make_unique<SgrFormatCache>()), endCursor(document())
 {
+    currentFormat = formatCache->intern(QTextCharFormat());
     // Nothing written to the console is ever undone; the undo stack would only grow.
     document()->setUndoRedoEnabled(false);
     document()->setDocumentLayout(new ConsoleLayout(document()));
@@ -247,42 +279,51 @@ QTextCursor& QTextConsole::cursorAtEnd()
     return endCursor;
 }
 
-// Text goes on in the format of the last character; only HTML is not followed.
-int QTextConsole::formatAtEnd()
-{
-    if (htmlWrittenLast) {
-        return formatBeforeHtml;
-    }
-    QTextCharFormat format = cursorAtEnd().charFormat();
-    // Plain insertion never continues an object such as an image.
-    format.clearProperty(QTextFormat::ObjectType);
-    return formatCache->intern(format);
-}
-
 void QTextConsole::appendPlainText(const QString& text)
 {
-    if (text.isEmpty()) {
-        return;
+    releaseHeldSequence();
+    if (!text.isEmpty()) {
+        cursorAtEnd().insertText(text, formatCache->format(currentFormat));
     }
-    const int format = formatAtEnd();
-    cursorAtEnd().insertText(text, formatCache->format(format));
-    htmlWrittenLast = false;
 }
 
 void QTextConsole::appendHtml(const QString& html)
 {
-    formatBeforeHtml = formatAtEnd();
-    htmlWrittenLast = true;
+    releaseHeldSequence();
     cursorAtEnd().insertHtml(html);
 }
 
-void QTextConsole::appendAnsiText(const QString& text)
+// A read may end inside a sequence: the start of it waits for the next chunk, which usually
+// completes it. Text of another writer comes after it, so it goes in as it is first.
+void QTextConsole::appendAnsiText(const QString& chunk)
 {
+    QString text = heldSequence.isEmpty() ? chunk : heldSequence + chunk;
+    heldSequence.clear();
+    const int unfinished = unfinishedSequenceStart(text);
+    if (unfinished >= 0) {
+        heldSequence = text.mid(unfinished);
+        text.truncate(unfinished);
+    }
+    renderAnsiText(text);
+}
+
+void QTextConsole::releaseHeldSequence()
+{
+    if (!heldSequence.isEmpty()) {
+        renderAnsiText(std::exchange(heldSequence, QString()));
+    }
+}
+
+void QTextConsole::renderAnsiText(const QString& text)
+{
+    if (text.isEmpty()) {
+        return;
+    }
     if (leftToRightAssumed && holdsRightToLeftLetter(text.constData(), text.size())) {
         assumeLeftToRightParagraphs(false);
     }
     rendering = true;
-    int format = formatAtEnd();
+    int format = currentFormat;
     QTextCursor& cursor = cursorAtEnd();
     // One edit per chunk: the document is laid out once, not after every run of text.
     cursor.beginEditBlock();
@@ -308,7 +349,6 @@ void QTextConsole::appendAnsiText(const QString& text)
             }
         }
         cursor.insertText(joined, formatCache->format(pendingFormat));
-        htmlWrittenLast = false;
         if (holdsParagraphBreak(joined)) {
             // A new paragraph takes the format of the text that opened it.
             reset = ResetState{false, pendingFormat};
@@ -350,6 +390,7 @@ void QTextConsole::appendAnsiText(const QString& text)
     }
     addRun(readPos, text.size());
     flush();
+    currentFormat = format;
     cursor.endEditBlock();
     rendering = false;
 }

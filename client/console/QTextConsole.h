@@ -61,14 +61,17 @@ private:
     QTextCursor& cursorAtEnd();
     void holdRepaintUntilNextFrame();
     void releaseHeldRepaint();
-    int formatAtEnd();
+    void renderAnsiText(const QString& text);
+    void releaseHeldSequence();
 
     std::unique_ptr<SgrFormatCache> formatCache;
     // All writing goes through this cursor, never the widget's, which a click can move.
     QTextCursor endCursor;
-    // Text written after HTML takes the format that held before it, not the HTML's.
-    int formatBeforeHtml = 0;
-    bool htmlWrittenLast = false;
+    // The format set by the last SGR sequence: server text and the client's own plain text
+    // go on in it, whatever other writers such as the news left at the end of the document.
+    int currentFormat;
+    // The beginning of a sequence that the last chunk ended in.
+    QString heldSequence;
 
     // A flood is drawn at the display's pace, not once per chunk: text that comes within one
     // frame of a repaint that showed new text waits for the next frame.

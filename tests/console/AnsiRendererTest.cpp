@@ -7,8 +7,6 @@
 #include <QTextDocument>
 #include <QtTest>
 
-#include <optional>
-
 namespace {
 
 const QString esc = QStringLiteral("\x1b");
@@ -23,23 +21,31 @@ QTextCharFormat probeFormat(QTextConsole& console)
 }
 
 // The renderer step by step: a regular expression, one insertion per run, no edit grouping.
-// Text after HTML starts in the format that held before the HTML.
+// Its format lasts from chunk to chunk; a beginning of a sequence at the end of a chunk waits
+// for the next one, and goes in as text before HTML.
 class StepByStep
 {
 public:
-    void appendAnsiText(const QString& text)
+    void appendAnsiText(const QString& chunk)
     {
         static const QRegularExpression escape(QStringLiteral("\x1b\\[([0-9;]+)m"));
-        QTextCursor cursor = console.textCursor();
-        if (formatBeforeHtml) {
-            cursor.setCharFormat(*formatBeforeHtml);
+        static const QRegularExpression unfinished(QStringLiteral("\x1b(\\[[0-9;]*)?\\z"));
+        QString text = held + chunk;
+        held.clear();
+        const QRegularExpressionMatch tail = unfinished.match(text);
+        if (tail.hasMatch() && tail.capturedLength() <= 64) {
+            held = tail.captured();
+            text.chop(tail.capturedLength());
         }
+        QTextCursor cursor = console.textCursor();
         int readPos = 0;
         QRegularExpressionMatchIterator matches = escape.globalMatch(text);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
             insert(cursor, text.mid(readPos, match.capturedStart() - readPos));
+            cursor.setCharFormat(current);
             console.applySgrCodes(cursor, match.captured(1).split(QLatin1Char(';')));
+            current = cursor.charFormat();
             readPos = match.capturedEnd();
         }
         insert(cursor, text.mid(readPos));
@@ -48,10 +54,8 @@ public:
     void appendHtml(const QString& html)
     {
         QTextCursor cursor = console.textCursor();
-        if (!formatBeforeHtml) {
-            formatBeforeHtml = cursor.charFormat();
-            formatBeforeHtml->clearProperty(QTextFormat::ObjectType);
-        }
+        insert(cursor, held);
+        held.clear();
         cursor.insertHtml(html);
     }
 
@@ -61,12 +65,12 @@ private:
     void insert(QTextCursor& cursor, const QString& text)
     {
         if (!text.isEmpty()) {
-            cursor.insertText(text);
-            formatBeforeHtml.reset();
+            cursor.insertText(text, current);
         }
     }
 
-    std::optional<QTextCharFormat> formatBeforeHtml;
+    QTextCharFormat current;
+    QString held;
 };
 
 // Every paragraph and fragment with all format properties, for comparing two documents.
@@ -128,6 +132,7 @@ private slots:
     void textThatIsNoSgrSequenceAppearsLiterally();
     void colouredRunsKeepTheirOwnFormats();
     void everyTrueColourOfAGradientIsShown();
+    void aCutSequenceComesOutAsTextBeforeTheClientsOwnText();
     void rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScrolls();
     void floodsLeaveTheSameDocumentAsRenderingStepByStep();
 };
@@ -216,14 +221,18 @@ void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText_data()
     row("colour carries to the next chunk through its text")
         << QStringList{esc + "[33mA", "X"} << QColor(187, 187, 0) << none << unset << unset
         << false;
-    row("a chunk ending in a sequence colours nothing")
-        << QStringList{esc + "[31mA" + esc + "[32;4m", "X"} << QColor(187, 0, 0) << none << unset
+    row("a sequence ending a chunk colours the next chunk")
+        << QStringList{esc + "[31mA" + esc + "[32;4m", "X"} << QColor(0, 187, 0) << none << single
         << unset << false;
-    row("a reset ending a chunk still reaches the empty line's format")
-        << QStringList{esc + "[31mA\n", esc + "[0m", "X"} << QColor(187, 0, 0) << none << noLine
-        << 50 << false;
-    row("a sequence split over two chunks is text")
-        << QStringList{esc + "[3", "1mX"} << none << none << unset << unset << false;
+    row("a reset ending a chunk holds in the next")
+        << QStringList{esc + "[31mA\n", esc + "[0m", "X"} << none << none << noLine << 50 << false;
+    row("a sequence split over two chunks")
+        << QStringList{esc + "[3", "1mX"} << QColor(187, 0, 0) << none << unset << unset << false;
+    row("a sequence split after its escape")
+        << QStringList{"A" + esc, "[1;32mX"} << QColor(85, 255, 85) << none << unset << unset
+        << true;
+    row("a sequence split over three chunks")
+        << QStringList{esc, "[1;", "34mX"} << QColor(85, 85, 255) << none << unset << unset << true;
 }
 
 void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText()
@@ -272,6 +281,8 @@ void AnsiRendererTest::textThatIsNoSgrSequenceAppearsLiterally_data()
     QTest::newRow("private mode") << esc + "[?25ltext";
     QTest::newRow("unterminated") << esc + "[31";
     QTest::newRow("lone escape") << esc + "text" + esc;
+    QTest::newRow("escape and bracket") << esc + "[";
+    QTest::newRow("too long to wait for") << esc + "[" + QString(70, QLatin1Char('1'));
     QTest::newRow("no bracket") << esc + "31mtext";
     QTest::newRow("markup is not interpreted")
         << QStringLiteral("<b>fett</b> &amp; <a href=\"x\">y</a>");
@@ -284,8 +295,10 @@ void AnsiRendererTest::textThatIsNoSgrSequenceAppearsLiterally()
 
     QTextConsole console;
     console.appendAnsiText(text);
+    // A beginning of a sequence at the end waits for the next chunk, which does not finish it.
+    console.appendAnsiText(QStringLiteral("|"));
 
-    QCOMPARE(console.document()->toPlainText(), text);
+    QCOMPARE(console.document()->toPlainText(), text + "|");
     QCOMPARE(console.document()->blockCount(), 1);
     QTextBlock::iterator fragments = console.document()->firstBlock().begin();
     QVERIFY(!fragments.atEnd());
@@ -335,6 +348,15 @@ void AnsiRendererTest::colouredRunsKeepTheirOwnFormats()
         QCOMPARE(actual[i].background, expected[i].background);
         QCOMPARE(actual[i].underlined, expected[i].underlined);
     }
+}
+
+void AnsiRendererTest::aCutSequenceComesOutAsTextBeforeTheClientsOwnText()
+{
+    QTextConsole console;
+    console.appendAnsiText("Kampf" + esc + "[3");
+    QCOMPARE(console.toPlainText(), QStringLiteral("Kampf"));
+    console.appendPlainText(QStringLiteral("\n<Vexto> Verbindung getrennt"));
+    QCOMPARE(console.toPlainText(), "Kampf" + esc + "[3\n<Vexto> Verbindung getrennt");
 }
 
 // Thousands of formats, foreground and background apart and mixed with a reset: each
