@@ -247,6 +247,7 @@ QTextConsole::QTextConsole(QWidget* parent)
     assumeLeftToRightParagraphs(true);
     // The renderer looks at its own text; everything else written to the document is checked
     // here.
+    connect(this, &QTextBrowser::anchorClicked, this, &QTextConsole::forgetLinkSelection);
     frameTimer.setSingleShot(true);
     frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer, &QTimer::timeout, this, &QTextConsole::releaseHeldRepaint);
@@ -277,6 +278,16 @@ QTextCursor& QTextConsole::cursorAtEnd()
     holdRepaintUntilNextFrame();
     endCursor.movePosition(QTextCursor::End);
     return endCursor;
+}
+
+// The browser selects a link it activates, which would show as highlighted text.
+void QTextConsole::forgetLinkSelection()
+{
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        cursor.clearSelection();
+        setTextCursor(cursor);
+    }
 }
 
 void QTextConsole::appendPlainText(const QString& text)

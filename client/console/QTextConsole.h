@@ -59,6 +59,7 @@ private:
                        ResetState& reset);
     void assumeLeftToRightParagraphs(bool assumed);
     QTextCursor& cursorAtEnd();
+    void forgetLinkSelection();
     void holdRepaintUntilNextFrame();
     void releaseHeldRepaint();
     void renderAnsiText(const QString& text);

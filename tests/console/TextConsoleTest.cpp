@@ -284,9 +284,12 @@ void TextConsoleTest::everyWriterAppendsAtTheEndAfterALinkClick()
     while (at.x() < row.right() && console.anchorAt(at).isEmpty()) {
         at.rx() += 1;
     }
+    const int viewed = console.verticalScrollBar()->value();
     QTest::mousePress(console.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(console.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(clicked.count(), 1);
+    QVERIFY(!console.textCursor().hasSelection());
+    QCOMPARE(console.verticalScrollBar()->value(), viewed);
 
     console.appendPlainText(QStringLiteral("\n<Vexto> Verbindung steht"));
     console.appendAnsiText(QStringLiteral("\nDer Wächter \x1b[1;31mgrüßt\n"));
