@@ -245,12 +245,12 @@ QTextConsole::QTextConsole(QWidget* parent)
     document()->setUndoRedoEnabled(false);
     document()->setDocumentLayout(new ConsoleLayout(document()));
     assumeLeftToRightParagraphs(true);
-    // The renderer looks at its own text; everything else written to the document is checked
-    // here.
     connect(this, &QTextBrowser::anchorClicked, this, &QTextConsole::forgetLinkSelection);
     frameTimer.setSingleShot(true);
     frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer, &QTimer::timeout, this, &QTextConsole::releaseHeldRepaint);
+    // The renderer looks at its own text; everything else written to the document is checked
+    // here.
     connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
         if (!rendering && leftToRightAssumed &&
             blocksHoldRightToLeftLetter(*document(), from, added)) {

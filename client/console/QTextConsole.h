@@ -70,7 +70,7 @@ private:
     QTextCursor endCursor;
     // The format set by the last SGR sequence: server text and the client's own plain text
     // go on in it, whatever other writers such as the news left at the end of the document.
-    int currentFormat;
+    int currentFormat = 0;
     // The beginning of a sequence that the last chunk ended in.
     QString heldSequence;
 
