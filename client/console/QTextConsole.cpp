@@ -385,8 +385,7 @@ void QTextConsole::renderAnsiText(const QString& text)
         }
         addRun(readPos, escape);
         const int parametersStart = escape + 2;
-        const QString parameters =
-            QString::fromRawData(characters + parametersStart, end - parametersStart);
+        const QStringView parameters(characters + parametersStart, end - parametersStart);
         // The first time a sequence is met, applySgrCodes works out what it does; later the
         // remembered effect is replayed.
         const SgrFormatCache::Effect* known = formatCache->find(format, brightColors, parameters);
@@ -427,11 +426,11 @@ int QTextConsole::replaySgrEffect(QTextCursor& cursor, const SgrFormatCache::Eff
     return effect.format;
 }
 
-int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters,
+int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, QStringView parameters,
                                  ResetState& reset)
 {
     const bool brightBefore = brightColors;
-    const QStringList codes = parameters.split(parameterSeparator);
+    const QStringList codes = parameters.toString().split(parameterSeparator);
     cursor.setCharFormat(formatCache->format(format));
     applySgrCodes(cursor, codes);
     const SgrFormatCache::Effect effect{formatCache->intern(cursor.charFormat()), brightColors,

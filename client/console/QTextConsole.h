@@ -55,8 +55,7 @@ private:
 
     int replaySgrEffect(QTextCursor& cursor, const SgrFormatCache::Effect& effect,
                         ResetState& reset);
-    int learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters,
-                       ResetState& reset);
+    int learnSgrEffect(QTextCursor& cursor, int format, QStringView parameters, ResetState& reset);
     void assumeLeftToRightParagraphs(bool assumed);
     QTextCursor& cursorAtEnd();
     void forgetLinkSelection();

@@ -12,7 +12,7 @@ constexpr quint64 underlineSpread = 0x100000001b3ULL;
 
 } // namespace
 
-quint64 SgrFormatCache::parametersKey(const QString& parameters)
+quint64 SgrFormatCache::parametersKey(QStringView parameters)
 {
     if (parameters.size() > longestKeyedParameters) {
         return 0;
@@ -56,7 +56,7 @@ int SgrFormatCache::intern(const QTextCharFormat& format)
 }
 
 const SgrFormatCache::Effect* SgrFormatCache::find(int format, bool bright,
-                                                   const QString& parameters) const
+                                                   QStringView parameters) const
 {
     const quint64 key = parametersKey(parameters);
     if (key == 0) {
@@ -67,8 +67,7 @@ const SgrFormatCache::Effect* SgrFormatCache::find(int format, bool bright,
     return it == effects.constEnd() ? nullptr : &it.value();
 }
 
-void SgrFormatCache::insert(int format, bool bright, const QString& parameters,
-                            const Effect& effect)
+void SgrFormatCache::insert(int format, bool bright, QStringView parameters, const Effect& effect)
 {
     const quint64 key = parametersKey(parameters);
     if (key != 0 && rememberedEffects < mostRememberedEffects) {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <QTextCharFormat>
 #include <QVector>
 
@@ -23,13 +24,13 @@ public:
     int intern(const QTextCharFormat& format);
     const QTextCharFormat& format(int index) const { return entries.at(index).format; }
 
-    const Effect* find(int format, bool bright, const QString& parameters) const;
-    void insert(int format, bool bright, const QString& parameters, const Effect& effect);
+    const Effect* find(int format, bool bright, QStringView parameters) const;
+    void insert(int format, bool bright, QStringView parameters, const Effect& effect);
 
 private:
     // A parameter string as a number: each character is one digit in base 12, so no two strings
     // share one. Zero for strings too long for that; their effects are not remembered.
-    static quint64 parametersKey(const QString& parameters);
+    static quint64 parametersKey(QStringView parameters);
     // Equal formats give equal fingerprints; most different ones differ in them.
     static quint64 fingerprint(const QTextCharFormat& format);
 
