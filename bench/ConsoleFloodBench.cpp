@@ -36,6 +36,8 @@ constexpr int windowChunks = 1000;
 constexpr qint64 megabyte = 1024 * 1024;
 // The event loop is looked at this often; a longer gap between two looks is a block.
 constexpr int loopProbeMs = 2;
+// CPU time is also given for this much text, to compare floods of other sizes.
+constexpr double cpuComparisonMegabytes = 20;
 
 double processCpuSeconds()
 {
@@ -201,9 +203,10 @@ int main(int argc, char* argv[])
     std::printf("throughput       %.2f MB/s, %.0f lines/s (wall), %.0f lines/s (in addText)\n",
                 double(received) / double(megabyte) / seconds, double(floodLines) / seconds,
                 double(floodLines) / sinkSeconds);
-    std::printf("cpu              %.2f s (%.2f s per 20 MB), event loop blocked %.1f ms at most\n",
-                cpuSeconds, cpuSeconds * 20.0 * double(megabyte) / double(flood.size()),
-                double(longestBlockNanos) / 1e6);
+    std::printf(
+        "cpu              %.2f s (%.2f s per %.0f MB), event loop blocked %.1f ms at most\n",
+        cpuSeconds, cpuSeconds * cpuComparisonMegabytes * double(megabyte) / double(flood.size()),
+        cpuComparisonMegabytes, double(longestBlockNanos) / 1e6);
     std::printf("memory           peak RSS %.1f MB, %.0f bytes per stored line (%lld lines)\n",
                 double(statusKilobytes("VmHWM:")) / 1024.0,
                 double(rssAfter - rssBefore) * 1024.0 / double(storedLines), storedLines);
