@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int lineLength = 80;
-constexpr int colourChangesPerLine = 5;
+constexpr int colourChangesPerLine = 4;
 
 const char* const words[] = {
     "Der",       "Drache", "faucht",  "über",    "die",      "Brücke", "und",     "König",
