@@ -506,32 +506,54 @@ void QTextConsole::contextMenuEvent(QContextMenuEvent* event)
 void QTextConsole::paintEvent(QPaintEvent* event)
 {
     QTextBrowser::paintEvent(event);
-    if (!writtenSincePaint) {
-        return;
+    switch (framePace) {
+    case FramePace::Written: {
+        framePace = FramePace::Shown;
+        const QScreen* shown = screen();
+        const qreal refreshRate =
+            shown && shown->refreshRate() > 0 ? shown->refreshRate() : fallbackRefreshRate;
+        frameTimer.start(std::max(1, qRound(millisecondsPerSecond / refreshRate)));
+        break;
     }
-    writtenSincePaint = false;
-    const QScreen* shown = screen();
-    const qreal refreshRate =
-        shown && shown->refreshRate() > 0 ? shown->refreshRate() : fallbackRefreshRate;
-    frameTimer.start(std::max(1, qRound(millisecondsPerSecond / refreshRate)));
+    case FramePace::Idle:
+    case FramePace::Shown:
+    case FramePace::Held:
+        break;
+    }
 }
 
 // Updates are switched off for the whole console, scroll bars included, until the frame is
 // due; switching them on again repaints it once with everything that came meanwhile.
 void QTextConsole::holdRepaintUntilNextFrame()
 {
-    writtenSincePaint = true;
-    if (frameTimer.isActive() && !repaintHeld) {
-        repaintHeld = true;
+    switch (framePace) {
+    case FramePace::Idle:
+        framePace = FramePace::Written;
+        break;
+    case FramePace::Shown:
+        framePace = FramePace::Held;
         setUpdatesEnabled(false);
+        break;
+    case FramePace::Written:
+    case FramePace::Held:
+        break;
     }
 }
 
 void QTextConsole::releaseHeldRepaint()
 {
-    if (repaintHeld) {
-        repaintHeld = false;
+    switch (framePace) {
+    case FramePace::Shown:
+        framePace = FramePace::Idle;
+        break;
+    case FramePace::Held:
+        // The repaint this causes opens the next frame.
+        framePace = FramePace::Written;
         setUpdatesEnabled(true);
+        break;
+    case FramePace::Idle:
+    case FramePace::Written:
+        break;
     }
 }
 

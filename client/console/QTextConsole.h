@@ -75,9 +75,15 @@ private:
 
     // A flood is drawn at the display's pace, not once per chunk: text that comes within one
     // frame of a repaint that showed new text waits for the next frame.
+    enum class FramePace
+    {
+        Idle,    // nothing new since the last repaint that showed text
+        Written, // new text, the next repaint shows it and opens a frame
+        Shown,   // within a frame, nothing new yet
+        Held,    // within a frame, new text waits for its end with updates off
+    };
+    FramePace framePace = FramePace::Idle;
     QTimer frameTimer;
-    bool repaintHeld = false;
-    bool writtenSincePaint = false;
     bool leftToRightAssumed = false;
     bool rendering = false;
 };
