@@ -1,8 +1,11 @@
 // Floods the real main window through a loopback telnet connection and prints throughput,
-// memory and how the cost of one chunk develops as the console document grows.
+// CPU time, memory, the longest time the event loop was blocked, and how the cost of one chunk
+// develops as the console document grows. Offscreen, or on an Xvfb of its own through the xcb
+// platform as a player's screen works, with painting and the X connection.
 
 #include "FloodServer.h"
 #include "FloodText.h"
+#include "VirtualDisplay.h"
 #include "settings/SettingsFile.h"
 #include "telnet/QTelnetSocket.h"
 #include "window/Vexto.h"
@@ -16,17 +19,33 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int windowChunks = 1000;
 constexpr qint64 megabyte = 1024 * 1024;
+// The event loop is looked at this often; a longer gap between two looks is a block.
+constexpr int loopProbeMs = 2;
+// CPU time is also given for this much text, to compare floods of other sizes.
+constexpr double cpuComparisonMegabytes = 20;
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 qint64 statusKilobytes(const char* field)
 {
@@ -66,15 +85,38 @@ double medianMicros(const std::vector<qint64>& nanos, size_t from, size_t count)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption sizeOption(QStringList{"s", "size"}, "Flood size in MB (default 20).",
                                         "MB", "20");
+    const QCommandLineOption xvfbOption(
+        "xvfb", "Draw on an Xvfb of its own through the xcb platform instead of offscreen.");
     parser.addOption(sizeOption);
-    parser.process(app);
+    parser.addOption(xvfbOption);
+    parser.parse(arguments);
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return 0;
+    }
     const qint64 floodBytes = qint64(parser.value(sizeOption).toDouble() * double(megabyte));
+
+    std::unique_ptr<VirtualDisplay> display;
+    if (parser.isSet(xvfbOption)) {
+        display = std::make_unique<VirtualDisplay>();
+        if (display->name().isEmpty()) {
+            std::fprintf(stderr, "Xvfb could not be started\n");
+            return 1;
+        }
+        qputenv("DISPLAY", display->name().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
 
     const QByteArray flood = floodText(floodBytes);
     const qint64 floodLines = flood.count('\n');
@@ -105,9 +147,24 @@ int main(int argc, char* argv[])
     std::vector<qint64> arrivalNanos;
     QElapsedTimer clock;
     qint64 received = 0;
+    double cpuAtStart = 0;
+    // Gaps between two looks at the event loop while the flood runs.
+    qint64 lastLoopNanos = 0;
+    qint64 longestBlockNanos = 0;
+    QTimer loopProbe;
+    loopProbe.setTimerType(Qt::PreciseTimer);
+    loopProbe.setInterval(loopProbeMs);
+    QObject::connect(&loopProbe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestBlockNanos = std::max(longestBlockNanos, now - lastLoopNanos);
+        lastLoopNanos = now;
+    });
     QObject::connect(telnet, &QTelnetSocket::newData, &window, [&](const char* bytes, int count) {
-        if (!clock.isValid())
+        if (!clock.isValid()) {
             clock.start();
+            cpuAtStart = processCpuSeconds();
+            loopProbe.start();
+        }
         received += count;
         const qint64 start = clock.nsecsElapsed();
         window.addText(bytes, count);
@@ -121,6 +178,9 @@ int main(int argc, char* argv[])
     QMetaObject::invokeMethod(&window, "on_btConnect_clicked");
     app.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double cpuSeconds = processCpuSeconds() - cpuAtStart - server.finish();
+    longestBlockNanos = std::max(longestBlockNanos, clock.nsecsElapsed() - lastLoopNanos);
+    loopProbe.stop();
     app.processEvents();
 
     const qint64 rssAfter = statusKilobytes("VmRSS:");
@@ -135,12 +195,18 @@ int main(int argc, char* argv[])
                            : 0.0;
     };
 
+    std::printf("platform         %s\n",
+                display ? qPrintable("xcb on Xvfb " + display->name()) : "offscreen");
     std::printf("flood            %.1f MB, %lld lines, received %.1f MB of text in %zu chunks\n",
                 double(flood.size()) / double(megabyte), floodLines,
                 double(received) / double(megabyte), chunks);
     std::printf("throughput       %.2f MB/s, %.0f lines/s (wall), %.0f lines/s (in addText)\n",
                 double(received) / double(megabyte) / seconds, double(floodLines) / seconds,
                 double(floodLines) / sinkSeconds);
+    std::printf(
+        "cpu              %.2f s (%.2f s per %.0f MB), event loop blocked %.1f ms at most\n",
+        cpuSeconds, cpuSeconds * cpuComparisonMegabytes * double(megabyte) / double(flood.size()),
+        cpuComparisonMegabytes, double(longestBlockNanos) / 1e6);
     std::printf("memory           peak RSS %.1f MB, %.0f bytes per stored line (%lld lines)\n",
                 double(statusKilobytes("VmHWM:")) / 1024.0,
                 double(rssAfter - rssBefore) * 1024.0 / double(storedLines), storedLines);

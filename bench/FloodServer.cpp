@@ -3,6 +3,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <ctime>
+
 namespace {
 
 constexpr int patienceMs = 10000;
@@ -18,7 +20,15 @@ FloodServer::FloodServer(QByteArray text)
 
 FloodServer::~FloodServer()
 {
-    thread.join();
+    finish();
+}
+
+double FloodServer::finish()
+{
+    if (thread.joinable()) {
+        thread.join();
+    }
+    return cpuSeconds;
 }
 
 quint16 FloodServer::port()
@@ -28,6 +38,17 @@ quint16 FloodServer::port()
 
 void FloodServer::serve()
 {
+    // The serving thread's CPU time, whichever way it ends.
+    struct CpuClock
+    {
+        double& seconds;
+        ~CpuClock()
+        {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            seconds = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+        }
+    } clock{cpuSeconds};
     QTcpServer server;
     const bool listening = server.listen(QHostAddress::LocalHost, 0);
     portPromise.set_value(listening ? server.serverPort() : 0);

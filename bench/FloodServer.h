@@ -14,6 +14,8 @@ public:
     ~FloodServer();
 
     quint16 port();
+    // Waits until the text is served and returns the CPU time the serving took.
+    double finish();
 
 private:
     void serve();
@@ -22,4 +24,5 @@ private:
     std::promise<quint16> portPromise;
     std::future<quint16> portFuture;
     std::thread thread;
+    double cpuSeconds = 0;
 };

@@ -6,15 +6,24 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace {
 
 const QChar escapeChar(0x1b);
 const QChar parameterSeparator(';');
+// Longer beginnings of a sequence are not held back for the next chunk.
+constexpr int longestHeldSequence = 64;
+constexpr qreal fallbackRefreshRate = 60;
+constexpr qreal millisecondsPerSecond = 1000;
 // Below Hebrew there is no right-to-left letter.
 constexpr char16_t firstRightToLeftCodePoint = 0x0590;
 
@@ -40,6 +49,74 @@ QBrush paletteBrush(int index, bool bright)
     return QBrush(QColor(bright ? palette[index].bright : palette[index].normal));
 }
 
+// 38 and 48 take their colour from the parameters after them: "5;n" picks one of the 256
+// palette colours, "2;r;g;b" gives it directly.
+constexpr int extendedForeground = 38;
+constexpr int extendedBackground = 48;
+constexpr int paletteSelector = 5;
+constexpr int directSelector = 2;
+constexpr int paletteSize = 256;
+constexpr int firstCubeIndex = 16;
+constexpr int cubeSide = 6;
+constexpr int firstGreyIndex = firstCubeIndex + cubeSide * cubeSide * cubeSide;
+constexpr int cubeLevels[cubeSide] = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
+constexpr int firstGreyLevel = 0x08;
+constexpr int greyStep = 10;
+
+// The 256-colour palette: the sixteen colours above (normal, then bright), the 6x6x6 colour
+// cube, then 24 greys.
+QRgb paletteColour(int index)
+{
+    if (index < firstCubeIndex) {
+        const int half = std::size(palette);
+        return index < half ? palette[index].normal : palette[index - half].bright;
+    }
+    if (index < firstGreyIndex) {
+        const int cube = index - firstCubeIndex;
+        return qRgb(cubeLevels[cube / (cubeSide * cubeSide)],
+                    cubeLevels[cube / cubeSide % cubeSide], cubeLevels[cube % cubeSide]);
+    }
+    const int grey = firstGreyLevel + greyStep * (index - firstGreyIndex);
+    return qRgb(grey, grey, grey);
+}
+
+struct ExtendedColour
+{
+    bool valid = false;
+    QRgb rgb = 0;
+    int parametersUsed = 0; // after the 38 or 48
+};
+
+// Reads the colour that follows a 38 or 48 from codes[from]. Its parameters are used up even
+// when they are incomplete or out of range, so none of them is read as a code of its own.
+ExtendedColour readExtendedColour(const QStringList& codes, int from)
+{
+    ExtendedColour colour;
+    if (from >= codes.size()) {
+        return colour;
+    }
+    bool ok = false;
+    const int selector = codes.at(from).toInt(&ok);
+    const int components = !ok                           ? 0
+                           : selector == paletteSelector ? 1
+                           : selector == directSelector  ? 3
+                                                         : 0;
+    colour.parametersUsed = 1 + std::min<int>(components, codes.size() - from - 1);
+    if (components == 0 || colour.parametersUsed <= components) {
+        return colour;
+    }
+    int values[3] = {};
+    for (int c = 0; c < components; ++c) {
+        values[c] = codes.at(from + 1 + c).toInt(&ok);
+        if (!ok || values[c] < 0 || values[c] >= paletteSize) {
+            return colour;
+        }
+    }
+    colour.valid = true;
+    colour.rgb = components == 1 ? paletteColour(values[0]) : qRgb(values[0], values[1], values[2]);
+    return colour;
+}
+
 const QTextCharFormat& resetFormat()
 {
     static const QTextCharFormat format = [] {
@@ -53,12 +130,17 @@ const QTextCharFormat& resetFormat()
     return format;
 }
 
+// Whether a code 0 is among the codes; the parameters of a 38 or 48 are not codes.
 bool containsReset(const QStringList& codes)
 {
-    for (const QString& code : codes) {
+    for (int i = 0; i < codes.size(); ++i) {
         bool ok = false;
-        if (code.toInt(&ok) == 0 && ok) {
+        const int value = codes.at(i).toInt(&ok);
+        if (ok && value == 0) {
             return true;
+        }
+        if (ok && (value == extendedForeground || value == extendedBackground)) {
+            i += readExtendedColour(codes, i + 1).parametersUsed;
         }
     }
     return false;
@@ -83,6 +165,29 @@ int sgrSequenceEnd(const QString& text, int escape)
         }
     }
     return -1;
+}
+
+// Where the text ends in the beginning of an SGR sequence (an escape, then perhaps '[' and
+// parameters), or -1.
+int unfinishedSequenceStart(const QString& text)
+{
+    const int escape = text.lastIndexOf(escapeChar);
+    if (escape < 0 || text.size() - escape > longestHeldSequence) {
+        return -1;
+    }
+    if (escape + 1 == text.size()) {
+        return escape;
+    }
+    if (text.at(escape + 1) != QLatin1Char('[')) {
+        return -1;
+    }
+    for (int i = escape + 2; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if ((c < u'0' || c > u'9') && c != u';') {
+            return -1;
+        }
+    }
+    return escape;
 }
 
 // Whether the text holds a letter that makes a paragraph right-to-left when it is the first
@@ -133,12 +238,17 @@ bool blocksHoldRightToLeftLetter(const QTextDocument& document, int from, int le
 } // namespace
 
 QTextConsole::QTextConsole(QWidget* parent)
-    : QTextBrowser(parent), formatCache(std::make_unique<SgrFormatCache>())
+    : QTextBrowser(parent), formatCache(std::make_unique<SgrFormatCache>()), endCursor(document())
 {
+    currentFormat = formatCache->intern(QTextCharFormat());
     // Nothing written to the console is ever undone; the undo stack would only grow.
     document()->setUndoRedoEnabled(false);
     document()->setDocumentLayout(new ConsoleLayout(document()));
     assumeLeftToRightParagraphs(true);
+    connect(this, &QTextBrowser::anchorClicked, this, &QTextConsole::forgetLinkSelection);
+    frameTimer.setSingleShot(true);
+    frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer, &QTimer::timeout, this, &QTextConsole::releaseHeldRepaint);
     // The renderer looks at its own text; everything else written to the document is checked
     // here.
     connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
@@ -163,19 +273,71 @@ void QTextConsole::assumeLeftToRightParagraphs(bool assumed)
 
 QTextConsole::~QTextConsole() = default;
 
-void QTextConsole::appendAnsiText(const QString& text)
+QTextCursor& QTextConsole::cursorAtEnd()
 {
+    holdRepaintUntilNextFrame();
+    endCursor.movePosition(QTextCursor::End);
+    return endCursor;
+}
+
+// The browser selects a link it activates, which would show as highlighted text.
+void QTextConsole::forgetLinkSelection()
+{
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        cursor.clearSelection();
+        setTextCursor(cursor);
+    }
+}
+
+void QTextConsole::appendPlainText(const QString& text)
+{
+    releaseHeldSequence();
+    if (!text.isEmpty()) {
+        cursorAtEnd().insertText(text, formatCache->format(currentFormat));
+    }
+}
+
+void QTextConsole::appendHtml(const QString& html)
+{
+    releaseHeldSequence();
+    cursorAtEnd().insertHtml(html);
+}
+
+// A read may end inside a sequence: the start of it waits for the next chunk, which usually
+// completes it. Text of another writer comes after it, so it goes in as it is first.
+void QTextConsole::appendAnsiText(const QString& chunk)
+{
+    QString text = heldSequence.isEmpty() ? chunk : heldSequence + chunk;
+    heldSequence.clear();
+    const int unfinished = unfinishedSequenceStart(text);
+    if (unfinished >= 0) {
+        heldSequence = text.mid(unfinished);
+        text.truncate(unfinished);
+    }
+    renderAnsiText(text);
+}
+
+void QTextConsole::releaseHeldSequence()
+{
+    if (!heldSequence.isEmpty()) {
+        renderAnsiText(std::exchange(heldSequence, QString()));
+    }
+}
+
+void QTextConsole::renderAnsiText(const QString& text)
+{
+    if (text.isEmpty()) {
+        return;
+    }
     if (leftToRightAssumed && holdsRightToLeftLetter(text.constData(), text.size())) {
         assumeLeftToRightParagraphs(false);
     }
     rendering = true;
-    QTextCursor cursor = textCursor();
+    int format = currentFormat;
+    QTextCursor& cursor = cursorAtEnd();
     // One edit per chunk: the document is laid out once, not after every run of text.
     cursor.beginEditBlock();
-    QTextCharFormat startFormat = cursor.charFormat();
-    // Plain insertion never continues an object such as an image.
-    startFormat.clearProperty(QTextFormat::ObjectType);
-    int format = formatCache->intern(startFormat);
     ResetState reset;
     const QChar* characters = text.constData();
 
@@ -223,8 +385,7 @@ void QTextConsole::appendAnsiText(const QString& text)
         }
         addRun(readPos, escape);
         const int parametersStart = escape + 2;
-        const QString parameters =
-            QString::fromRawData(characters + parametersStart, end - parametersStart);
+        const QStringView parameters(characters + parametersStart, end - parametersStart);
         // The first time a sequence is met, applySgrCodes works out what it does; later the
         // remembered effect is replayed.
         const SgrFormatCache::Effect* known = formatCache->find(format, brightColors, parameters);
@@ -239,6 +400,7 @@ void QTextConsole::appendAnsiText(const QString& text)
     }
     addRun(readPos, text.size());
     flush();
+    currentFormat = format;
     cursor.endEditBlock();
     rendering = false;
 }
@@ -264,11 +426,11 @@ int QTextConsole::replaySgrEffect(QTextCursor& cursor, const SgrFormatCache::Eff
     return effect.format;
 }
 
-int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters,
+int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, QStringView parameters,
                                  ResetState& reset)
 {
     const bool brightBefore = brightColors;
-    const QStringList codes = parameters.split(parameterSeparator);
+    const QStringList codes = parameters.toString().split(parameterSeparator);
     cursor.setCharFormat(formatCache->format(format));
     applySgrCodes(cursor, codes);
     const SgrFormatCache::Effect effect{formatCache->intern(cursor.charFormat()), brightColors,
@@ -283,9 +445,9 @@ int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, const QString&
 void QTextConsole::applySgrCodes(QTextCursor& cursor, const QStringList& codes)
 {
     QTextCharFormat format = cursor.charFormat();
-    for (const QString& code : codes) {
+    for (int i = 0; i < codes.size(); ++i) {
         bool ok = false;
-        const int value = code.toInt(&ok);
+        const int value = codes.at(i).toInt(&ok);
         if (!ok) {
             continue;
         }
@@ -305,6 +467,17 @@ void QTextConsole::applySgrCodes(QTextCursor& cursor, const QStringList& codes)
             format.setForeground(paletteBrush(value - 30, brightColors));
         } else if (value >= 40 && value <= 47) {
             format.setBackground(paletteBrush(value - 40, brightColors));
+        } else if (value == extendedForeground || value == extendedBackground) {
+            const ExtendedColour colour = readExtendedColour(codes, i + 1);
+            i += colour.parametersUsed;
+            if (colour.valid) {
+                const QBrush brush(QColor::fromRgb(colour.rgb));
+                if (value == extendedForeground) {
+                    format.setForeground(brush);
+                } else {
+                    format.setBackground(brush);
+                }
+            }
         }
     }
     cursor.setCharFormat(format);
@@ -328,6 +501,60 @@ void QTextConsole::keyPressEvent(QKeyEvent* event)
 void QTextConsole::contextMenuEvent(QContextMenuEvent* event)
 {
     event->ignore();
+}
+
+void QTextConsole::paintEvent(QPaintEvent* event)
+{
+    QTextBrowser::paintEvent(event);
+    switch (framePace) {
+    case FramePace::Written: {
+        framePace = FramePace::Shown;
+        const QScreen* shown = screen();
+        const qreal refreshRate =
+            shown && shown->refreshRate() > 0 ? shown->refreshRate() : fallbackRefreshRate;
+        frameTimer.start(std::max(1, qRound(millisecondsPerSecond / refreshRate)));
+        break;
+    }
+    case FramePace::Idle:
+    case FramePace::Shown:
+    case FramePace::Held:
+        break;
+    }
+}
+
+// Updates are switched off for the whole console, scroll bars included, until the frame is
+// due; switching them on again repaints it once with everything that came meanwhile.
+void QTextConsole::holdRepaintUntilNextFrame()
+{
+    switch (framePace) {
+    case FramePace::Idle:
+        framePace = FramePace::Written;
+        break;
+    case FramePace::Shown:
+        framePace = FramePace::Held;
+        setUpdatesEnabled(false);
+        break;
+    case FramePace::Written:
+    case FramePace::Held:
+        break;
+    }
+}
+
+void QTextConsole::releaseHeldRepaint()
+{
+    switch (framePace) {
+    case FramePace::Shown:
+        framePace = FramePace::Idle;
+        break;
+    case FramePace::Held:
+        // The repaint this causes opens the next frame.
+        framePace = FramePace::Written;
+        setUpdatesEnabled(true);
+        break;
+    case FramePace::Idle:
+    case FramePace::Written:
+        break;
+    }
 }
 
 // A flood scrolls once per chunk. Moving the whole view's pixels each time costs more than

@@ -4,13 +4,15 @@
 
 #include <QStringList>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTimer>
 
 #include <memory>
 
 class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
-class QTextCursor;
+class QPaintEvent;
 
 // Read-only game output: the user may scroll and zoom, but never place a cursor or select.
 // Server text enters through appendAnsiText, which understands a small subset of SGR.
@@ -23,6 +25,12 @@ public:
     void appendAnsiText(const QString& text);
     void applySgrCodes(QTextCursor& cursor, const QStringList& codes);
 
+    // The client's own texts and the news: at the end of the document like server text,
+    // whatever the player clicked, and without the renderer. Plain text takes the console's
+    // format; after HTML the console's format holds again, so nothing of the HTML leaks.
+    void appendPlainText(const QString& text);
+    void appendHtml(const QString& html);
+
     // Set by SGR 1, cleared by SGR 0 and 22: picks the bright half of the palette.
     bool brightColors = false;
 
@@ -32,6 +40,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     static constexpr int unknownFormat = -1;
@@ -46,11 +55,35 @@ private:
 
     int replaySgrEffect(QTextCursor& cursor, const SgrFormatCache::Effect& effect,
                         ResetState& reset);
-    int learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters,
-                       ResetState& reset);
+    int learnSgrEffect(QTextCursor& cursor, int format, QStringView parameters, ResetState& reset);
     void assumeLeftToRightParagraphs(bool assumed);
+    QTextCursor& cursorAtEnd();
+    void forgetLinkSelection();
+    void holdRepaintUntilNextFrame();
+    void releaseHeldRepaint();
+    void renderAnsiText(const QString& text);
+    void releaseHeldSequence();
 
     std::unique_ptr<SgrFormatCache> formatCache;
+    // All writing goes through this cursor, never the widget's, which a click can move.
+    QTextCursor endCursor;
+    // The format set by the last SGR sequence: server text and the client's own plain text
+    // go on in it, whatever other writers such as the news left at the end of the document.
+    int currentFormat = 0;
+    // The beginning of a sequence that the last chunk ended in.
+    QString heldSequence;
+
+    // A flood is drawn at the display's pace, not once per chunk: text that comes within one
+    // frame of a repaint that showed new text waits for the next frame.
+    enum class FramePace
+    {
+        Idle,    // nothing new since the last repaint that showed text
+        Written, // new text, the next repaint shows it and opens a frame
+        Shown,   // within a frame, nothing new yet
+        Held,    // within a frame, new text waits for its end with updates off
+    };
+    FramePace framePace = FramePace::Idle;
+    QTimer frameTimer;
     bool leftToRightAssumed = false;
     bool rendering = false;
 };

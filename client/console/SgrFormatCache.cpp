@@ -4,10 +4,15 @@ namespace {
 
 constexpr quint64 keyBase = 12;
 constexpr int longestKeyedParameters = 17; // 12^17 still fits into 64 bits
+constexpr int mostRememberedEffects = 1 << 16;
+// Fingerprint parts: the two colours side by side, the rest spread over all bits.
+constexpr int backgroundShift = 32;
+constexpr quint64 propertyCountSpread = 0x9e3779b97f4a7c15ULL;
+constexpr quint64 underlineSpread = 0x100000001b3ULL;
 
 } // namespace
 
-quint64 SgrFormatCache::parametersKey(const QString& parameters)
+quint64 SgrFormatCache::parametersKey(QStringView parameters)
 {
     if (parameters.size() > longestKeyedParameters) {
         return 0;
@@ -21,22 +26,37 @@ quint64 SgrFormatCache::parametersKey(const QString& parameters)
     return key;
 }
 
+quint64 SgrFormatCache::fingerprint(const QTextCharFormat& format)
+{
+    auto colour = [&](int property) -> quint64 {
+        return format.hasProperty(property) ? format.brushProperty(property).color().rgba() : 0;
+    };
+    return (colour(QTextFormat::ForegroundBrush) << backgroundShift ^
+            colour(QTextFormat::BackgroundBrush)) +
+           quint64(format.propertyCount()) * propertyCountSpread +
+           quint64(format.underlineStyle() + 1) * underlineSpread;
+}
+
 int SgrFormatCache::intern(const QTextCharFormat& format)
 {
     if (lastInterned >= 0 && entries.at(lastInterned).format == format) {
         return lastInterned;
     }
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).format == format) {
-            return lastInterned = i;
+    const quint64 key = fingerprint(format);
+    for (auto it = entriesByFingerprint.constFind(key);
+         it != entriesByFingerprint.constEnd() && it.key() == key; ++it) {
+        if (entries.at(it.value()).format == format) {
+            return lastInterned = it.value();
         }
     }
     entries.append(Slot{format, {}});
-    return lastInterned = entries.size() - 1;
+    lastInterned = entries.size() - 1;
+    entriesByFingerprint.insert(key, lastInterned);
+    return lastInterned;
 }
 
 const SgrFormatCache::Effect* SgrFormatCache::find(int format, bool bright,
-                                                   const QString& parameters) const
+                                                   QStringView parameters) const
 {
     const quint64 key = parametersKey(parameters);
     if (key == 0) {
@@ -47,11 +67,11 @@ const SgrFormatCache::Effect* SgrFormatCache::find(int format, bool bright,
     return it == effects.constEnd() ? nullptr : &it.value();
 }
 
-void SgrFormatCache::insert(int format, bool bright, const QString& parameters,
-                            const Effect& effect)
+void SgrFormatCache::insert(int format, bool bright, QStringView parameters, const Effect& effect)
 {
     const quint64 key = parametersKey(parameters);
-    if (key != 0) {
+    if (key != 0 && rememberedEffects < mostRememberedEffects) {
         entries[format].effects[bright].insert(key, effect);
+        ++rememberedEffects;
     }
 }

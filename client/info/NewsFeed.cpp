@@ -1,12 +1,11 @@
 #include "info/NewsFeed.h"
 
 #include "BuildConfig.h"
+#include "console/QTextConsole.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkReply>
-#include <QTextCursor>
-#include <QTextEdit>
 
 namespace {
 constexpr char path[] = "/content/news.php";
@@ -43,11 +42,11 @@ QNetworkRequest NewsFeed::request(const QUrl& url, QSslConfiguration tls)
     return request;
 }
 
-void NewsFeed::showReply(QTextEdit* console, QNetworkReply* reply)
+void NewsFeed::showReply(QTextConsole* console, QNetworkReply* reply)
 {
-    QTextCursor cursor = console->textCursor();
     if (reply->error() != QNetworkReply::NoError) {
-        cursor.insertText(QCoreApplication::translate("Vexto", "<Vexto> News nicht erreichbar!"));
+        console->appendPlainText(
+            QCoreApplication::translate("Vexto", "<Vexto> News nicht erreichbar!"));
         return;
     }
     QByteArray body = reply->readAll();
@@ -55,5 +54,5 @@ void NewsFeed::showReply(QTextEdit* console, QNetworkReply* reply)
     const int zero = body.indexOf('\0');
     if (zero >= 0)
         body.truncate(zero);
-    cursor.insertHtml(QString::fromUtf8(body));
+    console->appendHtml(QString::fromUtf8(body));
 }

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 class QNetworkReply;
-class QTextEdit;
+class QTextConsole;
 
 // The news fragment fetched once at start-up and written into the console.
 namespace NewsFeed {
@@ -19,8 +19,8 @@ QUrl address();
 QNetworkRequest request(const QUrl& url,
                         QSslConfiguration tls = QSslConfiguration::defaultConfiguration());
 
-// Inserts the finished reply at the console's text cursor: the news as HTML, or one failure
+// Appends the finished reply to the console: the news as HTML, or one failure
 // line. Adds no line break and does not scroll.
-void showReply(QTextEdit* console, QNetworkReply* reply);
+void showReply(QTextConsole* console, QNetworkReply* reply);
 
 } // namespace NewsFeed

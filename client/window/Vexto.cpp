@@ -178,7 +178,7 @@ void Vexto::scrollToBottom()
 
 void Vexto::openInfo()
 {
-    ui->txtConsole->insertPlainText(tr("\n<Vexto> Eldrakar Vexto Version %1 %2\n\n")
+    ui->txtConsole->appendPlainText(tr("\n<Vexto> Eldrakar Vexto Version %1 %2\n\n")
                                         .arg(QString::fromUtf8(BuildConfig::version),
                                              QString::fromUtf8(BuildConfig::buildDescription)));
     scrollToEnd();
@@ -411,7 +411,7 @@ void Vexto::sendCommand(const QString& cmd)
         writeLog(cmd + QLatin1Char('\n'));
     telnet->sendData(cmd.toUtf8());
     telnet->sendData(QByteArray("\n"));
-    ui->txtConsole->insertPlainText(QStringLiteral("\n"));
+    ui->txtConsole->appendPlainText(QStringLiteral("\n"));
 }
 
 void Vexto::focusNewestHistory()
@@ -522,7 +522,7 @@ void Vexto::handleNumPadEvent(QKeyEvent* event)
 
 void Vexto::printHelp(const QString& text)
 {
-    ui->txtConsole->insertPlainText(text);
+    ui->txtConsole->appendPlainText(text);
     ui->txtConsole->verticalScrollBar()->setValue(helpScrollPosition);
     scrollToEnd();
     ui->cbCmd->setFocus();

@@ -21,20 +21,57 @@ QTextCharFormat probeFormat(QTextConsole& console)
 }
 
 // The renderer step by step: a regular expression, one insertion per run, no edit grouping.
-void appendStepByStep(QTextConsole& console, const QString& text)
+// Its format lasts from chunk to chunk; a beginning of a sequence at the end of a chunk waits
+// for the next one, and goes in as text before HTML.
+class StepByStep
 {
-    static const QRegularExpression escape(QStringLiteral("\x1b\\[([0-9;]+)m"));
-    QTextCursor cursor = console.textCursor();
-    int readPos = 0;
-    QRegularExpressionMatchIterator matches = escape.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        cursor.insertText(text.mid(readPos, match.capturedStart() - readPos));
-        console.applySgrCodes(cursor, match.captured(1).split(QLatin1Char(';')));
-        readPos = match.capturedEnd();
+public:
+    void appendAnsiText(const QString& chunk)
+    {
+        static const QRegularExpression escape(QStringLiteral("\x1b\\[([0-9;]+)m"));
+        static const QRegularExpression unfinished(QStringLiteral("\x1b(\\[[0-9;]*)?\\z"));
+        QString text = held + chunk;
+        held.clear();
+        const QRegularExpressionMatch tail = unfinished.match(text);
+        if (tail.hasMatch() && tail.capturedLength() <= 64) {
+            held = tail.captured();
+            text.chop(tail.capturedLength());
+        }
+        QTextCursor cursor = console.textCursor();
+        int readPos = 0;
+        QRegularExpressionMatchIterator matches = escape.globalMatch(text);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            insert(cursor, text.mid(readPos, match.capturedStart() - readPos));
+            cursor.setCharFormat(current);
+            console.applySgrCodes(cursor, match.captured(1).split(QLatin1Char(';')));
+            current = cursor.charFormat();
+            readPos = match.capturedEnd();
+        }
+        insert(cursor, text.mid(readPos));
     }
-    cursor.insertText(text.mid(readPos));
-}
+
+    void appendHtml(const QString& html)
+    {
+        QTextCursor cursor = console.textCursor();
+        insert(cursor, held);
+        held.clear();
+        cursor.insertHtml(html);
+    }
+
+    QTextConsole console;
+
+private:
+    void insert(QTextCursor& cursor, const QString& text)
+    {
+        if (!text.isEmpty()) {
+            cursor.insertText(text, current);
+        }
+    }
+
+    QTextCharFormat current;
+    QString held;
+};
 
 // Every paragraph and fragment with all format properties, for comparing two documents.
 QStringList describe(const QTextDocument& document)
@@ -68,7 +105,7 @@ QString randomFlood(QRandomGenerator& random)
     static const QStringList parameters = {
         "0", "1", "4", "22", "24", "31", "1;32", "0;36", "44", "1;40", "", ";", "38;5;196",
         "38;5;1", "38;2;0;0;0", "031", "7", "39;49", "0;0", "4;0;35", "99999999999;33", "1;31;0",
-        "37;47;4", "22;34",
+        "37;47;4", "22;34", "38;5;110", "48;2;1;2;3", "38;5", "1;48;5;300;4",
         // around the longest parameter strings whose effect is remembered
         "1;1;1;1;1;1;1;1;4", "1;1;1;1;1;1;1;1;44", "38;2;255;255;255;1;31", "0000000000000000031"};
     QString flood;
@@ -94,6 +131,8 @@ private slots:
     void textThatIsNoSgrSequenceAppearsLiterally_data();
     void textThatIsNoSgrSequenceAppearsLiterally();
     void colouredRunsKeepTheirOwnFormats();
+    void everyTrueColourOfAGradientIsShown();
+    void aCutSequenceComesOutAsTextBeforeTheClientsOwnText();
     void rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScrolls();
     void floodsLeaveTheSameDocumentAsRenderingStepByStep();
 };
@@ -142,13 +181,34 @@ void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText_data()
         << false;
     row("empty parameters change nothing") << QStringList{esc + "[31mA" + esc + "[;mX"}
                                            << QColor(187, 0, 0) << none << unset << unset << false;
-    row("256-colour selection is ignored")
-        << QStringList{esc + "[38;5;196mX"} << none << none << unset << unset << false;
-    row("a sub-parameter 1 sets the bright flag")
-        << QStringList{esc + "[38;5;1m" + esc + "[31mX"} << QColor(255, 85, 85) << none << unset
-        << unset << true;
-    row("true-colour zeros are resets") << QStringList{esc + "[1;31mA" + esc + "[38;2;0;0;0mX"}
-                                        << none << none << noLine << 50 << false;
+    row("palette colours 0 to 15 are the sixteen colours")
+        << QStringList{esc + "[38;5;1;48;5;12mX"} << QColor(187, 0, 0) << QColor(85, 85, 255)
+        << unset << unset << false;
+    row("palette colours ignore the bright flag")
+        << QStringList{esc + "[1;38;5;3mX"} << QColor(187, 187, 0) << none << unset << unset
+        << true;
+    row("palette cube, first and last")
+        << QStringList{esc + "[38;5;16;48;5;231mX"} << QColor(0, 0, 0) << QColor(255, 255, 255)
+        << unset << unset << false;
+    row("palette cube inside") << QStringList{esc + "[38;5;110;48;5;196mX"}
+                               << QColor(0x87, 0xaf, 0xd7) << QColor(255, 0, 0) << unset << unset
+                               << false;
+    row("palette greys") << QStringList{esc + "[38;5;232;48;5;255mX"} << QColor(8, 8, 8)
+                         << QColor(238, 238, 238) << unset << unset << false;
+    row("codes after a palette colour count again")
+        << QStringList{esc + "[38;5;196;1;32mX"} << QColor(85, 255, 85) << none << unset << unset
+        << true;
+    row("true colour, zeros are no resets")
+        << QStringList{esc + "[1;31mA" + esc + "[38;2;0;0;0;48;2;10;20;30mX"} << QColor(0, 0, 0)
+        << QColor(10, 20, 30) << unset << unset << true;
+    row("out-of-range colour parameters are used up")
+        << QStringList{esc + "[38;5;256;38;2;1;300;1;31mX"} << QColor(187, 0, 0) << none << unset
+        << unset << false;
+    row("incomplete colour changes nothing")
+        << QStringList{esc + "[31mA" + esc + "[48;2;1;1mX"} << QColor(187, 0, 0) << none << unset
+        << unset << false;
+    row("unknown colour selector")
+        << QStringList{esc + "[38;9;32mX"} << QColor(0, 187, 0) << none << unset << unset << false;
     row("leading zeros parse") << QStringList{esc + "[031mX"} << QColor(187, 0, 0) << none << unset
                                << unset << false;
     row("an oversized number is skipped") << QStringList{esc + "[99999999999;32mX"}
@@ -161,14 +221,18 @@ void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText_data()
     row("colour carries to the next chunk through its text")
         << QStringList{esc + "[33mA", "X"} << QColor(187, 187, 0) << none << unset << unset
         << false;
-    row("a chunk ending in a sequence colours nothing")
-        << QStringList{esc + "[31mA" + esc + "[32;4m", "X"} << QColor(187, 0, 0) << none << unset
+    row("a sequence ending a chunk colours the next chunk")
+        << QStringList{esc + "[31mA" + esc + "[32;4m", "X"} << QColor(0, 187, 0) << none << single
         << unset << false;
-    row("a reset ending a chunk still reaches the empty line's format")
-        << QStringList{esc + "[31mA\n", esc + "[0m", "X"} << QColor(187, 0, 0) << none << noLine
-        << 50 << false;
-    row("a sequence split over two chunks is text")
-        << QStringList{esc + "[3", "1mX"} << none << none << unset << unset << false;
+    row("a reset ending a chunk holds in the next")
+        << QStringList{esc + "[31mA\n", esc + "[0m", "X"} << none << none << noLine << 50 << false;
+    row("a sequence split over two chunks")
+        << QStringList{esc + "[3", "1mX"} << QColor(187, 0, 0) << none << unset << unset << false;
+    row("a sequence split after its escape")
+        << QStringList{"A" + esc, "[1;32mX"} << QColor(85, 255, 85) << none << unset << unset
+        << true;
+    row("a sequence split over three chunks")
+        << QStringList{esc, "[1;", "34mX"} << QColor(85, 85, 255) << none << unset << unset << true;
 }
 
 void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText()
@@ -217,6 +281,8 @@ void AnsiRendererTest::textThatIsNoSgrSequenceAppearsLiterally_data()
     QTest::newRow("private mode") << esc + "[?25ltext";
     QTest::newRow("unterminated") << esc + "[31";
     QTest::newRow("lone escape") << esc + "text" + esc;
+    QTest::newRow("escape and bracket") << esc + "[";
+    QTest::newRow("too long to wait for") << esc + "[" + QString(70, QLatin1Char('1'));
     QTest::newRow("no bracket") << esc + "31mtext";
     QTest::newRow("markup is not interpreted")
         << QStringLiteral("<b>fett</b> &amp; <a href=\"x\">y</a>");
@@ -229,8 +295,10 @@ void AnsiRendererTest::textThatIsNoSgrSequenceAppearsLiterally()
 
     QTextConsole console;
     console.appendAnsiText(text);
+    // A beginning of a sequence at the end waits for the next chunk, which does not finish it.
+    console.appendAnsiText(QStringLiteral("|"));
 
-    QCOMPARE(console.document()->toPlainText(), text);
+    QCOMPARE(console.document()->toPlainText(), text + "|");
     QCOMPARE(console.document()->blockCount(), 1);
     QTextBlock::iterator fragments = console.document()->firstBlock().begin();
     QVERIFY(!fragments.atEnd());
@@ -282,6 +350,48 @@ void AnsiRendererTest::colouredRunsKeepTheirOwnFormats()
     }
 }
 
+void AnsiRendererTest::aCutSequenceComesOutAsTextBeforeTheClientsOwnText()
+{
+    QTextConsole console;
+    console.appendAnsiText("Kampf" + esc + "[3");
+    QCOMPARE(console.toPlainText(), QStringLiteral("Kampf"));
+    console.appendPlainText(QStringLiteral("\n<Vexto> Verbindung getrennt"));
+    QCOMPARE(console.toPlainText(), "Kampf" + esc + "[3\n<Vexto> Verbindung getrennt");
+}
+
+// Thousands of formats, foreground and background apart and mixed with a reset: each
+// character keeps its own colours.
+void AnsiRendererTest::everyTrueColourOfAGradientIsShown()
+{
+    QTextConsole console;
+    const int steps = 4000;
+    QString gradient;
+    for (int i = 0; i < steps; ++i) {
+        gradient += esc + QStringLiteral("[38;2;%1;%2;0;48;2;0;%3;%1m#")
+                              .arg(i % 256)
+                              .arg(i / 256)
+                              .arg(255 - i % 256);
+        if (i % 1000 == 999) {
+            gradient += esc + "[0m\n";
+        }
+    }
+    console.appendAnsiText(gradient);
+    console.appendAnsiText(gradient);
+
+    const QString text = console.toPlainText();
+    QTextCursor cursor(console.document());
+    int shown = 0;
+    for (int at = text.indexOf(QLatin1Char('#')); at >= 0;
+         at = text.indexOf(QLatin1Char('#'), at + 1), ++shown) {
+        const int i = shown % steps;
+        cursor.setPosition(at + 1);
+        const QTextCharFormat format = cursor.charFormat();
+        QCOMPARE(format.foreground().color(), QColor(i % 256, i / 256, 0));
+        QCOMPARE(format.background().color(), QColor(0, 255 - i % 256, i % 256));
+    }
+    QCOMPARE(shown, 2 * steps);
+}
+
 void AnsiRendererTest::rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScrolls()
 {
     QTextConsole console;
@@ -313,21 +423,21 @@ void AnsiRendererTest::floodsLeaveTheSameDocumentAsRenderingStepByStep()
     for (quint32 seed = 1; seed <= 40; ++seed) {
         QRandomGenerator random(seed);
         QTextConsole rendered;
-        QTextConsole stepByStep;
+        StepByStep stepByStep;
         const QString flood = randomFlood(random);
         for (int pos = 0; pos < flood.size();) {
             const int length = 1 + random.bounded(60);
             rendered.appendAnsiText(flood.mid(pos, length));
-            appendStepByStep(stepByStep, flood.mid(pos, length));
+            stepByStep.appendAnsiText(flood.mid(pos, length));
             pos += length;
             if (random.bounded(25) == 0) {
                 const QString html = otherWriters.at(random.bounded(otherWriters.size()));
-                rendered.insertHtml(html);
-                stepByStep.insertHtml(html);
+                rendered.appendHtml(html);
+                stepByStep.appendHtml(html);
             }
-            QCOMPARE(rendered.brightColors, stepByStep.brightColors);
+            QCOMPARE(rendered.brightColors, stepByStep.console.brightColors);
         }
-        const QStringList expected = describe(*stepByStep.document());
+        const QStringList expected = describe(*stepByStep.console.document());
         const QStringList actual = describe(*rendered.document());
         for (int i = 0; i < qMin(actual.size(), expected.size()); ++i) {
             QVERIFY2(actual.at(i) == expected.at(i),

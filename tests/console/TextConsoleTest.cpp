@@ -1,7 +1,9 @@
 #include "console/QTextConsole.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
@@ -36,6 +38,20 @@ protected:
     }
 };
 
+// Counts the paint events of one widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 } // namespace
 
 class TextConsoleTest : public QObject
@@ -52,6 +68,8 @@ private slots:
     void scrolledTextLooksAsInAPlainTextBrowser();
     void paragraphsTakeTheDirectionOfTheirFirstStrongLetter_data();
     void paragraphsTakeTheDirectionOfTheirFirstStrongLetter();
+    void everyWriterAppendsAtTheEndAfterALinkClick();
+    void aFloodIsRepaintedAtTheDisplaysPaceALoneLineAtOnce();
 
 private:
     QPoint pointInText(int line) const;
@@ -213,7 +231,7 @@ void TextConsoleTest::paragraphsTakeTheDirectionOfTheirFirstStrongLetter()
     QTextConsole& console = *this->console;
     console.appendAnsiText(rendered);
     if (!insertedPlain.isEmpty()) {
-        console.insertPlainText(insertedPlain);
+        console.appendPlainText(insertedPlain);
     }
     console.appendAnsiText(QStringLiteral("Ende\n"));
 
@@ -241,4 +259,102 @@ void TextConsoleTest::paragraphsTakeTheDirectionOfTheirFirstStrongLetter()
     QCOMPARE(console.screen()->grabWindow(console.winId()).toImage(),
              plain.screen()->grabWindow(plain.winId()).toImage());
     console.setParent(parent);
+}
+
+// News that ends inside a link, then a click on that link: server text, status and help texts
+// still go to the end, in the format the console had before the news.
+void TextConsoleTest::everyWriterAppendsAtTheEndAfterALinkClick()
+{
+    QTextConsole& console = *this->console;
+    // As in the main window, which opens links itself.
+    console.setOpenLinks(false);
+    console.appendAnsiText(QStringLiteral("\x1b[32mGrün "));
+    console.appendHtml(QStringLiteral("<p>Neues: <b><a href=\"https://eldrakar.test/n\">Hafen"));
+    const QString news = console.toPlainText();
+    console.verticalScrollBar()->setValue(console.verticalScrollBar()->maximum());
+    QSignalSpy clicked(&console, &QTextBrowser::anchorClicked);
+    // The first point on the link's paragraph that the console calls the link.
+    const QTextBlock block = console.document()->findBlock(news.indexOf(QStringLiteral("Hafen")));
+    const QRect row = console.document()
+                          ->documentLayout()
+                          ->blockBoundingRect(block)
+                          .translated(0, -console.verticalScrollBar()->value())
+                          .toRect();
+    QPoint at(0, row.center().y());
+    while (at.x() < row.right() && console.anchorAt(at).isEmpty()) {
+        at.rx() += 1;
+    }
+    const int viewed = console.verticalScrollBar()->value();
+    QTest::mousePress(console.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(console.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(!console.textCursor().hasSelection());
+    QCOMPARE(console.verticalScrollBar()->value(), viewed);
+
+    console.appendPlainText(QStringLiteral("\n<Vexto> Verbindung steht"));
+    console.appendAnsiText(QStringLiteral("\nDer Wächter \x1b[1;31mgrüßt\n"));
+    console.appendPlainText(QStringLiteral("Hilfe\n"));
+    console.appendHtml(QStringLiteral("<i>kursiv"));
+    console.appendAnsiText(QStringLiteral("Ende"));
+
+    QCOMPARE(console.toPlainText(), news + QStringLiteral("\n<Vexto> Verbindung steht\nDer "
+                                                          "Wächter grüßt\nHilfe\nkursivEnde"));
+    struct Expected
+    {
+        const char* text;
+        QColor foreground;
+    };
+    const Expected runs[] = {{"Verbindung", QColor(0, 187, 0)},
+                             {"Wächter", QColor(0, 187, 0)},
+                             {"grüßt", QColor(255, 85, 85)},
+                             {"Hilfe", QColor(255, 85, 85)},
+                             {"Ende", QColor(255, 85, 85)}};
+    for (const Expected& run : runs) {
+        QTextCursor probe(console.document());
+        probe.setPosition(console.toPlainText().lastIndexOf(QString::fromUtf8(run.text)) + 1);
+        const QTextCharFormat format = probe.charFormat();
+        QVERIFY2(!format.isAnchor() && format.fontWeight() != QFont::Bold && !format.fontItalic(),
+                 run.text);
+        QCOMPARE(format.foreground().color(), run.foreground);
+    }
+}
+
+// Chunk after chunk with the event loop running between them: the console is drawn about once
+// per frame, not once per chunk, and what came last is on the screen a frame later. A line
+// after a quiet moment is drawn at once.
+void TextConsoleTest::aFloodIsRepaintedAtTheDisplaysPaceALoneLineAtOnce()
+{
+    QTextConsole& console = *this->console;
+    QScrollBar* bar = console.verticalScrollBar();
+    PaintCounter counter;
+    console.viewport()->installEventFilter(&counter);
+    const qreal frameMs = 1000.0 / console.screen()->refreshRate();
+    QTest::qWait(int(4 * frameMs));
+
+    const int beforeLoneLine = counter.paints;
+    console.appendAnsiText(QStringLiteral("Ein einzelner Satz\n"));
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, beforeLoneLine + 1);
+
+    const int chunks = 400;
+    const int beforeFlood = counter.paints;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < chunks; ++i) {
+        console.appendAnsiText(QStringLiteral("\x1b[3%1mFlut %2\n").arg(i % 8).arg(i));
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    const int floodPaints = counter.paints - beforeFlood;
+    const double elapsedFrames = double(clock.elapsed()) / frameMs;
+    QVERIFY2(
+        floodPaints <= elapsedFrames + 2,
+        qPrintable(QStringLiteral("%1 paints in %2 frames").arg(floodPaints).arg(elapsedFrames)));
+
+    QTRY_VERIFY(counter.paints > beforeFlood + floodPaints);
+    QTest::qWait(int(2 * frameMs));
+    const QImage shown = console.screen()->grabWindow(parent->winId()).toImage();
+    console.viewport()->repaint();
+    QCOMPARE(shown, console.screen()->grabWindow(parent->winId()).toImage());
 }

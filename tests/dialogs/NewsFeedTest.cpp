@@ -1,4 +1,5 @@
 #include "info/NewsFeed.h"
+#include "console/QTextConsole.h"
 
 #include "BuildConfig.h"
 
@@ -95,7 +96,7 @@ private slots:
 
 private:
     // Runs one GET through NewsFeed and shows its reply in console.
-    void fetchInto(QTextEdit& console, const QUrl& url, const QSslConfiguration& tls);
+    void fetchInto(QTextConsole& console, const QUrl& url, const QSslConfiguration& tls);
 
     QSslCertificate certificate;
     QSslKey key;
@@ -111,7 +112,7 @@ void NewsFeedTest::initTestCase()
     key = made.key;
 }
 
-void NewsFeedTest::fetchInto(QTextEdit& console, const QUrl& url, const QSslConfiguration& tls)
+void NewsFeedTest::fetchInto(QTextConsole& console, const QUrl& url, const QSslConfiguration& tls)
 {
     QNetworkAccessManager manager;
     QSignalSpy finished(&manager, &QNetworkAccessManager::finished);
@@ -166,7 +167,7 @@ void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
     TlsHttpServer server(certificate, key, httpResponse("200 OK", body));
     QVERIFY(server.listen(QHostAddress::LocalHost));
 
-    QTextEdit console;
+    QTextConsole console;
     console.resize(300, 120);
     for (int i = 0; i < 100; ++i)
         console.append(QStringLiteral("Zeile %1").arg(i));
@@ -215,7 +216,7 @@ void NewsFeedTest::aFailedRequestLeavesOneFailureLineWithoutLineBreak()
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const quint16 port = failure == QLatin1String("refused") ? unusedPort() : server.serverPort();
 
-    QTextEdit console;
+    QTextConsole console;
     console.setPlainText(QStringLiteral("Willkommen "));
     console.moveCursor(QTextCursor::End);
     fetchInto(console, newsUrl(port), tls);
