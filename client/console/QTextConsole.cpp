@@ -1,11 +1,13 @@
 #include "console/QTextConsole.h"
 
 #include "console/ConsoleLayout.h"
+#include "console/EmbeddedResources.h"
 #include "console/SgrFormatCache.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -147,6 +149,8 @@ QTextConsole::QTextConsole(QWidget* parent)
             assumeLeftToRightParagraphs(false);
         }
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &QTextConsole::noteScrollPosition);
 }
 
 // A paragraph is right-to-left only when its first strong letter is. While the document holds
@@ -322,6 +326,11 @@ void QTextConsole::mouseDoubleClickEvent(QMouseEvent* event)
 
 void QTextConsole::keyPressEvent(QKeyEvent* event)
 {
+    if (isReadingKey(*event)) {
+        showEnd();
+        event->accept();
+        return;
+    }
     event->ignore();
 }
 
@@ -335,4 +344,38 @@ void QTextConsole::contextMenuEvent(QContextMenuEvent* event)
 void QTextConsole::scrollContentsBy(int, int)
 {
     viewport()->update();
+}
+
+QVariant QTextConsole::loadResource(int type, const QUrl& name)
+{
+    return EmbeddedResources::load(type, name);
+}
+
+// Reading back
+
+// Text that arrives moves the maximum, not the value: only the player's scrolling, or the
+// console's own, changes whether the view is at the bottom.
+void QTextConsole::noteScrollPosition(int value)
+{
+    followingNewText = value >= verticalScrollBar()->maximum();
+}
+
+void QTextConsole::keepUpWithNewText()
+{
+    if (followingNewText) {
+        showEnd();
+    }
+}
+
+void QTextConsole::showEnd()
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+    followingNewText = true;
+}
+
+bool QTextConsole::isReadingKey(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_End &&
+           (event.modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier)) == Qt::NoModifier;
 }

@@ -26,6 +26,18 @@ public:
     // Set by SGR 1, cleared by SGR 0 and 22: picks the bright half of the palette.
     bool brightColors = false;
 
+    // Rich text comes from the network: it shows what it embeds, and nothing it names makes the
+    // console open a file or an address.
+    QVariant loadResource(int type, const QUrl& name) override;
+
+    // Whether new text brings the view to the end: not while the player has scrolled up to
+    // read back, again once the view is at the bottom.
+    bool followsNewText() const { return followingNewText; }
+    // New text has arrived: shows the end, unless the player is reading back.
+    void keepUpWithNewText();
+    // Shows the end of the document and follows new text again.
+    void showEnd();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -49,8 +61,11 @@ private:
     int learnSgrEffect(QTextCursor& cursor, int format, const QString& parameters,
                        ResetState& reset);
     void assumeLeftToRightParagraphs(bool assumed);
+    void noteScrollPosition(int value);
+    static bool isReadingKey(const QKeyEvent& event);
 
     std::unique_ptr<SgrFormatCache> formatCache;
     bool leftToRightAssumed = false;
     bool rendering = false;
+    bool followingNewText = true;
 };

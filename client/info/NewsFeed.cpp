@@ -3,7 +3,6 @@
 #include "BuildConfig.h"
 
 #include <QCoreApplication>
-#include <QNetworkReply>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -26,20 +25,24 @@ QNetworkRequest NewsFeed::request(const QUrl& url, QSslConfiguration tls)
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     QNetworkRequest request(url);
     request.setSslConfiguration(tls);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // A compressed body could unpack to any size before its length is counted.
+    request.setRawHeader("Accept-Encoding", "identity");
     return request;
 }
 
-void NewsFeed::showReply(QTextEdit* console, QNetworkReply* reply)
+void NewsFeed::showNews(QTextEdit* console, QByteArray body)
 {
-    QTextCursor cursor = console->textCursor();
-    if (reply->error() != QNetworkReply::NoError) {
-        cursor.insertText(QCoreApplication::translate("Vexto", "<Vexto> News nicht erreichbar!"));
-        return;
-    }
-    QByteArray body = reply->readAll();
     body.replace(ruleTag, QByteArray(ruleLength, '_'));
     const int zero = body.indexOf('\0');
     if (zero >= 0)
         body.truncate(zero);
-    cursor.insertHtml(QString::fromUtf8(body));
+    console->textCursor().insertHtml(QString::fromUtf8(body));
+}
+
+void NewsFeed::showFailure(QTextEdit* console)
+{
+    console->textCursor().insertText(
+        QCoreApplication::translate("Vexto", "<Vexto> News nicht erreichbar!"));
 }

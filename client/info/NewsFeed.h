@@ -4,7 +4,6 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
-class QNetworkReply;
 class QTextEdit;
 
 // The news fragment fetched once at start-up and written into the console.
@@ -14,12 +13,13 @@ namespace NewsFeed {
 QUrl address();
 
 // A GET request for url that verifies the server's certificate and speaks TLS 1.2 or later;
-// the certificate authorities and the rest are taken from tls.
+// the certificate authorities and the rest are taken from tls. A redirect is answered, not
+// followed, and the body comes as it is, never compressed.
 QNetworkRequest request(const QUrl& url,
                         QSslConfiguration tls = QSslConfiguration::defaultConfiguration());
 
-// Inserts the finished reply at the console's text cursor: the news as HTML, or one failure
-// line. Adds no line break and does not scroll.
-void showReply(QTextEdit* console, QNetworkReply* reply);
+// Insert at the console's text cursor, add no line break and do not scroll.
+void showNews(QTextEdit* console, QByteArray body);
+void showFailure(QTextEdit* console);
 
 } // namespace NewsFeed
