@@ -1,6 +1,7 @@
 #include "info/NewsFeed.h"
 
 #include "BuildConfig.h"
+#include "info/NewsShape.h"
 
 #include <QCoreApplication>
 #include <QTextCursor>
@@ -38,6 +39,10 @@ void NewsFeed::showNews(QTextEdit* console, QByteArray body)
     const int zero = body.indexOf('\0');
     if (zero >= 0)
         body.truncate(zero);
+    if (!NewsShape::isShowable(body)) {
+        showFailure(console);
+        return;
+    }
     console->textCursor().insertHtml(QString::fromUtf8(body));
 }
 

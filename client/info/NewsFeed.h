@@ -18,7 +18,8 @@ QUrl address();
 QNetworkRequest request(const QUrl& url,
                         QSslConfiguration tls = QSslConfiguration::defaultConfiguration());
 
-// Insert at the console's text cursor, add no line break and do not scroll.
+// Insert at the console's text cursor, add no line break and do not scroll. News that would
+// hold the console up for long is shown as the failure.
 void showNews(QTextEdit* console, QByteArray body);
 void showFailure(QTextEdit* console);
 

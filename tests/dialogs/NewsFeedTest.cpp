@@ -260,6 +260,8 @@ private slots:
     void newsImagesShowOnlyWhatTheyEmbed_data();
     void newsImagesShowOnlyWhatTheyEmbed();
     void styleSheetsAndBackgroundsOfTheNewsOpenNothing();
+    void onlyNewsTheConsoleLaysOutQuicklyIsShown_data();
+    void onlyNewsTheConsoleLaysOutQuicklyIsShown();
 
 private:
     struct Outcome
@@ -545,6 +547,48 @@ void NewsFeedTest::styleSheetsAndBackgroundsOfTheNewsOpenNothing()
 
     QVERIFY(console.toPlainText().contains(QStringLiteral("Zelle")));
     QVERIFY(!pipe.opened);
+}
+
+QByteArray nested(const QByteArray& open, const QByteArray& close, int depth)
+{
+    return open.repeated(depth) + "x" + close.repeated(depth);
+}
+
+void NewsFeedTest::onlyNewsTheConsoleLaysOutQuicklyIsShown_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<bool>("shown");
+    const QByteArray w(2000, 'w');
+    QTest::newRow("256 elements deep") << nested("<div>", "</div>", 256) << true;
+    QTest::newRow("257 elements deep") << nested("<div>", "</div>", 257) << false;
+    QTest::newRow("257 deep in capitals") << nested("<DIV>", "</DIV>", 257) << false;
+    QTest::newRow("end tags that close nothing") << nested("<div></span>", "", 257) << false;
+    QTest::newRow("paragraphs and list items left open")
+        << "<ul>" + QByteArray("<li><p>Punkt").repeated(300) + "</ul>" << true;
+    QTest::newRow("word of 2000 letters") << "<p>Ein " + w + " Wort</p>" << true;
+    QTest::newRow("word of 2001 letters") << "<p>Ein " + w + "w Wort</p>" << false;
+    QTest::newRow("word of 2001 letters, half of it bold")
+        << "<p>" + w.left(1000) + "<b>" + w.left(1001) + "</b></p>" << false;
+    QTest::newRow("2000 umlauts") << QString(2000, QChar(0xe4)).toUtf8() << true;
+    QTest::newRow("2001 letters after a lone angle bracket") << "1 < " + w + "w" << false;
+    QTest::newRow("table of 3000 cells without a space")
+        << "<table><tr>" + QByteArray("<td>12</td>").repeated(3000) + "</tr></table>" << true;
+    QTest::newRow("style sheet and embedded image")
+        << "<style>p{color:" + QByteArray(5000, 'r') + "}</STYLE><p>Bild <img src=\"" +
+               dataUrl("image/png", pngBytes(noiseImage(60))).toLatin1() + "\"></p>"
+        << true;
+}
+
+// Deep nesting and long words take the rich-text engine minutes at this size; such news is
+// the failure, not a frozen window.
+void NewsFeedTest::onlyNewsTheConsoleLaysOutQuicklyIsShown()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(bool, shown);
+    QTextConsole console;
+    NewsFeed::showNews(&console, html);
+    QCOMPARE(console.toPlainText() == failureLine, !shown);
+    QVERIFY(!console.toPlainText().isEmpty());
 }
 
 QTEST_MAIN(NewsFeedTest)
