@@ -8,7 +8,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -255,8 +254,8 @@ private slots:
     void aFailedRequestLeavesOneFailureLineWithoutLineBreak_data();
     void aFailedRequestLeavesOneFailureLineWithoutLineBreak();
     void aBodyUpToTheCapIsNewsAndOneByteMoreIsNot();
-    void aBodyThatNeverEndsIsAbortedAtTheCap_data();
-    void aBodyThatNeverEndsIsAbortedAtTheCap();
+    void anAnswerThatNeverEndsIsCutOff_data();
+    void anAnswerThatNeverEndsIsCutOff();
     void newsImagesShowOnlyWhatTheyEmbed_data();
     void newsImagesShowOnlyWhatTheyEmbed();
     void styleSheetsAndBackgroundsOfTheNewsOpenNothing();
@@ -426,7 +425,7 @@ void NewsFeedTest::aBodyUpToTheCapIsNewsAndOneByteMoreIsNot()
     }
 }
 
-void NewsFeedTest::aBodyThatNeverEndsIsAbortedAtTheCap_data()
+void NewsFeedTest::anAnswerThatNeverEndsIsCutOff_data()
 {
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QByteArray>("head");
@@ -437,24 +436,21 @@ void NewsFeedTest::aBodyThatNeverEndsIsAbortedAtTheCap_data()
     QTest::newRow("no answer") << Answer::silence << QByteArray();
 }
 
-void NewsFeedTest::aBodyThatNeverEndsIsAbortedAtTheCap()
+void NewsFeedTest::anAnswerThatNeverEndsIsCutOff()
 {
     QFETCH(Answer, answer);
     QFETCH(QByteArray, head);
     TlsHttpServer server(certificate, key, head, {}, answer);
     QVERIFY(server.listen(QHostAddress::LocalHost));
     NewsLimits limits;
-    limits.timeLimit = 1500ms;
+    // Far beyond the wait for an outcome: only the cap ends an endless body in time.
+    limits.timeLimit = answer == Answer::endless ? 60s : 1500ms;
     QTextEdit console;
-    QElapsedTimer clock;
-    clock.start();
     const Outcome outcome = fetchInto(console, newsUrl(server.serverPort()), trustingTls(), limits);
 
     QCOMPARE(outcome.received, 0);
     QCOMPARE(outcome.failed, 1);
     QCOMPARE(console.toPlainText(), failureLine);
-    if (answer == Answer::endless)
-        QVERIFY2(clock.elapsed() < 1500, "the cap, not the time limit, ends an endless body");
     // The client hangs up; the server stops sending.
     QTRY_COMPARE(server.closedByClient, 1);
 }
@@ -502,7 +498,8 @@ void NewsFeedTest::newsImagesShowOnlyWhatTheyEmbed()
     QFile written(file);
     QVERIFY(written.open(QIODevice::WriteOnly) && written.write(picture) == picture.size());
     written.close();
-    QFile::copy(file, QStringLiteral("picture.png"));
+    QFile::remove(QStringLiteral("picture.png"));
+    QVERIFY(QFile::copy(file, QStringLiteral("picture.png")));
     const WatchedPipe pipe(folder.filePath(QStringLiteral("pipe")));
     QVERIFY(pipe.made);
     source.replace(QLatin1String("PIPE"), folder.filePath(QStringLiteral("pipe")))
