@@ -30,10 +30,8 @@ public:
     // console open a file or an address.
     QVariant loadResource(int type, const QUrl& name) override;
 
-    // Whether new text brings the view to the end: not while the player has scrolled up to
-    // read back, again once the view is at the bottom.
-    bool followsNewText() const { return followingNewText; }
-    // New text has arrived: shows the end, unless the player is reading back.
+    // New text has arrived: shows the end, unless the player has scrolled up to read back.
+    // Once the view is at the bottom again, it follows new text again.
     void keepUpWithNewText();
     // Shows the end of the document and follows new text again.
     void showEnd();
