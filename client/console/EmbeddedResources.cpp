@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -48,7 +49,7 @@ QVariant nothing()
 
 } // namespace
 
-QImage EmbeddedResources::dataImage(const QUrl& url)
+QImage EmbeddedResources::dataImage(const QUrl& url, qint64 maxPixels)
 {
     std::optional<QByteArray> bytes = dataPayload(url);
     if (!bytes || bytes->size() > maxImageBytes)
@@ -59,7 +60,7 @@ QImage EmbeddedResources::dataImage(const QUrl& url)
     if (!isAllowedFormat(reader.format()))
         return {};
     const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > maxImagePixels)
+    if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
         return {};
     return reader.read();
 }
@@ -67,9 +68,11 @@ QImage EmbeddedResources::dataImage(const QUrl& url)
 QVariant EmbeddedResources::load(int type, const QUrl& url)
 {
     if (type == QTextDocument::ImageResource) {
-        const QImage image = dataImage(url);
-        if (!image.isNull())
+        const QImage image = dataImage(url, std::min(maxImagePixels, pixelsLeft));
+        if (!image.isNull()) {
+            pixelsLeft -= qint64(image.width()) * image.height();
             return image;
+        }
     }
     return nothing();
 }

@@ -1,7 +1,6 @@
 #include "console/QTextConsole.h"
 
 #include "console/ConsoleLayout.h"
-#include "console/EmbeddedResources.h"
 #include "console/SgrFormatCache.h"
 
 #include <QContextMenuEvent>
@@ -348,7 +347,7 @@ void QTextConsole::scrollContentsBy(int, int)
 
 QVariant QTextConsole::loadResource(int type, const QUrl& name)
 {
-    return EmbeddedResources::load(type, name);
+    return embeddedResources.load(type, name);
 }
 
 // Reading back

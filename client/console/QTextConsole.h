@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/EmbeddedResources.h"
 #include "console/SgrFormatCache.h"
 
 #include <QStringList>
@@ -66,4 +67,5 @@ private:
     bool leftToRightAssumed = false;
     bool rendering = false;
     bool followingNewText = true;
+    EmbeddedResources embeddedResources;
 };

@@ -258,6 +258,7 @@ private slots:
     void anAnswerThatNeverEndsIsCutOff();
     void newsImagesShowOnlyWhatTheyEmbed_data();
     void newsImagesShowOnlyWhatTheyEmbed();
+    void embeddedImagesShareOneBudgetOfPixels();
     void styleSheetsAndBackgroundsOfTheNewsOpenNothing();
     void onlyNewsTheConsoleLaysOutQuicklyIsShown_data();
     void onlyNewsTheConsoleLaysOutQuicklyIsShown();
@@ -520,6 +521,24 @@ void NewsFeedTest::newsImagesShowOnlyWhatTheyEmbed()
     QVERIFY(console.toPlainText().endsWith(QStringLiteral(" Ende")));
     QVERIFY(!pipe.opened);
     QFile::remove(QStringLiteral("picture.png"));
+}
+
+// Each image is small enough, together they would hold the console's memory.
+void NewsFeedTest::embeddedImagesShareOneBudgetOfPixels()
+{
+    QByteArray html = "<p>";
+    for (const Qt::GlobalColor color : {Qt::red, Qt::green, Qt::blue}) {
+        QImage image(2048, 2048, QImage::Format_RGB32);
+        image.fill(color);
+        html += "<img src=\"" + dataUrl("image/png", pngBytes(image)).toLatin1() + "\">";
+    }
+    QTextConsole console;
+    console.resize(400, 300);
+    console.show();
+    NewsFeed::showNews(&console, html + "</p>");
+    console.grab();
+
+    QCOMPARE(imageSizes(console), (QList<QSize>{{2048, 2048}, {2048, 2048}, {16, 16}}));
 }
 
 void NewsFeedTest::styleSheetsAndBackgroundsOfTheNewsOpenNothing()
