@@ -19,6 +19,8 @@ NewsDownload::NewsDownload(QNetworkReply* reply, const NewsLimits& limits)
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, this, &NewsDownload::fail);
     deadline.start(limits.timeLimit);
+    if (reply->isFinished())
+        QTimer::singleShot(0, this, &NewsDownload::complete);
 }
 
 bool NewsDownload::hasSuccessStatus() const

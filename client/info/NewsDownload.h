@@ -18,7 +18,7 @@ struct NewsLimits
 
 // Reads one news reply and tells once what came of it: the body of a 2xx answer, or a
 // failure. A body past the size cap, an answer that takes longer than the time limit, an
-// error or any other status is a failure; the transfer is then aborted at once.
+// error or any other status is a failure; the transfer then ends at once.
 class NewsDownload : public QObject
 {
     Q_OBJECT
