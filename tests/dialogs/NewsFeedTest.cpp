@@ -70,7 +70,7 @@ protected:
         auto closing = std::make_shared<bool>(false);
         connect(socket, &QSslSocket::readyRead, socket, [=] {
             received->append(socket->readAll());
-            if (received->contains("\r\n\r\n") && !received->isEmpty()) {
+            if (received->contains("\r\n\r\n")) {
                 received->clear();
                 respond(socket, closing);
             }
