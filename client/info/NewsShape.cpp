@@ -67,6 +67,7 @@ bool NewsShape::isShowable(const QByteArray& fragment)
     const QByteArray html = fragment.toLower();
     std::vector<QByteArray> open;
     int word = 0;
+    int cells = 0;
     int i = 0;
     const int size = html.size();
     while (i < size) {
@@ -97,6 +98,8 @@ bool NewsShape::isShowable(const QByteArray& fragment)
             if (int(open.size()) > maxDepth)
                 return false;
         }
+        if (!closing && (name == "td" || name == "th") && ++cells > maxTableCells)
+            return false;
         if (!isOneOf(name, inlineElements))
             word = 0;
         i = end;

@@ -587,8 +587,12 @@ void NewsFeedTest::onlyNewsTheConsoleLaysOutQuicklyIsShown_data()
         << "<p>" + w.left(1000) + "<b>" + w.left(1001) + "</b></p>" << false;
     QTest::newRow("2000 umlauts") << QString(2000, QChar(0xe4)).toUtf8() << true;
     QTest::newRow("2001 letters after a lone angle bracket") << "1 < " + w + "w" << false;
-    QTest::newRow("table of 3000 cells without a space")
-        << "<table><tr>" + QByteArray("<td>12</td>").repeated(3000) + "</tr></table>" << true;
+    QTest::newRow("table of 2000 cells without a space")
+        << "<table><tr>" + QByteArray("<td>12</td>").repeated(2000) + "</tr></table>" << true;
+    QTest::newRow("tables of 2001 cells")
+        << QByteArray("<table><tr><TD>1</td><th>2</th></tr></table>").repeated(1000) +
+               "<table><tr><td>3</td></tr></table>"
+        << false;
     QTest::newRow("style sheet and embedded image")
         << "<style>p{color:" + QByteArray(5000, 'r') + "}</STYLE><p>Bild <img src=\"" +
                dataUrl("image/png", pngBytes(noiseImage(60))).toLatin1() + "\"></p>"
