@@ -1,10 +1,12 @@
 #include "WindowFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QWheelEvent>
 
 // Reading back: the player scrolls up while the server goes on talking, through the real
@@ -84,6 +86,7 @@ private slots:
         QTest::newRow("End key in the console") << "end";
         QTest::newRow("own command") << "command";
         QTest::newRow("help text") << "help";
+        QTest::newRow("version line") << "info";
     }
 
     void backAtTheBottomTheConsoleFollowsAgain()
@@ -105,6 +108,16 @@ private slots:
             QVERIFY(f->server.waitForReceived("schau\r\n"));
         } else if (way == "help") {
             QTest::keyClick(f->commandBox(), Qt::Key_F11);
+        } else if (way == "info") {
+            // The info dialog opens modally after the version line; close it once it shows.
+            QTimer closer;
+            connect(&closer, &QTimer::timeout, [] {
+                if (QWidget* dialog = QApplication::activeModalWidget())
+                    dialog->close();
+            });
+            closer.start(20);
+            f->child<QAction>("actionInfo")->trigger();
+            QVERIFY(f->consoleText().contains("Eldrakar Vexto Version"));
         }
         QCOMPARE(bar()->value(), bar()->maximum());
 
