@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -257,6 +258,8 @@ QTextConsole::QTextConsole(QWidget* parent)
             assumeLeftToRightParagraphs(false);
         }
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &QTextConsole::noteScrollPosition);
 }
 
 // A paragraph is right-to-left only when its first strong letter is. While the document holds
@@ -495,6 +498,11 @@ void QTextConsole::mouseDoubleClickEvent(QMouseEvent* event)
 
 void QTextConsole::keyPressEvent(QKeyEvent* event)
 {
+    if (isReadingKey(*event)) {
+        showEnd();
+        event->accept();
+        return;
+    }
     event->ignore();
 }
 
@@ -562,4 +570,38 @@ void QTextConsole::releaseHeldRepaint()
 void QTextConsole::scrollContentsBy(int, int)
 {
     viewport()->update();
+}
+
+QVariant QTextConsole::loadResource(int type, const QUrl& name)
+{
+    return embeddedResources.load(type, name);
+}
+
+// Reading back
+
+// Text that arrives moves the maximum, not the value: only the player's scrolling, or the
+// console's own, changes whether the view is at the bottom.
+void QTextConsole::noteScrollPosition(int value)
+{
+    followingNewText = value >= verticalScrollBar()->maximum();
+}
+
+void QTextConsole::keepUpWithNewText()
+{
+    if (followingNewText) {
+        showEnd();
+    }
+}
+
+void QTextConsole::showEnd()
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+    followingNewText = true;
+}
+
+bool QTextConsole::isReadingKey(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_End &&
+           (event.modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier)) == Qt::NoModifier;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/EmbeddedResources.h"
 #include "console/SgrFormatCache.h"
 
 #include <QStringList>
@@ -34,6 +35,16 @@ public:
     // Set by SGR 1, cleared by SGR 0 and 22: picks the bright half of the palette.
     bool brightColors = false;
 
+    // Rich text comes from the network: it shows what it embeds, and nothing it names makes the
+    // console open a file or an address.
+    QVariant loadResource(int type, const QUrl& name) override;
+
+    // New text has arrived: shows the end, unless the player has scrolled up to read back.
+    // Once the view is at the bottom again, it follows new text again.
+    void keepUpWithNewText();
+    // Shows the end of the document and follows new text again.
+    void showEnd();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -63,6 +74,8 @@ private:
     void releaseHeldRepaint();
     void renderAnsiText(const QString& text);
     void releaseHeldSequence();
+    void noteScrollPosition(int value);
+    static bool isReadingKey(const QKeyEvent& event);
 
     std::unique_ptr<SgrFormatCache> formatCache;
     // All writing goes through this cursor, never the widget's, which a click can move.
@@ -86,4 +99,6 @@ private:
     QTimer frameTimer;
     bool leftToRightAssumed = false;
     bool rendering = false;
+    bool followingNewText = true;
+    EmbeddedResources embeddedResources;
 };

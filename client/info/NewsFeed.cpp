@@ -2,10 +2,10 @@
 
 #include "BuildConfig.h"
 #include "console/QTextConsole.h"
+#include "info/NewsShape.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QNetworkReply>
 
 namespace {
 constexpr char path[] = "/content/news.php";
@@ -39,20 +39,28 @@ QNetworkRequest NewsFeed::request(const QUrl& url, QSslConfiguration tls)
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     QNetworkRequest request(url);
     request.setSslConfiguration(tls);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // A compressed body could unpack to any size before its length is counted.
+    request.setRawHeader("Accept-Encoding", "identity");
     return request;
 }
 
-void NewsFeed::showReply(QTextConsole* console, QNetworkReply* reply)
+void NewsFeed::showNews(QTextConsole* console, QByteArray body)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        console->appendPlainText(
-            QCoreApplication::translate("Vexto", "<Vexto> News nicht erreichbar!"));
-        return;
-    }
-    QByteArray body = reply->readAll();
     body.replace(ruleTag, QByteArray(ruleLength, '_'));
     const int zero = body.indexOf('\0');
     if (zero >= 0)
         body.truncate(zero);
+    if (!NewsShape::isShowable(body)) {
+        showFailure(console);
+        return;
+    }
     console->appendHtml(QString::fromUtf8(body));
+}
+
+void NewsFeed::showFailure(QTextConsole* console)
+{
+    console->appendPlainText(
+        QCoreApplication::translate("Vexto", "<Vexto> News nicht erreichbar!"));
 }

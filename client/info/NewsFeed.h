@@ -4,7 +4,6 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
-class QNetworkReply;
 class QTextConsole;
 
 // The news fragment fetched once at start-up and written into the console.
@@ -15,12 +14,14 @@ namespace NewsFeed {
 QUrl address();
 
 // A GET request for url that verifies the server's certificate and speaks TLS 1.2 or later;
-// the certificate authorities and the rest are taken from tls.
+// the certificate authorities and the rest are taken from tls. A redirect is answered, not
+// followed, and the body comes as it is, never compressed.
 QNetworkRequest request(const QUrl& url,
                         QSslConfiguration tls = QSslConfiguration::defaultConfiguration());
 
-// Appends the finished reply to the console: the news as HTML, or one failure
-// line. Adds no line break and does not scroll.
-void showReply(QTextConsole* console, QNetworkReply* reply);
+// Append to the end of the console, add no line break and do not scroll. News that would
+// hold the console up for long is shown as the failure.
+void showNews(QTextConsole* console, QByteArray body);
+void showFailure(QTextConsole* console);
 
 } // namespace NewsFeed

@@ -4,6 +4,7 @@
 #include "BuildConfig.h"
 #include "console/DataCollector.h"
 #include "info/Info.h"
+#include "info/NewsDownload.h"
 #include "info/NewsFeed.h"
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
@@ -23,9 +24,7 @@
 #include <QHostAddress>
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSettings>
 #include <QTextStream>
 
@@ -37,7 +36,6 @@ constexpr char namePrompt[] = "Spieler) ?";
 constexpr char passwordPrompt[] = "Password";
 constexpr char statusPrefix[] = "\n<Vexto> ";
 constexpr char logTimePattern[] = "yyyy-MM-dd_hh-mm-ss-zzz";
-constexpr int helpScrollPosition = 268435455;
 
 } // namespace
 
@@ -83,7 +81,7 @@ Vexto::~Vexto()
     // Deleting the socket aborts what is left of the connection; its state reports must not
     // reach this half-destroyed window. Likewise the news answer.
     telnet->disconnect(this);
-    newsManager->disconnect(this);
+    delete newsDownload;
     delete newsManager;
     delete settings;
     delete passwordStore;
@@ -163,17 +161,18 @@ void Vexto::openLinkInExternalBrowser(QUrl url)
         QDesktopServices::openUrl(url);
 }
 
+// The player's own doings bring the view back to the end, also from reading back.
 void Vexto::scrollToEnd()
 {
     QTextCursor cursor = ui->txtConsole->textCursor();
     cursor.movePosition(QTextCursor::End);
     ui->txtConsole->setTextCursor(cursor);
+    scrollToBottom();
 }
 
 void Vexto::scrollToBottom()
 {
-    QScrollBar* bar = ui->txtConsole->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    ui->txtConsole->showEnd();
 }
 
 void Vexto::openInfo()
@@ -339,7 +338,7 @@ void Vexto::addText(const char* msg, int count)
     if (logging)
         writeLog(text);
     ui->txtConsole->appendAnsiText(text);
-    scrollToBottom();
+    ui->txtConsole->keepUpWithNewText();
     runAutologin(text);
 }
 
@@ -412,6 +411,7 @@ void Vexto::sendCommand(const QString& cmd)
     telnet->sendData(cmd.toUtf8());
     telnet->sendData(QByteArray("\n"));
     ui->txtConsole->appendPlainText(QStringLiteral("\n"));
+    scrollToEnd();
 }
 
 void Vexto::focusNewestHistory()
@@ -523,7 +523,6 @@ void Vexto::handleNumPadEvent(QKeyEvent* event)
 void Vexto::printHelp(const QString& text)
 {
     ui->txtConsole->appendPlainText(text);
-    ui->txtConsole->verticalScrollBar()->setValue(helpScrollPosition);
     scrollToEnd();
     ui->cbCmd->setFocus();
 }
@@ -566,12 +565,9 @@ void Vexto::setThemeColors(const QString& foreground, const QString& background)
 void Vexto::requestNews()
 {
     newsManager = new QNetworkAccessManager();
-    connect(newsManager, &QNetworkAccessManager::finished, this, &Vexto::handleNewsReply);
-    newsManager->get(NewsFeed::request(NewsFeed::address()));
-}
-
-void Vexto::handleNewsReply(QNetworkReply* reply)
-{
-    NewsFeed::showReply(ui->txtConsole, reply);
-    reply->deleteLater();
+    newsDownload = new NewsDownload(newsManager->get(NewsFeed::request(NewsFeed::address())));
+    connect(newsDownload, &NewsDownload::received, this,
+            [this](const QByteArray& body) { NewsFeed::showNews(ui->txtConsole, body); });
+    connect(newsDownload, &NewsDownload::failed, this,
+            [this] { NewsFeed::showFailure(ui->txtConsole); });
 }

@@ -2,15 +2,16 @@
 
 #include <QAbstractSocket>
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 
 class DataCollector;
 class Info;
+class NewsDownload;
 class PasswordStore;
 class QFile;
 class QKeyEvent;
 class QNetworkAccessManager;
-class QNetworkReply;
 class QSettings;
 class QTelnetSocket;
 class Settings;
@@ -78,7 +79,6 @@ private:
     void applyTheme();
     void setThemeColors(const QString& foreground, const QString& background);
     void requestNews();
-    void handleNewsReply(QNetworkReply* reply);
     void runAutologin(const QString& text);
     void connectToGame();
     void writeUserSetting(const char* key, const QVariant& value);
@@ -99,5 +99,7 @@ private:
     PasswordStore* passwordStore;
     QFile* logFile;
     QNetworkAccessManager* newsManager = nullptr;
+    // Until it has told what came of the request.
+    QPointer<NewsDownload> newsDownload;
     bool serverEcho = false;
 };

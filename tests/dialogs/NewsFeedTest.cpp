@@ -1,34 +1,59 @@
 #include "info/NewsFeed.h"
-#include "console/QTextConsole.h"
+#include "info/NewsDownload.h"
 
 #include "BuildConfig.h"
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QScrollBar>
-#include <QSslKey>
+#include "console/QTextConsole.h"
 
 #include "TestCertificate.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QTextEdit>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
 #include <QtTest>
 
-#include <memory>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
 const QString failureLine = QStringLiteral("<Vexto> News nicht erreichbar!");
 
-// Answers the first request on each connection with a fixed HTTP response over TLS and
-// closes; listens on loopback only and stops when destroyed.
+// How the test server answers a request.
+enum class Answer
+{
+    whole,   // head and body at once, then closes
+    endless, // the head, then body bytes for as long as the client reads
+    trickle, // the head, then one body byte every 100 ms, never done
+    silence, // nothing at all
+};
+
+// Answers the first request on each connection over TLS as told; listens on loopback only
+// and stops when destroyed. Counts the connections that the client closed.
 class TlsHttpServer : public QTcpServer
 {
 public:
-    TlsHttpServer(const QSslCertificate& certificate, const QSslKey& key, QByteArray response)
-        : certificate(certificate), key(key), response(std::move(response))
+    TlsHttpServer(const QSslCertificate& certificate, const QSslKey& key, QByteArray head,
+                  QByteArray body = {}, Answer answer = Answer::whole)
+        : certificate(certificate), key(key), head(std::move(head)), body(std::move(body)),
+          answer(answer)
     {
     }
+
+    int closedByClient = 0;
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -41,28 +66,66 @@ protected:
         socket->setLocalCertificate(certificate);
         socket->setPrivateKey(key);
         auto received = std::make_shared<QByteArray>();
-        connect(socket, &QSslSocket::readyRead, socket, [this, socket, received] {
+        auto closing = std::make_shared<bool>(false);
+        connect(socket, &QSslSocket::readyRead, socket, [=] {
             received->append(socket->readAll());
             if (received->contains("\r\n\r\n")) {
-                socket->write(response);
-                socket->disconnectFromHost();
+                received->clear();
+                respond(socket, closing);
             }
         });
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QSslSocket::disconnected, this, [=] {
+            if (!*closing)
+                ++closedByClient;
+            socket->deleteLater();
+        });
         socket->startServerEncryption();
     }
 
 private:
+    void respond(QSslSocket* socket, const std::shared_ptr<bool>& closing)
+    {
+        auto* pace = new QTimer(socket);
+        switch (answer) {
+        case Answer::whole:
+            socket->write(head + body);
+            *closing = true;
+            socket->disconnectFromHost();
+            return;
+        case Answer::endless:
+            socket->write(head);
+            connect(pace, &QTimer::timeout, socket, [socket] {
+                if (socket->bytesToWrite() < 256 * 1024)
+                    socket->write(QByteArray(64 * 1024, 'x'));
+            });
+            pace->start(5);
+            return;
+        case Answer::trickle:
+            socket->write(head);
+            connect(pace, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            pace->start(100);
+            return;
+        case Answer::silence:
+            return;
+        }
+    }
+
     QSslCertificate certificate;
     QSslKey key;
-    QByteArray response;
+    QByteArray head;
+    QByteArray body;
+    Answer answer;
 };
+
+QByteArray httpHead(const QByteArray& status, const QByteArray& extraHeaders = {})
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n" + extraHeaders +
+           "Connection: close\r\n\r\n";
+}
 
 QByteArray httpResponse(const QByteArray& status, const QByteArray& body)
 {
-    return "HTTP/1.1 " + status +
-           "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return httpHead(status, "Content-Length: " + QByteArray::number(body.size()) + "\r\n") + body;
 }
 
 // A port on loopback on which nobody listens.
@@ -78,7 +141,105 @@ QUrl newsUrl(quint16 port)
     return QUrl(QStringLiteral("https://127.0.0.1:%1/content/news.php").arg(port));
 }
 
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QImage filledImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
+// Noise does not compress: its PNG is about as large as its pixels.
+QImage noiseImage(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = random.generate();
+    }
+    return image;
+}
+
+QString dataUrl(const QByteArray& mimeType, const QByteArray& bytes)
+{
+    return QStringLiteral("data:") + QString::fromLatin1(mimeType) + QStringLiteral(";base64,") +
+           QString::fromLatin1(bytes.toBase64());
+}
+
+// A named pipe, and a thread that notes whether anybody opens it for reading. Whoever does
+// gets an image and the end of the file, so a reader that should not be there does not hang.
+class WatchedPipe
+{
+public:
+    explicit WatchedPipe(const QString& path) : path(QFile::encodeName(path))
+    {
+        made = mkfifo(this->path.constData(), 0600) == 0;
+        if (made)
+            watcher = std::thread([this] { watch(); });
+    }
+    ~WatchedPipe()
+    {
+        stop = true;
+        if (watcher.joinable())
+            watcher.join();
+    }
+    bool made = false;
+    std::atomic<bool> opened{false};
+
+private:
+    void watch()
+    {
+        const QByteArray image = pngBytes(filledImage(37, 23));
+        while (!stop) {
+            // Opening the writing end without waiting succeeds only while a reader has it open.
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                opened = true;
+                [[maybe_unused]] const ssize_t written =
+                    ::write(fd, image.constData(), image.size());
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    QByteArray path;
+    std::atomic<bool> stop{false};
+    std::thread watcher;
+};
+
+// The sizes the console reserves for the images in its document, in document order.
+QList<QSize> imageSizes(QTextConsole& console)
+{
+    QTextDocument* document = console.document();
+    QTextObjectInterface* handler =
+        document->documentLayout()->handlerForObject(QTextFormat::ImageObject);
+    QList<QSize> sizes;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isImageFormat())
+                sizes << handler
+                             ->intrinsicSize(document, fragment.position(), fragment.charFormat())
+                             .toSize();
+        }
+    }
+    return sizes;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Answer)
 
 class NewsFeedTest : public QObject
 {
@@ -93,10 +254,26 @@ private slots:
     void trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores();
     void aFailedRequestLeavesOneFailureLineWithoutLineBreak_data();
     void aFailedRequestLeavesOneFailureLineWithoutLineBreak();
+    void aBodyUpToTheCapIsNewsAndOneByteMoreIsNot();
+    void anAnswerThatNeverEndsIsCutOff_data();
+    void anAnswerThatNeverEndsIsCutOff();
+    void newsImagesShowOnlyWhatTheyEmbed_data();
+    void newsImagesShowOnlyWhatTheyEmbed();
+    void embeddedImagesShareOneBudgetOfPixels();
+    void styleSheetsAndBackgroundsOfTheNewsOpenNothing();
+    void onlyNewsTheConsoleLaysOutQuicklyIsShown_data();
+    void onlyNewsTheConsoleLaysOutQuicklyIsShown();
 
 private:
-    // Runs one GET through NewsFeed and shows its reply in console.
-    void fetchInto(QTextConsole& console, const QUrl& url, const QSslConfiguration& tls);
+    struct Outcome
+    {
+        int received = 0;
+        int failed = 0;
+    };
+    // Runs one GET through a NewsDownload and shows what came of it in console.
+    Outcome fetchInto(QTextConsole& console, const QUrl& url, const QSslConfiguration& tls,
+                      const NewsLimits& limits = NewsLimits());
+    QSslConfiguration trustingTls() const;
 
     QSslCertificate certificate;
     QSslKey key;
@@ -104,7 +281,6 @@ private:
 
 void NewsFeedTest::initTestCase()
 {
-    qRegisterMetaType<QNetworkReply*>();
     QVERIFY(QSslSocket::supportsSsl());
     const TestCertificate made = TestCertificate::generate();
     QVERIFY2(made.isValid(), qPrintable(made.error));
@@ -112,13 +288,33 @@ void NewsFeedTest::initTestCase()
     key = made.key;
 }
 
-void NewsFeedTest::fetchInto(QTextConsole& console, const QUrl& url, const QSslConfiguration& tls)
+QSslConfiguration NewsFeedTest::trustingTls() const
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificate(certificate);
+    return tls;
+}
+
+NewsFeedTest::Outcome NewsFeedTest::fetchInto(QTextConsole& console, const QUrl& url,
+                                              const QSslConfiguration& tls,
+                                              const NewsLimits& limits)
 {
     QNetworkAccessManager manager;
-    QSignalSpy finished(&manager, &QNetworkAccessManager::finished);
-    std::unique_ptr<QNetworkReply> reply(manager.get(NewsFeed::request(url, tls)));
-    QVERIFY(finished.wait(20000));
-    NewsFeed::showReply(&console, reply.get());
+    auto* download = new NewsDownload(manager.get(NewsFeed::request(url, tls)), limits);
+    Outcome outcome;
+    connect(download, &NewsDownload::received, &console, [&](const QByteArray& body) {
+        ++outcome.received;
+        NewsFeed::showNews(&console, body);
+    });
+    connect(download, &NewsDownload::failed, &console, [&] {
+        ++outcome.failed;
+        NewsFeed::showFailure(&console);
+    });
+    if (!QTest::qWaitFor([&] { return outcome.received + outcome.failed > 0; }, 20000))
+        qWarning("the news download told nothing");
+    // Whatever the reply still does after the outcome must not tell a second one.
+    QTest::qWait(50);
+    return outcome;
 }
 
 void NewsFeedTest::theNewsAddressIsTheWebHostsNewsPage()
@@ -175,12 +371,11 @@ void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
     console.show();
     console.verticalScrollBar()->setValue(0);
 
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificate(certificate);
-    fetchInto(console, newsUrl(server.serverPort()), tls);
+    const Outcome outcome = fetchInto(console, newsUrl(server.serverPort()), trustingTls());
 
+    QCOMPARE(outcome.received, 1);
+    QCOMPARE(outcome.failed, 0);
     const QString text = console.toPlainText();
-    QVERIFY2(!text.contains(failureLine), qPrintable(text));
     QVERIFY(text.startsWith(QStringLiteral("Zeile 0\n")));
     QVERIFY(text.contains(QStringLiteral("Zeile 99Neues aus Eldrakar")));
     QVERIFY(text.contains(QString(66, QLatin1Char('_'))));
@@ -195,23 +390,38 @@ void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
 void NewsFeedTest::aFailedRequestLeavesOneFailureLineWithoutLineBreak_data()
 {
     QTest::addColumn<QString>("failure");
-    QTest::newRow("untrusted certificate") << "untrusted";
-    QTest::newRow("untrusted certificate, caller asks for no verification") << "verifyNone";
-    QTest::newRow("connection refused") << "refused";
-    QTest::newRow("HTTP 404") << "404";
+    QTest::addColumn<QByteArray>("response");
+    const QByteArray news = httpResponse("200 OK", "<p>Neues</p>");
+    QTest::newRow("untrusted certificate") << "untrusted" << news;
+    QTest::newRow("untrusted certificate, caller asks for no verification") << "verifyNone" << news;
+    QTest::newRow("connection refused") << "refused" << news;
+    QTest::newRow("HTTP 404") << "trusted" << httpResponse("404 Not Found", "<p>weg</p>");
+    QTest::newRow("HTTP 500") << "trusted" << httpResponse("500 Internal Server Error", "<p>x</p>");
+    QTest::newRow("HTTP 301 with a body")
+        << "trusted"
+        << httpResponse("301 Moved Permanently\r\nLocation: https://127.0.0.1:1/news",
+                        "<p>Umgezogen</p>");
+    QTest::newRow("HTTP 302 to a page of the same server")
+        << "trusted"
+        << httpResponse("302 Found\r\nLocation: /content/news.php", "<p>Umgezogen</p>");
+    QTest::newRow("HTTP 100 that never goes on")
+        << "trusted" << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
+    QTest::newRow("no HTTP at all") << "trusted" << QByteArray("<p>Neues</p>");
+    QTest::newRow("length past the cap, body cut short")
+        << "trusted"
+        << httpHead("200 OK", "Content-Length: " + QByteArray::number(1024 * 1024 + 1) + "\r\n") +
+               "<p>Neues</p>";
 }
 
 void NewsFeedTest::aFailedRequestLeavesOneFailureLineWithoutLineBreak()
 {
     QFETCH(QString, failure);
+    QFETCH(QByteArray, response);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (failure == QLatin1String("404"))
-        tls.addCaCertificate(certificate);
+    if (failure == QLatin1String("trusted"))
+        tls = trustingTls();
     if (failure == QLatin1String("verifyNone"))
         tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    const QByteArray response = failure == QLatin1String("404")
-                                    ? httpResponse("404 Not Found", "<p>weg</p>")
-                                    : httpResponse("200 OK", "<p>Neues</p>");
     TlsHttpServer server(certificate, key, response);
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const quint16 port = failure == QLatin1String("refused") ? unusedPort() : server.serverPort();
@@ -219,11 +429,216 @@ void NewsFeedTest::aFailedRequestLeavesOneFailureLineWithoutLineBreak()
     QTextConsole console;
     console.setPlainText(QStringLiteral("Willkommen "));
     console.moveCursor(QTextCursor::End);
-    fetchInto(console, newsUrl(port), tls);
+    const Outcome outcome = fetchInto(console, newsUrl(port), tls);
 
+    QCOMPARE(outcome.received, 0);
+    QCOMPARE(outcome.failed, 1);
     QCOMPARE(console.toPlainText(), QStringLiteral("Willkommen ") + failureLine);
     console.textCursor().insertText(QStringLiteral(" weiter"));
     QCOMPARE(console.document()->blockCount(), 1);
+}
+
+void NewsFeedTest::aBodyUpToTheCapIsNewsAndOneByteMoreIsNot()
+{
+    NewsLimits limits;
+    limits.maxBytes = 1000;
+    for (const int extra : {0, 1}) {
+        // Without a length in the head, only counting the body finds it too long.
+        const QByteArray body = "<p>" + QByteArray(1000 - 7 + extra, 'n') + "</p>";
+        TlsHttpServer server(certificate, key, httpHead("200 OK") + body);
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QTextConsole console;
+        const Outcome outcome =
+            fetchInto(console, newsUrl(server.serverPort()), trustingTls(), limits);
+        QCOMPARE(outcome.received, 1 - extra);
+        QCOMPARE(outcome.failed, extra);
+        QCOMPARE(console.toPlainText(), extra ? failureLine : QString(1000 - 7, QLatin1Char('n')));
+    }
+}
+
+void NewsFeedTest::anAnswerThatNeverEndsIsCutOff_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("endless body") << Answer::endless << httpHead("200 OK");
+    QTest::newRow("endless chunked body")
+        << Answer::endless << httpHead("200 OK", "Transfer-Encoding: chunked\r\n") + "fffffff\r\n";
+    QTest::newRow("body that trickles") << Answer::trickle << httpHead("200 OK");
+    QTest::newRow("no answer") << Answer::silence << QByteArray();
+}
+
+void NewsFeedTest::anAnswerThatNeverEndsIsCutOff()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QByteArray, head);
+    TlsHttpServer server(certificate, key, head, {}, answer);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    NewsLimits limits;
+    // Far beyond the wait for an outcome: only the cap ends an endless body in time.
+    limits.timeLimit = answer == Answer::endless ? 60s : 1500ms;
+    QTextConsole console;
+    const Outcome outcome = fetchInto(console, newsUrl(server.serverPort()), trustingTls(), limits);
+
+    QCOMPARE(outcome.received, 0);
+    QCOMPARE(outcome.failed, 1);
+    QCOMPARE(console.toPlainText(), failureLine);
+    // The client hangs up; the server stops sending.
+    QTRY_COMPARE(server.closedByClient, 1);
+}
+
+void NewsFeedTest::newsImagesShowOnlyWhatTheyEmbed_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QSize>("size");
+    const QSize placeholder(16, 16);
+    QTest::newRow("endless device") << "/dev/zero" << placeholder;
+    QTest::newRow("named pipe") << "PIPE" << placeholder;
+    QTest::newRow("local file") << "FILE" << placeholder;
+    QTest::newRow("local file as URL") << "file://FILE" << placeholder;
+    QTest::newRow("file beside the working folder") << "picture.png" << placeholder;
+    QTest::newRow("web address") << "https://127.0.0.1:1/bild.png" << placeholder;
+    QTest::newRow("embedded PNG") << dataUrl("image/png", pngBytes(filledImage(37, 23)))
+                                  << QSize(37, 23);
+    QTest::newRow("embedded PNG, media type in capitals")
+        << dataUrl("IMAGE/PNG", pngBytes(filledImage(37, 23))).replace("base64", "BASE64")
+        << QSize(37, 23);
+    QTest::newRow("embedded PNG past the size cap")
+        << dataUrl("image/png", pngBytes(noiseImage(300))) << placeholder;
+    QImage huge(5000, 5000, QImage::Format_Mono);
+    huge.fill(0);
+    QTest::newRow("small PNG of too many pixels")
+        << dataUrl("image/png", pngBytes(huge)) << placeholder;
+    QTest::newRow("embedded SVG that names a file")
+        << "data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg' "
+           "xmlns:xlink='http://www.w3.org/1999/xlink' width='37' height='23'>"
+           "<image xlink:href='FILE' width='37' height='23'/></svg>"
+        << placeholder;
+    QTest::newRow("embedded garbage") << dataUrl("image/png", "kein Bild") << placeholder;
+}
+
+// An image the news names is never read from the machine, whatever it is: the console shows
+// the placeholder in its place. Only images embedded in the news itself show.
+void NewsFeedTest::newsImagesShowOnlyWhatTheyEmbed()
+{
+    QFETCH(QString, source);
+    QFETCH(QSize, size);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("bild.png"));
+    const QByteArray picture = pngBytes(filledImage(37, 23));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::WriteOnly) && written.write(picture) == picture.size());
+    written.close();
+    QFile::remove(QStringLiteral("picture.png"));
+    QVERIFY(QFile::copy(file, QStringLiteral("picture.png")));
+    const WatchedPipe pipe(folder.filePath(QStringLiteral("pipe")));
+    QVERIFY(pipe.made);
+    source.replace(QLatin1String("PIPE"), folder.filePath(QStringLiteral("pipe")))
+        .replace(QLatin1String("FILE"), file);
+
+    QTextConsole console;
+    console.resize(400, 300);
+    console.show();
+    NewsFeed::showNews(&console, "<p>Bild: <img src=\"" + source.toUtf8() + "\"> Ende</p>");
+    console.grab();
+
+    QCOMPARE(imageSizes(console), QList<QSize>{size});
+    // Nor was anything read for it: bytes read from a device that never ends are no picture
+    // either, and would show as the placeholder too.
+    const QVariant resource =
+        console.document()->resource(QTextDocument::ImageResource, QUrl(source));
+    QVERIFY(resource.userType() != QMetaType::QByteArray || resource.toByteArray().isEmpty());
+    QVERIFY(console.toPlainText().endsWith(QStringLiteral(" Ende")));
+    QVERIFY(!pipe.opened);
+    QFile::remove(QStringLiteral("picture.png"));
+}
+
+// Each image is small enough, together they would hold the console's memory.
+void NewsFeedTest::embeddedImagesShareOneBudgetOfPixels()
+{
+    QByteArray html = "<p>";
+    for (const Qt::GlobalColor color : {Qt::red, Qt::green, Qt::blue}) {
+        QImage image(2048, 2048, QImage::Format_RGB32);
+        image.fill(color);
+        html += "<img src=\"" + dataUrl("image/png", pngBytes(image)).toLatin1() + "\">";
+    }
+    QTextConsole console;
+    console.resize(400, 300);
+    console.show();
+    NewsFeed::showNews(&console, html + "</p>");
+    console.grab();
+
+    QCOMPARE(imageSizes(console), (QList<QSize>{{2048, 2048}, {2048, 2048}, {16, 16}}));
+}
+
+void NewsFeedTest::styleSheetsAndBackgroundsOfTheNewsOpenNothing()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("pipe"));
+    const WatchedPipe pipe(path);
+    QVERIFY(pipe.made);
+    const QByteArray html = "<html><head><link rel=\"stylesheet\" href=\"" + path.toUtf8() +
+                            "\"><style>@import url(\"" + path.toUtf8() +
+                            "\");</style></head><body background=\"" + path.toUtf8() +
+                            "\"><table background=\"" + path.toUtf8() +
+                            "\"><tr><td style=\"background-image: url('" + path.toUtf8() +
+                            "')\">Zelle</td></tr></table><p>Ende</p></body></html>";
+
+    QTextConsole console;
+    console.resize(400, 300);
+    console.show();
+    NewsFeed::showNews(&console, html);
+    console.grab();
+
+    QVERIFY(console.toPlainText().contains(QStringLiteral("Zelle")));
+    QVERIFY(!pipe.opened);
+}
+
+QByteArray nested(const QByteArray& open, const QByteArray& close, int depth)
+{
+    return open.repeated(depth) + "x" + close.repeated(depth);
+}
+
+void NewsFeedTest::onlyNewsTheConsoleLaysOutQuicklyIsShown_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<bool>("shown");
+    const QByteArray w(2000, 'w');
+    QTest::newRow("256 elements deep") << nested("<div>", "</div>", 256) << true;
+    QTest::newRow("257 elements deep") << nested("<div>", "</div>", 257) << false;
+    QTest::newRow("257 deep in capitals") << nested("<DIV>", "</DIV>", 257) << false;
+    QTest::newRow("end tags that close nothing") << nested("<div></span>", "", 257) << false;
+    QTest::newRow("paragraphs and list items left open")
+        << "<ul>" + QByteArray("<li><p>Punkt").repeated(300) + "</ul>" << true;
+    QTest::newRow("word of 2000 letters") << "<p>Ein " + w + " Wort</p>" << true;
+    QTest::newRow("word of 2001 letters") << "<p>Ein " + w + "w Wort</p>" << false;
+    QTest::newRow("word of 2001 letters, half of it bold")
+        << "<p>" + w.left(1000) + "<b>" + w.left(1001) + "</b></p>" << false;
+    QTest::newRow("2000 umlauts") << QString(2000, QChar(0xe4)).toUtf8() << true;
+    QTest::newRow("2001 letters after a lone angle bracket") << "1 < " + w + "w" << false;
+    QTest::newRow("table of 2000 cells without a space")
+        << "<table><tr>" + QByteArray("<td>12</td>").repeated(2000) + "</tr></table>" << true;
+    QTest::newRow("tables of 2001 cells")
+        << QByteArray("<table><tr><TD>1</td><th>2</th></tr></table>").repeated(1000) +
+               "<table><tr><td>3</td></tr></table>"
+        << false;
+    QTest::newRow("style sheet and embedded image")
+        << "<style>p{color:" + QByteArray(5000, 'r') + "}</STYLE><p>Bild <img src=\"" +
+               dataUrl("image/png", pngBytes(noiseImage(60))).toLatin1() + "\"></p>"
+        << true;
+}
+
+// Deep nesting and long words take the rich-text engine minutes at this size; such news is
+// the failure, not a frozen window.
+void NewsFeedTest::onlyNewsTheConsoleLaysOutQuicklyIsShown()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(bool, shown);
+    QTextConsole console;
+    NewsFeed::showNews(&console, html);
+    QCOMPARE(console.toPlainText() == failureLine, !shown);
+    QVERIFY(!console.toPlainText().isEmpty());
 }
 
 QTEST_MAIN(NewsFeedTest)
