@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/IncomingText.h"
+
 #include <QAbstractSocket>
 #include <QMainWindow>
 #include <QUrl>
@@ -69,7 +71,14 @@ private:
     void scrollToBottom();
     void connectSignals();
     void writeLog(QString text);
-    void sendCommand(const QString& cmd);
+    // How a command goes into the session log while the server echoes (when what the player
+    // types is a password).
+    enum class WhileEchoing
+    {
+        KeepOutOfLog,
+        Log,
+    };
+    void sendCommand(const QString& cmd, WhileEchoing echoing = WhileEchoing::KeepOutOfLog);
     void focusNewestHistory();
     void focusOldestHistory();
     void runFreeButton(int n);
@@ -81,6 +90,9 @@ private:
     void handleNewsReply(QNetworkReply* reply);
     void runAutologin(const QString& text);
     void connectToGame();
+    void announcePlainFallback();
+    void rememberTlsHost();
+    void sendStoredPassword(const QString& storedValue);
     void writeUserSetting(const char* key, const QVariant& value);
     void writeCheckBoxSetting(const char* key, int val);
     void setServerEcho(bool serverEchoes);
@@ -100,4 +112,7 @@ private:
     QFile* logFile;
     QNetworkAccessManager* newsManager = nullptr;
     bool serverEcho = false;
+    IncomingText incomingText;
+    MarkerWatch namePromptWatch;
+    MarkerWatch passwordPromptWatch;
 };
