@@ -6,6 +6,11 @@ namespace {
 
 constexpr char escape = '\x1b';
 
+bool isParameter(char byte)
+{
+    return (byte >= '0' && byte <= '9') || byte == ';';
+}
+
 bool isContinuation(char byte)
 {
     return (static_cast<quint8>(byte) & 0xc0) == 0x80;
@@ -54,6 +59,24 @@ int unfinishedEscape(const QByteArray& data)
     return start;
 }
 
+// Where the run of complete ESC [ parameters m sequences that ends at end begins (end when
+// none does), taking no more than fits into the carry.
+int formatRunStart(const QByteArray& data, int end)
+{
+    int start = end;
+    for (;;) {
+        if (start < 1 || data.at(start - 1) != 'm')
+            return start;
+        int i = start - 2;
+        while (i >= 0 && isParameter(data.at(i)))
+            --i;
+        if (i == start - 2 || i < 1 || data.at(i) != '[' || data.at(i - 1) != escape ||
+            data.size() - (i - 1) > IncomingText::maxCarry)
+            return start;
+        start = i - 1;
+    }
+}
+
 } // namespace
 
 QString IncomingText::take(const char* bytes, int count)
@@ -64,7 +87,12 @@ QString IncomingText::take(const char* bytes, int count)
     int cut = unfinishedEscape(data);
     if (cut < 0)
         cut = unfinishedCharacter(data);
-    if (cut < 0) {
+    if (cut < 0)
+        cut = data.size();
+    // A colour change with no text after it would be lost: the console takes the format of
+    // a chunk from the text it inserted last. It goes in front of the text it is for.
+    cut = formatRunStart(data, cut);
+    if (cut == data.size()) {
         pending.clear();
         return QString::fromUtf8(data);
     }

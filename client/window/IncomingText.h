@@ -7,11 +7,13 @@
 
 // Turns the byte chunks of one connection into text for the console, the log and the prompt
 // search. A chunk may end inside a UTF-8 character or an ESC [ sequence; that unfinished tail
-// waits in front of the next chunk, so neither shows as broken text. NUL bytes are dropped.
+// waits in front of the next chunk, so neither shows as broken text, and so do colour changes
+// at the very end, which belong to the text that follows. NUL bytes are dropped.
 class IncomingText
 {
 public:
-    // An unfinished escape sequence longer than this is no sequence: it is shown as text.
+    // What may wait at most; an unfinished escape sequence longer than this is no sequence and
+    // is shown as text.
     static constexpr int maxCarry = 32;
 
     // The text of what waited and the given bytes, without an unfinished tail.

@@ -99,7 +99,16 @@ private slots:
         QTest::newRow("escape with parameters")
             << QByteArray("a\x1b[1;3") << QByteArray("\x1b[1;3");
         QTest::newRow("escape alone") << QByteArray("a\x1b") << QByteArray("\x1b");
-        QTest::newRow("a finished escape") << QByteArray("\x1b[1;31m") << QByteArray();
+        QTest::newRow("a colour change at the end")
+            << QByteArray("a\x1b[1;31m") << QByteArray("\x1b[1;31m");
+        QTest::newRow("colour changes before an unfinished one")
+            << QByteArray("a\x1b[0m\x1b[1m\x1b[3") << QByteArray("\x1b[0m\x1b[1m\x1b[3");
+        QTest::newRow("colour changes longer than the bound")
+            << QByteArray("a\x1b[1;31m\x1b[1;32m\x1b[1;33m\x1b[1;34m\x1b[1;35m")
+            << QByteArray("\x1b[1;32m\x1b[1;33m\x1b[1;34m\x1b[1;35m");
+        QTest::newRow("a finished escape before text") << QByteArray("\x1b[1;31mx") << QByteArray();
+        QTest::newRow("an escape that is no colour change")
+            << QByteArray("a\x1b[2J") << QByteArray();
         QTest::newRow("another kind of escape") << QByteArray("\x1b[?25") << QByteArray();
         QTest::newRow("an escape longer than the bound")
             << QByteArray("\x1b[" + QByteArray(IncomingText::maxCarry, '1')) << QByteArray();
