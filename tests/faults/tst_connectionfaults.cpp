@@ -307,6 +307,35 @@ private slots:
                  qPrintable(QString("the command took %1 ms").arg(typed.elapsed())));
     }
 
+    void lfOnlyTextGivesOneParagraphPerLine()
+    {
+        WindowFixture f;
+        QVERIFY(f.connectToServer());
+        f.console()->clear();
+        f.server.sendChunked("eins\nzwei\n\ndrei\n\rvier\r\nf\xc3\xbcnf", 3, 10);
+        QTRY_VERIFY(f.consoleText().endsWith("fünf"));
+        QCOMPARE(f.consoleText(), QString("eins\nzwei\n\ndrei\nvier\nfünf"));
+        QCOMPARE(f.console()->document()->blockCount(), 6);
+    }
+
+    void aServerThatNeverReadsIsDisconnectedWithTheReason()
+    {
+        WindowFixture f;
+        QVERIFY(f.connectToServer());
+        f.server.stopReading();
+        QByteArray requests; // DO NAWS, answered every time
+        for (int i = 0; i < 100000; ++i)
+            requests += bytes("%FF%FD%1F");
+        for (int round = 0; round < 100 && f.connectButton()->text() == "Trennen"; ++round) {
+            f.server.send(requests);
+            QTest::qWait(20);
+        }
+        waitForDisconnected(f);
+        QVERIFY(f.consoleText().contains(
+            "\n<Vexto> Fehler: der Server nimmt keine Daten mehr an, die Verbindung wurde "
+            "beendet\n\n<Vexto> Getrennt\n"));
+    }
+
     void aNewPlayerWithTheDefaultsReachesTheDemoWorldAndLogsIn()
     {
 #ifndef VEXTO_HAS_DEMO_WORLD

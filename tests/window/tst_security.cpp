@@ -179,6 +179,24 @@ private slots:
         QCOMPARE(server.connectionCount(), 3);
     }
 
+    void aFloodOverTlsArrivesWholeBeforeTheEnd()
+    {
+        trust(identity.certificate);
+        TlsGameServer server(identity);
+        WindowFixture f;
+        connectWithTls(f, server.port());
+        QVERIFY(server.waitForClient());
+        QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
+        QByteArray flood;
+        for (int i = 0; flood.size() < 1024 * 1024; ++i)
+            flood += "Zeile " + QByteArray::number(i) + " \xc3\xa4\xc3\xb6\xc3\xbc\r\n";
+        server.send(flood + "Ende der Flut");
+        server.closeClient();
+        QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().endsWith("\n<Vexto> Getrennt\n"), 60000);
+        QVERIFY(f.consoleText().contains("Zeile 0 äöü\n"));
+        QVERIFY(f.consoleText().contains("\nEnde der Flut\n<Vexto> Trenne Verbindung\n"));
+    }
+
     void whileTheServerEchoesTheInputIsMaskedAndForgotten()
     {
         QDir().mkpath("logs");
