@@ -28,6 +28,14 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
     connect(&handshakeTimer, &QTimer::timeout, this, &QTelnetSocket::onHandshakeTimeout);
 }
 
+QTelnetSocket::~QTelnetSocket()
+{
+    // The base class would end the connection when this part of the object is gone already;
+    // its state reports must not reach this part's slots.
+    disconnect(this, nullptr, this, nullptr);
+    abort();
+}
+
 void QTelnetSocket::connectToHost(const QString& hostName, quint16 hostPort)
 {
     if (session == ConnectedState)

@@ -32,6 +32,7 @@ public:
     };
 
     explicit QTelnetSocket(QObject* parent = nullptr);
+    ~QTelnetSocket() override;
 
     // Ignored while a session is up; otherwise forgets the previous connection and connects.
     // It hides the base overloads on purpose: every connect has to reset the telnet state.
