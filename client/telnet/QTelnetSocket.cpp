@@ -248,17 +248,25 @@ void QTelnetSocket::readInput(qint64 sliceNs)
 {
     QElapsedTimer slice;
     slice.start();
-    while (session == ConnectedState && reason == EndReason::None && bytesAvailable() > 0) {
+    while (session == ConnectedState && reason == EndReason::None && isOpen()) {
+        // At the end only what is buffered is left; the connection below may be closed.
+        if (QAbstractSocket::state() != ConnectedState && bytesAvailable() <= 0)
+            return;
         if (slice.nsecsElapsed() >= sliceNs) {
             moreInput.start();
             return;
         }
+        // Read until a read comes back empty: only that one makes a socket whose buffer ran
+        // full fetch more, a TLS socket decrypt more.
         const qint64 got = read(readBuffer, bufferSize);
         if (got == 0)
             return;
         if (got < 0) {
-            qCDebug(lcTelnet) << "read failed:" << errorString();
-            disconnectFromHost();
+            // After the end, a failed read only says that nothing is left.
+            if (QAbstractSocket::state() == ConnectedState) {
+                qCDebug(lcTelnet) << "read failed:" << errorString();
+                disconnectFromHost();
+            }
             return;
         }
         const int count = protocol.parseInput(readBuffer, static_cast<int>(got), textBuffer);
