@@ -215,7 +215,8 @@ void QTelnetSocket::sendData(const QByteArray& data)
 // end. The connection ends from the event loop, not from inside the parser or a sender.
 void QTelnetSocket::writeLimited(const char* data, int len)
 {
-    if (reason != EndReason::None)
+    // Answers to what arrived just before the end have nowhere to go.
+    if (reason != EndReason::None || QAbstractSocket::state() != ConnectedState)
         return;
     write(data, len);
     if (bytesToWrite() + encryptedBytesToWrite() <= maxPendingOutput)
@@ -250,7 +251,8 @@ void QTelnetSocket::readInput(qint64 sliceNs)
     slice.start();
     while (session == ConnectedState && reason == EndReason::None && isOpen()) {
         // At the end only what is buffered is left; the connection below may be closed.
-        if (QAbstractSocket::state() != ConnectedState && bytesAvailable() <= 0)
+        const bool ended = QAbstractSocket::state() != ConnectedState;
+        if (ended && bytesAvailable() <= 0)
             return;
         if (slice.nsecsElapsed() >= sliceNs) {
             moreInput.start();
@@ -258,7 +260,8 @@ void QTelnetSocket::readInput(qint64 sliceNs)
         }
         // Read until a read comes back empty: only that one makes a socket whose buffer ran
         // full fetch more, a TLS socket decrypt more.
-        const qint64 got = read(readBuffer, bufferSize);
+        const qint64 got =
+            read(readBuffer, ended ? qMin<qint64>(bufferSize, bytesAvailable()) : bufferSize);
         if (got == 0)
             return;
         if (got < 0) {
