@@ -297,6 +297,12 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
 {
     QString text;
     QString caption;
+    // What the server left unfinished is shown as it is before the end is.
+    if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState) {
+        const QString rest = incomingText.flush();
+        if (!rest.isEmpty())
+            showText(rest);
+    }
     switch (s) {
     case QAbstractSocket::UnconnectedState: {
         setServerEcho(false);
@@ -352,14 +358,10 @@ void Vexto::setServerEcho(bool serverEchoes)
 void Vexto::setStatusText(QString msg, bool onMainWindow)
 {
     if (onMainWindow) {
-        // What the server left unfinished comes first, as text.
-        const QByteArray rest = incomingText.flush().toUtf8();
-        if (!rest.isEmpty())
-            addText(rest.constData(), rest.size());
-        const QByteArray bytes = msg.toUtf8();
-        addText(bytes.constData(), bytes.size());
+        // The client's own texts are whole: they pass the pipeline, not the server's carry.
+        showText(msg);
         if (!msg.endsWith(QLatin1Char('\n')))
-            addText("\n", 1);
+            showText(QStringLiteral("\n"));
     }
     ui->statusBar->showMessage(msg.remove(QLatin1String(statusPrefix)));
 }
@@ -368,7 +370,11 @@ void Vexto::setStatusText(QString msg, bool onMainWindow)
 
 void Vexto::addText(const char* msg, int count)
 {
-    const QString text = incomingText.take(msg, count);
+    showText(incomingText.take(msg, count));
+}
+
+void Vexto::showText(const QString& text)
+{
     if (logging)
         writeLog(text);
     ui->txtConsole->appendAnsiText(text);

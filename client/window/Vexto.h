@@ -70,6 +70,8 @@ private:
     void scrollToEnd();
     void scrollToBottom();
     void connectSignals();
+    // Logs, renders and scrolls to a piece of text and runs the automatic login over it.
+    void showText(const QString& text);
     void writeLog(QString text);
     // How a command goes into the session log while the server echoes (when what the player
     // types is a password).

@@ -116,9 +116,11 @@ private slots:
         QVERIFY(f->connectToServer());
         f->server.send("(Spieler) ?");
         QVERIFY(f->server.waitForReceived("Thorin\r\n"));
-        f->server.send("Password: ");
+        // The message comes while a character is half received; it stays whole.
+        f->server.send("Password: \xc3");
         QTRY_VERIFY(f->consoleText().contains("Passwort"));
-        f->server.send("Password: ");
+        f->server.send("\xa4 Password: ");
+        QTRY_VERIFY(f->consoleText().endsWith("eingeben.\n\xc3\xa4 Password: "));
         QVERIFY(nothingMoreArrives("Thorin\r\n"));
         QCOMPARE(f->consoleText().count(
                      "\n<Vexto> Das gespeicherte Passwort lässt sich nicht lesen; bitte in den "
