@@ -77,6 +77,40 @@ QString SettingsKey::buttonCmd(int n)
     return QStringLiteral("button%1cmd").arg(n);
 }
 
+namespace {
+
+QString tlsHostEntry(const QString& host, quint16 port)
+{
+    return host.toLower() + QLatin1Char(':') + QString::number(port);
+}
+
+QStringList knownTlsHosts(QSettings& settings)
+{
+    settings.beginGroup(QLatin1String(SettingsKey::userGroup));
+    const QStringList hosts = settings.value(QLatin1String(SettingsKey::tlsHosts)).toStringList();
+    settings.endGroup();
+    return hosts;
+}
+
+} // namespace
+
+bool isKnownTlsHost(QSettings& settings, const QString& host, quint16 port)
+{
+    return knownTlsHosts(settings).contains(tlsHostEntry(host, port));
+}
+
+void rememberTlsHost(QSettings& settings, const QString& host, quint16 port)
+{
+    QStringList hosts = knownTlsHosts(settings);
+    const QString entry = tlsHostEntry(host, port);
+    if (hosts.contains(entry))
+        return;
+    hosts.append(entry);
+    settings.beginGroup(QLatin1String(SettingsKey::userGroup));
+    settings.setValue(QLatin1String(SettingsKey::tlsHosts), hosts);
+    settings.endGroup();
+}
+
 QString settingsFilePath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Vexto.td");

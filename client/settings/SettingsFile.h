@@ -17,6 +17,8 @@ constexpr char autologin[] = "autologin";
 constexpr char login[] = "login";
 constexpr char pass[] = "pass";
 constexpr char key[] = "key";
+// Hosts ("host:port") that have completed a verified TLS handshake; written when needed.
+constexpr char tlsHosts[] = "tls_hosts";
 constexpr char buttonsVisible[] = "buttons_vis";
 
 constexpr int buttonCount = 10;
@@ -29,6 +31,10 @@ QString settingsFilePath();
 
 // A new settings object on the settings file; the caller owns it.
 QSettings* openSettingsFile();
+
+// Whether host and port have completed a verified TLS handshake before, and remembering that.
+bool isKnownTlsHost(QSettings& settings, const QString& host, quint16 port);
+void rememberTlsHost(QSettings& settings, const QString& host, quint16 port);
 
 // Writes the default of every key that is missing or empty, and the installation key.
 void initSettingsFile();

@@ -1,31 +1,176 @@
 #include "telnet/QTelnetSocket.h"
 
+#include <QElapsedTimer>
+
+#include <limits>
+
+namespace {
+constexpr qint64 wholeBuffer = std::numeric_limits<qint64>::max();
+}
+
 QTelnetSocket::QTelnetSocket(QObject* parent)
     : QSslSocket(parent), protocol({
-                              [this](const char* data, int len) { write(data, len); },
-                              [this] { return state() == ConnectedState; },
+                              [this](const char* data, int len) { writeLimited(data, len); },
+                              [this] { return session == ConnectedState; },
                               [this] { emit endOfRecord(); },
                               [this](bool echo) { emit echoLocal(echo); },
                           })
 {
+    setReadBufferSize(readBufferLimit);
+    handshakeTimer.setSingleShot(true);
+    handshakeTimer.setInterval(handshakeTimeoutMs);
+    moreInput.setSingleShot(true);
+    moreInput.setInterval(0);
     connect(this, &QTelnetSocket::readyRead, this, &QTelnetSocket::onReadyRead);
+    connect(&moreInput, &QTimer::timeout, this, &QTelnetSocket::onReadyRead);
+    connect(this, &QAbstractSocket::stateChanged, this, &QTelnetSocket::onTransportState);
+    connect(this, &QSslSocket::encrypted, this, &QTelnetSocket::onEncrypted);
+    connect(&handshakeTimer, &QTimer::timeout, this, &QTelnetSocket::onHandshakeTimeout);
 }
 
-void QTelnetSocket::connectToHost(const QString& host, quint16 port)
+QTelnetSocket::~QTelnetSocket()
 {
-    if (state() == ConnectedState)
+    // The base class would end the connection when this part of the object is gone already;
+    // its state reports must not reach this part's slots.
+    disconnect(this, nullptr, this, nullptr);
+    abort();
+}
+
+void QTelnetSocket::connectToHost(const QString& hostName, quint16 hostPort)
+{
+    if (session == ConnectedState)
         return;
+    ++attempt;
     protocol.reset();
+    handshakeTimer.stop();
+    moreInput.stop();
+    // The end of an earlier attempt is reported as it is.
+    phase = Phase::Plain;
     abort();
     // Each attempt reports only its own error.
     setSocketError(UnknownSocketError);
-    if (tlsEnabled) {
-        setProtocol(QSsl::TlsV1_2OrLater);
-        setPeerVerifyMode(VerifyPeer);
-        connectToHostEncrypted(host, port, ReadWrite, AnyIPProtocol);
-    } else {
+    reason = EndReason::None;
+    transportUp = false;
+    host = hostName;
+    port = hostPort;
+    if (tlsMode == Tls::Off) {
         QSslSocket::connectToHost(host, port, ReadWrite, AnyIPProtocol);
+        return;
     }
+    phase = Phase::Handshake;
+    setProtocol(QSsl::TlsV1_2OrLater);
+    setPeerVerifyMode(VerifyPeer);
+    connectToHostEncrypted(host, port, ReadWrite, AnyIPProtocol);
+}
+
+void QTelnetSocket::onTransportState(SocketState state)
+{
+    switch (phase) {
+    case Phase::Plain:
+    case Phase::Session:
+        // What arrived before the end is handed on before the end is reported.
+        if (state == ClosingState || state == UnconnectedState)
+            readInput(wholeBuffer);
+        setSessionState(state);
+        break;
+    case Phase::Handshake:
+        if (state == ConnectedState) {
+            transportUp = true;
+            handshakeTimer.start();
+        } else if (state == UnconnectedState) {
+            handshakeEnded();
+        } else if (state != ClosingState) {
+            setSessionState(state);
+        }
+        break;
+    case Phase::Switching:
+        break;
+    case Phase::FallingBack:
+        if (state == ConnectedState) {
+            phase = Phase::Session;
+            setSessionState(state);
+        } else if (state == UnconnectedState) {
+            phase = Phase::Plain;
+            setSessionState(state);
+        }
+        break;
+    }
+}
+
+void QTelnetSocket::onEncrypted()
+{
+    if (phase != Phase::Handshake)
+        return;
+    handshakeTimer.stop();
+    phase = Phase::Session;
+    setSessionState(ConnectedState);
+    // Text that came with the end of the handshake was not read while the session was down.
+    moreInput.start();
+}
+
+// The TLS attempt ended before its handshake was done.
+void QTelnetSocket::handshakeEnded()
+{
+    handshakeTimer.stop();
+    // A server that was never reached, or whose certificate failed, is no case for plain
+    // text: it does speak TLS, or it cannot be reached in any way.
+    if (!transportUp || !sslHandshakeErrors().isEmpty()) {
+        phase = Phase::Plain;
+        setSessionState(UnconnectedState);
+        return;
+    }
+    if (tlsMode == Tls::Required) {
+        reason = EndReason::NoTls;
+        phase = Phase::Plain;
+        setSessionState(UnconnectedState);
+        return;
+    }
+    // Not from inside the socket's own report.
+    phase = Phase::Switching;
+    const quint64 current = attempt;
+    QTimer::singleShot(0, this, [this, current] {
+        if (attempt == current && phase == Phase::Switching)
+            fallBackToPlain();
+    });
+}
+
+void QTelnetSocket::onHandshakeTimeout()
+{
+    if (phase != Phase::Handshake)
+        return;
+    if (tlsMode == Tls::Required)
+        endWith(EndReason::NoTlsAnswer);
+    else
+        fallBackToPlain();
+}
+
+void QTelnetSocket::fallBackToPlain()
+{
+    phase = Phase::Switching;
+    abort();
+    protocol.reset();
+    setSocketError(UnknownSocketError);
+    transportUp = false;
+    emit fellBackToPlain();
+    phase = Phase::FallingBack;
+    QSslSocket::connectToHost(host, port, ReadWrite, AnyIPProtocol);
+}
+
+void QTelnetSocket::endWith(EndReason why)
+{
+    reason = why;
+    handshakeTimer.stop();
+    moreInput.stop();
+    phase = Phase::Plain;
+    abort();
+}
+
+void QTelnetSocket::setSessionState(SocketState state)
+{
+    if (state == session)
+        return;
+    session = state;
+    emit sessionStateChanged(state);
 }
 
 const QTcpSocket* QTelnetSocket::transport() const
@@ -62,8 +207,29 @@ QAbstractSocket::SocketError QTelnetSocket::connectionError() const
 
 void QTelnetSocket::sendData(const QByteArray& data)
 {
-    if (state() == ConnectedState)
+    if (session == ConnectedState && reason == EndReason::None)
         protocol.writeEscaped(data);
+}
+
+// A server that asks and asks but never reads would otherwise grow the write buffer without
+// end. The connection ends from the event loop, not from inside the parser or a sender.
+void QTelnetSocket::writeLimited(const char* data, int len)
+{
+    // Answers to what arrived just before the end have nowhere to go.
+    if (reason != EndReason::None || QAbstractSocket::state() != ConnectedState)
+        return;
+    write(data, len);
+    if (bytesToWrite() + encryptedBytesToWrite() <= maxPendingOutput)
+        return;
+    reason = EndReason::WriteBacklog;
+    const quint64 current = attempt;
+    QMetaObject::invokeMethod(
+        this,
+        [this, current] {
+            if (attempt == current)
+                endWith(EndReason::WriteBacklog);
+        },
+        Qt::QueuedConnection);
 }
 
 void QTelnetSocket::socketError(QAbstractSocket::SocketError err)
@@ -74,13 +240,36 @@ void QTelnetSocket::socketError(QAbstractSocket::SocketError err)
 
 void QTelnetSocket::onReadyRead()
 {
-    for (;;) {
-        const qint64 got = read(readBuffer, bufferSize);
+    readInput(readSliceNs);
+}
+
+// Reads for at most sliceNs and then lets the event loop run, so a flood leaves room for
+// typing, painting and sending; the rest is read from a zero timer.
+void QTelnetSocket::readInput(qint64 sliceNs)
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (session == ConnectedState && reason == EndReason::None && isOpen()) {
+        // At the end only what is buffered is left; the connection below may be closed.
+        const bool ended = QAbstractSocket::state() != ConnectedState;
+        if (ended && bytesAvailable() <= 0)
+            return;
+        if (slice.nsecsElapsed() >= sliceNs) {
+            moreInput.start();
+            return;
+        }
+        // Read until a read comes back empty: only that one makes a socket whose buffer ran
+        // full fetch more, a TLS socket decrypt more.
+        const qint64 got =
+            read(readBuffer, ended ? qMin<qint64>(bufferSize, bytesAvailable()) : bufferSize);
         if (got == 0)
             return;
         if (got < 0) {
-            qCDebug(lcTelnet) << "read failed:" << errorString();
-            disconnectFromHost();
+            // After the end, a failed read only says that nothing is left.
+            if (QAbstractSocket::state() == ConnectedState) {
+                qCDebug(lcTelnet) << "read failed:" << errorString();
+                disconnectFromHost();
+            }
             return;
         }
         const int count = protocol.parseInput(readBuffer, static_cast<int>(got), textBuffer);

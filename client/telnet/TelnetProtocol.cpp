@@ -109,17 +109,33 @@ int TelnetProtocol::parseInput(const char* data, int len, char* text)
                 i = end;
                 continue;
             }
-            parseState = byte == LF   ? ParseState::AfterLf
-                         : byte == CR ? ParseState::AfterCr
-                                      : ParseState::Iac;
+            if (byte == LF) {
+                // Many servers end lines with LF alone; a CR that may follow belongs to it.
+                text[count++] = LF;
+                parseState = ParseState::AfterLf;
+            } else {
+                parseState = byte == CR ? ParseState::AfterCr : ParseState::Iac;
+            }
             break;
         }
         case ParseState::AfterCr:
-        case ParseState::AfterLf:
-            // Only a pair is a line end; a lone CR or LF is dropped.
+            // CR LF and CR CR are one line end; a lone CR is dropped.
             if (byte == CR || byte == LF) {
                 text[count++] = LF;
                 parseState = ParseState::Data;
+            } else if (code == telnet::IAC) {
+                parseState = ParseState::Iac;
+            } else {
+                text[count++] = byte;
+                parseState = ParseState::Data;
+            }
+            break;
+        case ParseState::AfterLf:
+            // The LF is out already: a CR completes the pair, anything else is parsed as data.
+            if (byte == CR) {
+                parseState = ParseState::Data;
+            } else if (byte == LF) {
+                text[count++] = LF;
             } else if (code == telnet::IAC) {
                 parseState = ParseState::Iac;
             } else {

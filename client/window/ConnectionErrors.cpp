@@ -45,6 +45,19 @@ QString tlsReason(const ConnectionFailure& failure)
 
 QString connectionErrorText(const ConnectionFailure& failure)
 {
+    switch (failure.endReason) {
+    case QTelnetSocket::EndReason::None:
+        break;
+    case QTelnetSocket::EndReason::NoTls:
+        return tr("\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen und antwortet "
+                  "jetzt ohne; unverschlüsselt nur ohne Haken bei \"TLS\"");
+    case QTelnetSocket::EndReason::NoTlsAnswer:
+        return tr("\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen und antwortet "
+                  "jetzt nicht darauf; unverschlüsselt nur ohne Haken bei \"TLS\"");
+    case QTelnetSocket::EndReason::WriteBacklog:
+        return tr("\n<Vexto> Fehler: der Server nimmt keine Daten mehr an, die Verbindung wurde "
+                  "beendet");
+    }
     switch (failure.error) {
     case QAbstractSocket::HostNotFoundError:
         return tr("\n<Vexto> Fehler: Host %1 nicht gefunden").arg(failure.host);

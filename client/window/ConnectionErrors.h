@@ -1,5 +1,7 @@
 #pragma once
 
+#include "telnet/QTelnetSocket.h"
+
 #include <QAbstractSocket>
 #include <QList>
 #include <QSslError>
@@ -14,6 +16,7 @@ struct ConnectionFailure
     QString errorString; // the toolkit's own, English text
     QString host;
     int port = 0;
+    QTelnetSocket::EndReason endReason = QTelnetSocket::EndReason::None;
 };
 
 QString connectionErrorText(const ConnectionFailure& failure);

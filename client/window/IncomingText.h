@@ -1,10 +1,44 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-// The text of one received chunk: the bytes up to the first NUL, decoded as UTF-8
-// (invalid sequences become U+FFFD).
-QString chunkText(const char* bytes, int count);
+#include <utility>
+
+// Turns the byte chunks of one connection into text for the console, the log and the prompt
+// search. A chunk may end inside a UTF-8 character or an ESC [ sequence; that unfinished tail
+// waits in front of the next chunk, so neither shows as broken text, and so do colour changes
+// at the very end, which belong to the text that follows. NUL bytes are dropped.
+class IncomingText
+{
+public:
+    // What may wait at most; an unfinished escape sequence longer than this is no sequence and
+    // is shown as text.
+    static constexpr int maxCarry = 32;
+
+    // The text of what waited and the given bytes, without an unfinished tail.
+    QString take(const char* bytes, int count);
+    // Everything that still waits, as text; for the end of a connection.
+    QString flush();
+
+private:
+    QByteArray pending;
+};
+
+// Finds a marker in a stream of chunk texts, also where a chunk boundary cuts through it.
+class MarkerWatch
+{
+public:
+    explicit MarkerWatch(QString marker) : marker(std::move(marker)) {}
+
+    // True when the marker lies in this chunk or runs into it from the previous ones.
+    bool foundIn(const QString& chunk);
+    void reset() { tail.clear(); }
+
+private:
+    QString marker;
+    QString tail;
+};
 
 // Removes ESC [ digits/semicolons letter sequences, as written to the session log.
 QString withoutEscapeSequences(QString text);

@@ -16,6 +16,7 @@
 #include "window/IncomingText.h"
 #include "window/KeypadDirections.h"
 #include "window/LinkPolicy.h"
+#include "window/ReadablePassword.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -42,7 +43,8 @@ constexpr char logTimePattern[] = "yyyy-MM-dd_hh-mm-ss-zzz";
 Vexto::Vexto(QWidget* parent)
     : QMainWindow(parent), ui(new Ui::Vexto), telnet(new QTelnetSocket(this)), infoDialog(nullptr),
       settingsDialog(nullptr), collector(nullptr), loginSent(false), passwordSent(false),
-      logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr)
+      logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr),
+      namePromptWatch(QLatin1String(namePrompt)), passwordPromptWatch(QLatin1String(passwordPrompt))
 {
     ui->setupUi(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -120,8 +122,10 @@ void Vexto::loadConnectionSettings()
 void Vexto::connectSignals()
 {
     connect(telnet, SIGNAL(newData(const char*, int)), this, SLOT(addText(const char*, int)));
-    connect(telnet, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
+    connect(telnet, SIGNAL(sessionStateChanged(QAbstractSocket::SocketState)), this,
             SLOT(onStateChanged(QAbstractSocket::SocketState)));
+    connect(telnet, &QTelnetSocket::fellBackToPlain, this, &Vexto::announcePlainFallback);
+    connect(telnet, &QSslSocket::encrypted, this, &Vexto::rememberTlsHost);
     connect(ui->cbCmd, SIGNAL(command(QString)), this, SLOT(onCommand(QString)));
     connect(ui->btnClose, SIGNAL(clicked()), this, SLOT(btnClose()));
     connect(ui->btn1, SIGNAL(clicked()), this, SLOT(btn1()));
@@ -198,7 +202,7 @@ void Vexto::openSettings()
 
 void Vexto::on_btConnect_clicked()
 {
-    if (telnet->state() == QAbstractSocket::ConnectedState) {
+    if (telnet->sessionState() == QAbstractSocket::ConnectedState) {
         loginSent = false;
         passwordSent = false;
         telnet->disconnectFromHost();
@@ -210,15 +214,39 @@ void Vexto::on_btConnect_clicked()
 
 void Vexto::addressEnter()
 {
-    if (telnet->state() != QAbstractSocket::ConnectedState)
+    if (telnet->sessionState() != QAbstractSocket::ConnectedState)
         connectToGame();
     ui->cbCmd->setFocus();
 }
 
 void Vexto::connectToGame()
 {
-    telnet->setTlsEnabled(ui->cbTLS->isChecked());
-    telnet->connectToHost(ui->txtAddr->text(), static_cast<quint16>(ui->sbPort->value()));
+    const QString host = ui->txtAddr->text();
+    const auto port = static_cast<quint16>(ui->sbPort->value());
+    // A host that has shown a verified certificate once never gets plain text again: a plain
+    // answer from it now is an attacker in the path, after the password.
+    if (!ui->cbTLS->isChecked())
+        telnet->setTls(QTelnetSocket::Tls::Off);
+    else if (isKnownTlsHost(*settings, host, port))
+        telnet->setTls(QTelnetSocket::Tls::Required);
+    else
+        telnet->setTls(QTelnetSocket::Tls::Preferred);
+    if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
+        namePromptWatch.reset();
+        passwordPromptWatch.reset();
+    }
+    telnet->connectToHost(host, port);
+}
+
+void Vexto::announcePlainFallback()
+{
+    setStatusText(
+        tr("\n<Vexto> Der Server bietet kein TLS an, die Verbindung ist unverschlüsselt."), true);
+}
+
+void Vexto::rememberTlsHost()
+{
+    ::rememberTlsHost(*settings, telnet->peerName(), telnet->peerPort());
 }
 
 void Vexto::writeUserSetting(const char* key, const QVariant& value)
@@ -268,6 +296,12 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
 {
     QString text;
     QString caption;
+    // What the server left unfinished is shown as it is before the end is.
+    if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState) {
+        const QString rest = incomingText.flush();
+        if (!rest.isEmpty())
+            showText(rest);
+    }
     switch (s) {
     case QAbstractSocket::UnconnectedState: {
         setServerEcho(false);
@@ -310,7 +344,8 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
 QString Vexto::connectionErrorText() const
 {
     return ::connectionErrorText({telnet->connectionError(), telnet->sslHandshakeErrors(),
-                                  telnet->errorString(), telnet->peerName(), ui->sbPort->value()});
+                                  telnet->errorString(), telnet->peerName(), ui->sbPort->value(),
+                                  telnet->endReason()});
 }
 
 void Vexto::setServerEcho(bool serverEchoes)
@@ -322,10 +357,10 @@ void Vexto::setServerEcho(bool serverEchoes)
 void Vexto::setStatusText(QString msg, bool onMainWindow)
 {
     if (onMainWindow) {
-        const QByteArray bytes = msg.toUtf8();
-        addText(bytes.constData(), bytes.size());
+        // The client's own texts are whole: they pass the pipeline, not the server's carry.
+        showText(msg);
         if (!msg.endsWith(QLatin1Char('\n')))
-            addText("\n", 1);
+            showText(QStringLiteral("\n"));
     }
     ui->statusBar->showMessage(msg.remove(QLatin1String(statusPrefix)));
 }
@@ -334,7 +369,11 @@ void Vexto::setStatusText(QString msg, bool onMainWindow)
 
 void Vexto::addText(const char* msg, int count)
 {
-    const QString text = chunkText(msg, count);
+    showText(incomingText.take(msg, count));
+}
+
+void Vexto::showText(const QString& text)
+{
     if (logging)
         writeLog(text);
     ui->txtConsole->appendAnsiText(text);
@@ -381,17 +420,34 @@ void Vexto::runAutologin(const QString& text)
     if (login.isEmpty() || pass.isEmpty())
         return;
 
-    if (!loginSent && text.contains(QLatin1String(namePrompt))) {
+    // Both watches see every chunk, so neither misses the start of a marker.
+    const bool namePromptSeen = namePromptWatch.foundIn(text);
+    const bool passwordPromptSeen = passwordPromptWatch.foundIn(text);
+    if (!loginSent && namePromptSeen) {
         loginSent = true;
-        sendCommand(login);
+        // The name is no secret, even when the server echoes at its prompt.
+        sendCommand(login, WhileEchoing::Log);
     }
-    if (!passwordSent && text.contains(QLatin1String(passwordPrompt))) {
+    if (!passwordSent && passwordPromptSeen) {
         passwordSent = true;
-        if (telnet->state() == QAbstractSocket::ConnectedState) {
-            telnet->sendData(passwordStore->decrypt(pass).toUtf8());
-            telnet->sendData(QByteArray("\n"));
-        }
+        if (telnet->sessionState() == QAbstractSocket::ConnectedState)
+            sendStoredPassword(pass);
     }
+}
+
+// A value made with another installation key, or damaged, decrypts to garbage whose control
+// bytes would become extra command lines; such a password is not sent at all.
+void Vexto::sendStoredPassword(const QString& storedValue)
+{
+    const QString password = passwordStore->decrypt(storedValue);
+    if (!isReadablePassword(password)) {
+        setStatusText(tr("\n<Vexto> Das gespeicherte Passwort lässt sich nicht lesen; bitte in den "
+                         "Einstellungen (Strg+S) neu eingeben."),
+                      true);
+        return;
+    }
+    telnet->sendData(password.toUtf8());
+    telnet->sendData(QByteArray("\n"));
 }
 
 // Command input
@@ -401,12 +457,12 @@ void Vexto::onCommand(QString cmd)
     sendCommand(cmd);
 }
 
-void Vexto::sendCommand(const QString& cmd)
+void Vexto::sendCommand(const QString& cmd, WhileEchoing echoing)
 {
-    if (telnet->state() != QAbstractSocket::ConnectedState)
+    if (telnet->sessionState() != QAbstractSocket::ConnectedState)
         return;
     // What the player types while the server echoes is a password: never logged.
-    if (logging && !serverEcho)
+    if (logging && (!serverEcho || echoing == WhileEchoing::Log))
         writeLog(cmd + QLatin1Char('\n'));
     telnet->sendData(cmd.toUtf8());
     telnet->sendData(QByteArray("\n"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/IncomingText.h"
+
 #include <QAbstractSocket>
 #include <QMainWindow>
 #include <QPointer>
@@ -69,8 +71,17 @@ private:
     void scrollToEnd();
     void scrollToBottom();
     void connectSignals();
+    // Logs, renders and scrolls to a piece of text and runs the automatic login over it.
+    void showText(const QString& text);
     void writeLog(QString text);
-    void sendCommand(const QString& cmd);
+    // How a command goes into the session log while the server echoes (when what the player
+    // types is a password).
+    enum class WhileEchoing
+    {
+        KeepOutOfLog,
+        Log,
+    };
+    void sendCommand(const QString& cmd, WhileEchoing echoing = WhileEchoing::KeepOutOfLog);
     void focusNewestHistory();
     void focusOldestHistory();
     void runFreeButton(int n);
@@ -81,6 +92,9 @@ private:
     void requestNews();
     void runAutologin(const QString& text);
     void connectToGame();
+    void announcePlainFallback();
+    void rememberTlsHost();
+    void sendStoredPassword(const QString& storedValue);
     void writeUserSetting(const char* key, const QVariant& value);
     void writeCheckBoxSetting(const char* key, int val);
     void setServerEcho(bool serverEchoes);
@@ -102,4 +116,7 @@ private:
     // Until it has told what came of the request.
     QPointer<NewsDownload> newsDownload;
     bool serverEcho = false;
+    IncomingText incomingText;
+    MarkerWatch namePromptWatch;
+    MarkerWatch passwordPromptWatch;
 };

@@ -1,11 +1,14 @@
 #include "Bytes.h"
 #include "WindowFixture.h"
 
+#include "settings/PasswordStore.h"
+#include "settings/SettingsFile.h"
 #include "window/Vexto.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QLineEdit>
@@ -20,9 +23,32 @@
 
 #include <memory>
 
+#ifdef VEXTO_HAS_DEMO_WORLD
+#include "DemoServer.h"
+#endif
+
 namespace {
 
 constexpr int floodBytes = 300 * 1024;
+
+// Umlauts, colours and the name prompt of the automatic login.
+const QByteArray splitSample("\x1b[1;33mDer Marktplatz von Eldrakar\x1b[0m\r\n"
+                             "Gr\xc3\xbc\xc3\x9f"
+                             "e, \x1b[32mWanderer\x1b[0m! \xe2\x82\xac\r\n"
+                             "\x1b[0;36mName (neuer Spieler) ?");
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString newestLog()
+{
+    const QStringList logs =
+        QDir("logs").entryList({"*.log"}, QDir::Files, QDir::Name | QDir::Reversed);
+    return logs.isEmpty() ? QString() : "logs/" + logs.first();
+}
 constexpr int floodTimeoutMs = 120000;
 
 // Bytes a broken or hostile server might send: invalid UTF-8, stray ESC and IAC, unfinished
@@ -200,6 +226,141 @@ private slots:
         QVERIFY(f.consoleText().contains("vor der Flut\n"));
 
         expectNormalSession(f);
+    }
+
+    void textSplitAtAnyByteShowsAndLogsLikeTheWhole()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", "1");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "login", "Thorin");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "pass", PasswordStore().encrypt("pw"));
+        WindowFixture f;
+        QCheckBox* log = f.checkBox("cbLog");
+        // The whole twice (the first leaves the console in the state every later run starts
+        // in), one run per split position, and one with every byte a read of its own.
+        QList<QList<int>> runs{{}, {}};
+        for (int cut = 1; cut < splitSample.size(); ++cut)
+            runs.append({cut});
+        QList<int> everyByte;
+        for (int cut = 1; cut < splitSample.size(); ++cut)
+            everyByte.append(cut);
+        runs.append(everyByte);
+
+        QString wholeDocument;
+        QByteArray wholeLog;
+        for (int run = 0; run < runs.size(); ++run) {
+            const QList<int>& cuts = runs.at(run);
+            f.server.clearReceived();
+            QVERIFY(f.connectToServer());
+            f.console()->clear();
+            QTest::qWait(2); // a log file of its own, named by the millisecond
+            log->setChecked(true);
+            int from = 0;
+            for (const int cut : cuts + QList<int>{splitSample.size()}) {
+                f.server.send(splitSample.mid(from, cut - from));
+                QTest::qWait(cuts.size() > 1 ? 2 : 20);
+                from = cut;
+            }
+            QVERIFY(f.server.waitForReceived("Thorin\r\n"));
+            QTRY_VERIFY(f.consoleText().contains("Spieler) ?"));
+            const QString document = f.console()->toHtml();
+            const QByteArray logged = fileContent(newestLog());
+            log->setChecked(false);
+            QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+            QVERIFY(f.server.waitForDisconnect());
+            QTRY_COMPARE(f.connectButton()->text(), QString("Verbinde"));
+
+            if (run < 2) {
+                wholeDocument = document;
+                wholeLog = logged;
+                QCOMPARE(logged, QByteArray("Der Marktplatz von Eldrakar\n"
+                                            "Gr\xc3\xbc\xc3\x9f"
+                                            "e, Wanderer! \xe2\x82\xac\n"
+                                            "Name (neuer Spieler) ?Thorin\n"));
+                continue;
+            }
+            const QString where = cuts.size() == 1 ? QString("split at %1").arg(cuts.first())
+                                                   : QString("every byte apart");
+            QVERIFY2(document == wholeDocument, qPrintable(where));
+            QVERIFY2(logged == wholeLog, qPrintable(where + ": " + QString::fromUtf8(logged)));
+        }
+    }
+
+    void aCommandTypedDuringAFloodLeavesAtOnce()
+    {
+        constexpr int generousMs = 500;
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window()));
+        QVERIFY(f.connectToServer());
+        QByteArray flood;
+        for (int i = 0; flood.size() < 4 * 1024 * 1024; ++i)
+            flood += "\x1b[1;3" + QByteArray::number(i % 8) + "mZeile " + QByteArray::number(i) +
+                     "\x1b[0m mit Text, der \xc3\xbc"
+                     "ber den Bildschirm l\xc3\xa4uft.\r\n";
+        f.server.send(flood);
+        QTest::qWait(300);
+        QVERIFY2(!f.consoleText().contains("Zeile 50000 "), "the flood is over already");
+        QElapsedTimer typed;
+        typed.start();
+        f.enterCommand("schau");
+        QVERIFY(f.server.waitForReceived("schau\r\n"));
+        QVERIFY2(typed.elapsed() <= generousMs,
+                 qPrintable(QString("the command took %1 ms").arg(typed.elapsed())));
+    }
+
+    void lfOnlyTextGivesOneParagraphPerLine()
+    {
+        WindowFixture f;
+        QVERIFY(f.connectToServer());
+        f.console()->clear();
+        f.server.sendChunked("eins\nzwei\n\ndrei\n\rvier\r\nf\xc3\xbcnf", 3, 10);
+        QTRY_VERIFY(f.consoleText().endsWith("fünf"));
+        QCOMPARE(f.consoleText(), QString("eins\nzwei\n\ndrei\nvier\nfünf"));
+        QCOMPARE(f.console()->document()->blockCount(), 6);
+    }
+
+    void aServerThatNeverReadsIsDisconnectedWithTheReason()
+    {
+        WindowFixture f;
+        QVERIFY(f.connectToServer());
+        f.server.stopReading();
+        QByteArray requests; // DO NAWS, answered every time
+        for (int i = 0; i < 100000; ++i)
+            requests += bytes("%FF%FD%1F");
+        for (int round = 0; round < 100 && f.connectButton()->text() == "Trennen"; ++round) {
+            f.server.send(requests);
+            QTest::qWait(20);
+        }
+        waitForDisconnected(f);
+        QVERIFY(f.consoleText().contains(
+            "\n<Vexto> Fehler: der Server nimmt keine Daten mehr an, die Verbindung wurde "
+            "beendet\n\n<Vexto> Getrennt\n"));
+    }
+
+    void aNewPlayerWithTheDefaultsReachesTheDemoWorldAndLogsIn()
+    {
+#ifndef VEXTO_HAS_DEMO_WORLD
+        QSKIP("the demo world is built on POSIX systems only");
+#else
+        WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", "1");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "login", "thorin");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "pass",
+                                    PasswordStore().encrypt("geheim"));
+        DemoServer world;
+        QVERIFY(world.start(0));
+        WindowFixture f;
+        QVERIFY(f.checkBox("cbTLS")->isChecked());
+        f.address()->setText("127.0.0.1");
+        f.port()->setValue(world.serverPort());
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().contains("Willkommen in Eldrakar, Thorin!"),
+                                 15000);
+        QVERIFY(f.consoleText().contains(
+            "\n<Vexto> Der Server bietet kein TLS an, die Verbindung ist unverschlüsselt.\n"));
+        QVERIFY(f.consoleText().contains("Dein Terminal meldet sich als BrandorTerminal."));
+        QVERIFY(!f.consoleText().contains("Getrennt"));
+        f.enterCommand("info");
+        QTRY_VERIFY(f.consoleText().contains("Thorin – Stufe 1"));
+#endif
     }
 
     void closingTheWindowMidSessionIsClean_data()

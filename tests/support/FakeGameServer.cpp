@@ -48,6 +48,15 @@ void FakeGameServer::closeClient()
         client->disconnectFromHost();
 }
 
+void FakeGameServer::stopReading()
+{
+    if (!client)
+        return;
+    disconnect(client, &QTcpSocket::readyRead, this, nullptr);
+    // Qt reads no further than its buffer holds; the rest stays in the kernel.
+    client->setReadBufferSize(1);
+}
+
 bool FakeGameServer::waitForClient(int timeoutMs)
 {
     return QTest::qWaitFor([this] { return client != nullptr; }, timeoutMs);

@@ -39,6 +39,8 @@ public:
     void sendChunked(const QByteArray& data, int chunkSize, int pauseMs);
     // Closes the connection to the current client from this side.
     void closeClient();
+    // From now on reads nothing from the current client, so TCP flow control pushes back on it.
+    void stopReading();
 
     // Everything received from all clients since the start or the last clearReceived().
     QByteArray received() const { return receivedBytes; }

@@ -4,6 +4,8 @@
 
 QTcpSocket* TlsGameServer::createSocket(qintptr descriptor)
 {
+    if (!encrypting)
+        return FakeGameServer::createSocket(descriptor);
     auto* socket = new QSslSocket(this);
     socket->setSocketDescriptor(descriptor);
     socket->setLocalCertificate(identity.certificate);

@@ -3,8 +3,10 @@
 #include "Bytes.h"
 #include "FakeGameServer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -72,6 +74,9 @@ private slots:
     void connectToHostWhileConnectedIsIgnored();
     void aNewConnectionStartsWithFreshNegotiations();
     void aLargeBurstArrivesInReadsOfAtMost1500Bytes();
+    void aFloodIsReadInSlicesThatLeaveTheEventLoopRunning();
+    void aServerThatNeverReadsIsCutOffAtTheOutputBound();
+    void whatCameBeforeTheServerClosedIsHandedOnFirst();
 };
 
 void QTelnetSocketTest::answersReachTheServerByteExact()
@@ -135,7 +140,7 @@ void QTelnetSocketTest::connectToHostWhileConnectedIsIgnored()
     QVERIFY(session.server.waitForReceived(bytes("%FF%FB%00")));
 
     FakeGameServer other;
-    QSignalSpy stateChanges(&session.telnet, &QAbstractSocket::stateChanged);
+    QSignalSpy stateChanges(&session.telnet, &QTelnetSocket::sessionStateChanged);
     session.telnet.connectToHost(QStringLiteral("127.0.0.1"), other.port());
     QCOMPARE(stateChanges.count(), 0);
     QVERIFY(!other.waitForClient(200));
@@ -183,6 +188,92 @@ void QTelnetSocketTest::aLargeBurstArrivesInReadsOfAtMost1500Bytes()
     QVERIFY2(session.readSizes.size() >= 4, qPrintable(QString::number(session.readSizes.size())));
     for (const int size : qAsConst(session.readSizes))
         QVERIFY2(size <= 1500, qPrintable(QString::number(size)));
+}
+
+void QTelnetSocketTest::aFloodIsReadInSlicesThatLeaveTheEventLoopRunning()
+{
+    // A receiver as slow as a console that lays out every chunk: whoever drains a buffer of
+    // many chunks in one go blocks the loop for their sum.
+    constexpr qint64 costPerChunkNs = 2 * 1000 * 1000;
+    constexpr int floodSize = 1 << 20;
+    constexpr qint64 generousBlockMs = 40;
+    Session session;
+    QVERIFY(session.open());
+    qint64 mostBuffered = 0;
+    QObject::connect(&session.telnet, &QTelnetSocket::newData, &session.telnet, [&] {
+        mostBuffered = qMax(mostBuffered, session.telnet.bytesAvailable());
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.nsecsElapsed() < costPerChunkNs) {
+        }
+    });
+    QElapsedTimer sinceTick;
+    qint64 longestBlockMs = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestBlockMs = qMax(longestBlockMs, sinceTick.restart()); });
+
+    const QByteArray flood(floodSize, 'x');
+    session.server.send(flood);
+    sinceTick.start();
+    ticker.start();
+    QVERIFY(QTest::qWaitFor([&] { return session.text.size() == floodSize; }, 60000));
+    ticker.stop();
+    QVERIFY(session.text == flood);
+    QVERIFY2(longestBlockMs <= generousBlockMs,
+             qPrintable(QString("event loop blocked for %1 ms").arg(longestBlockMs)));
+    // The rest of the flood waited in the server, held back by TCP. The TLS socket and the TCP
+    // connection below it buffer up to the limit each.
+    QVERIFY2(mostBuffered <= 2 * QTelnetSocket::readBufferLimit,
+             qPrintable(QString("%1 bytes buffered").arg(mostBuffered)));
+}
+
+void QTelnetSocketTest::aServerThatNeverReadsIsCutOffAtTheOutputBound()
+{
+    Session session;
+    QVERIFY(session.open());
+    session.server.stopReading();
+    qint64 mostPending = 0;
+    QObject::connect(&session.telnet, &QIODevice::bytesWritten, &session.telnet,
+                     [&] { mostPending = qMax(mostPending, session.telnet.bytesToWrite()); });
+
+    // Every DO NAWS is answered; far more answers than the kernel buffers of both sides hold.
+    QByteArray requests;
+    for (int i = 0; i < 100000; ++i)
+        requests += bytes("%FF%FD%1F");
+    for (int round = 0; round < 100 && session.telnet.state() == QAbstractSocket::ConnectedState;
+         ++round) {
+        session.server.send(requests);
+        QTest::qWait(20);
+        mostPending = qMax(mostPending, session.telnet.bytesToWrite());
+    }
+    QVERIFY(session.isUnconnected());
+    QCOMPARE(session.telnet.endReason(), QTelnetSocket::EndReason::WriteBacklog);
+    QVERIFY2(mostPending <= QTelnetSocket::maxPendingOutput + 1500,
+             qPrintable(QString("%1 bytes waited to be written").arg(mostPending)));
+
+    // The next connection starts without the old reason.
+    QVERIFY(session.open());
+    QCOMPARE(session.telnet.endReason(), QTelnetSocket::EndReason::None);
+}
+
+void QTelnetSocketTest::whatCameBeforeTheServerClosedIsHandedOnFirst()
+{
+    Session session;
+    QObject::connect(&session.telnet, &QTelnetSocket::sessionStateChanged, &session.telnet,
+                     [&](QAbstractSocket::SocketState state) {
+                         if (state == QAbstractSocket::UnconnectedState)
+                             session.events
+                                 << QString("unconnected after %1").arg(session.text.size());
+                     });
+    QVERIFY(session.open());
+    const QByteArray last(300 * 1000, 'y');
+    session.server.send(last);
+    session.server.closeClient();
+    QVERIFY(session.isUnconnected());
+    QCOMPARE(session.text.size(), last.size());
+    QCOMPARE(session.events.last(), QString("unconnected after %1").arg(last.size()));
 }
 
 QTEST_GUILESS_MAIN(QTelnetSocketTest)

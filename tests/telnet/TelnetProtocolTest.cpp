@@ -72,12 +72,16 @@ void TelnetProtocolTest::parsesInputIntoTextAnswersAndSignals_data()
     QTest::newRow("CR LF is one LF") << bytes("a\r\nb") << bytes("a\nb") << none;
     QTest::newRow("LF CR is one LF") << bytes("a\n\rb") << bytes("a\nb") << none;
     QTest::newRow("CR CR is one LF") << bytes("a\r\rb") << bytes("a\nb") << none;
-    QTest::newRow("LF LF is one LF") << bytes("a\n\nb") << bytes("a\nb") << none;
-    QTest::newRow("a lone LF joins the words") << bytes("word\nnext") << bytes("wordnext") << none;
+    QTest::newRow("a lone LF ends the line") << bytes("word\nnext") << bytes("word\nnext") << none;
+    QTest::newRow("LF-only lines keep their blank line")
+        << bytes("one\n\ntwo\n") << bytes("one\n\ntwo\n") << none;
+    QTest::newRow("a lone LF before a command ends the line")
+        << bytes("a\n%FF%FFb%FF%F9\n") << bytes("a\n%FFb\n") << none;
     QTest::newRow("a lone CR joins the words") << bytes("word\rnext") << bytes("wordnext") << none;
     QTest::newRow("CR NUL yields NUL") << bytes("a\r%00b") << bytes("a%00b") << none;
     QTest::newRow("NUL in text is kept") << bytes("a%00b%00") << bytes("a%00b%00") << none;
-    QTest::newRow("line ends fold by pairs") << bytes("a\r\n\r\n\nb") << bytes("a\n\nb") << none;
+    QTest::newRow("line ends fold by pairs")
+        << bytes("a\r\n\r\n\n\rb") << bytes("a\n\n\nb") << none;
     QTest::newRow("a line end before IAC IAC is dropped")
         << bytes("a\r%FF%FFb") << bytes("a%FFb") << none;
     QTest::newRow("a trailing lone CR waits") << bytes("prompt\r") << bytes("prompt") << none;

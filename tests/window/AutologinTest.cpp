@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "Bytes.h"
+
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "window/Vexto.h"
@@ -133,13 +135,60 @@ private slots:
         QVERIFY2(nothingMoreArrives(sent), f->server.received().constData());
     }
 
-    void aPromptSplitAcrossTwoReadsIsNotRecognised()
+    void promptsSplitAcrossReadsAreRecognised()
     {
         storeCredentials("Thorin", "pw");
         f = std::make_unique<WindowFixture>();
         QVERIFY(f->connectToServer());
-        f->server.sendChunked("(Spieler) ?", 5, 100);
-        QVERIFY(nothingMoreArrives(QByteArray()));
+        f->server.sendChunked("Name (neuer Spieler) ?", 5, 60);
+        QVERIFY(f->server.waitForReceived("Thorin\r\n"));
+        f->server.sendChunked("Pass\xc3\xa4 Password:", 3, 60);
+        QVERIFY(f->server.waitForReceived("Thorin\r\npw\r\n"));
+        QVERIFY(nothingMoreArrives("Thorin\r\npw\r\n"));
+    }
+
+    void aStoredPasswordThatDoesNotDecryptIsNotSent()
+    {
+        // Made with another installation key: it decrypts to bytes nobody typed.
+        storeCredentials("Thorin", "pw");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "key",
+                                    "00112233445566778899aabbccddeeff");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "pass",
+                                    "abcdefghijklmnopqrstuvwxyz012345"
+                                    "9K3xq0jPw1n2b5mZ7rT4eA==");
+        f = std::make_unique<WindowFixture>();
+        QVERIFY(f->connectToServer());
+        f->server.send("(Spieler) ?");
+        QVERIFY(f->server.waitForReceived("Thorin\r\n"));
+        // The message comes while a character is half received; it stays whole.
+        f->server.send("Password: \xc3");
+        QTRY_VERIFY(f->consoleText().contains("Passwort"));
+        f->server.send("\xa4 Password: ");
+        QTRY_VERIFY(f->consoleText().endsWith("eingeben.\n\xc3\xa4 Password: "));
+        QVERIFY(nothingMoreArrives("Thorin\r\n"));
+        QCOMPARE(f->consoleText().count(
+                     "\n<Vexto> Das gespeicherte Passwort lässt sich nicht lesen; bitte in den "
+                     "Einstellungen (Strg+S) neu eingeben.\n"),
+                 1);
+    }
+
+    void theNameIsLoggedWhileTheServerEchoes()
+    {
+        storeCredentials("Thorin", "geheim");
+        f = std::make_unique<WindowFixture>();
+        f->checkBox("cbLog")->setChecked(true);
+        QVERIFY(f->connectToServer());
+        f->server.send(bytes("%FF%FB%01Name (neuer Spieler) ?"));
+        QVERIFY(f->server.waitForReceived(bytes("%FF%FD%01Thorin\r\n")));
+        f->server.send("Password: ");
+        QVERIFY(f->server.waitForReceived("Thorin\r\ngeheim\r\n"));
+        const QStringList logs = QDir("logs").entryList({"*.log"}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QFile log("logs/" + logs.first());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray content = log.readAll();
+        QVERIFY2(content.contains("Spieler) ?Thorin\n"), content.constData());
+        QVERIFY(!content.contains("geheim"));
     }
 
     void onlyAPlayerDisconnectRearmsTheLogin()

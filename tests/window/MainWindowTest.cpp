@@ -128,21 +128,19 @@ private slots:
         QCOMPARE(f.server.connectionCount(), 2);
     }
 
-    void receivedTextIsCutAtNulAndDecodedAsUtf8()
+    void receivedTextKeepsWhatFollowsANulAndIsDecodedAsUtf8()
     {
         WindowFixture f;
         QVERIFY(f.connectToServer());
         f.server.send("Gr\xc3\xbc\xc3\x9f"
                       "e\r\n");
         QTRY_VERIFY(f.consoleText().endsWith("Grüße\n"));
-        // CR NUL arrives as a NUL byte; the rest of that read is dropped.
-        f.server.send(QByteArray("vorher\r\0nachher", 15));
-        QTRY_VERIFY(f.consoleText().endsWith("vorher"));
-        QTest::qWait(50);
-        QVERIFY(!f.consoleText().contains("nachher"));
-        // A character split between two reads shows as replacement characters.
-        f.server.sendChunked(QByteArray("\r\n\xc3\xa4!"), 3, 100);
-        QTRY_VERIFY(f.consoleText().endsWith(QString("\n") + QChar(0xfffd) + QChar(0xfffd) + "!"));
+        // A bare carriage return (CR NUL) is dropped; the rest of the read is not.
+        f.server.send(QByteArray("vorher\r\0nachher\r\n", 17));
+        QTRY_VERIFY(f.consoleText().endsWith("vorhernachher\n"));
+        // A character split between two reads is one character.
+        f.server.sendChunked(QByteArray("\xc3\xa4!"), 1, 100);
+        QTRY_VERIFY(f.consoleText().endsWith("\nä!"));
     }
 
     void theSessionLogHoldsTextWithoutEscapesFromTheFirstWriteOn()

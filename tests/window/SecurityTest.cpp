@@ -82,19 +82,120 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(server.received(), QByteArray());
         QCOMPARE(f.consoleText().count("TLS-Fehler"), 1);
+        // No plain connection after a certificate that does not verify.
+        QCOMPARE(server.connectionCount(), 1);
+        QVERIFY(!f.consoleText().contains("kein TLS an"));
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "tls_hosts"), QString());
     }
 
-    void aPlainServerIsNeverTalkedToInTheClearWhenTlsIsOn()
+    void aPlainServerIsReachedWithTlsCheckedAndSaysSo_data()
     {
+        QTest::addColumn<QString>("firstAnswer");
+        QTest::newRow("server talks first") << "talks";
+        QTest::newRow("server waits for the client") << "waits";
+        QTest::newRow("server closes at the greeting") << "closes";
+    }
+    void aPlainServerIsReachedWithTlsCheckedAndSaysSo()
+    {
+        QFETCH(QString, firstAnswer);
+        QDir().mkpath("logs");
         WindowFixture f;
+        f.checkBox("cbLog")->setChecked(true);
         connectWithTls(f, f.server.port());
         QVERIFY(f.server.waitForClient());
-        f.server.send("Willkommen (Spieler) ?\r\n");
+        if (firstAnswer == "talks")
+            f.server.send("Willkommen!\r\n");
+        else if (firstAnswer == "closes")
+            f.server.closeClient();
+        // Typed while the connection is not usable yet: neither sent nor logged.
+        f.enterCommand("zufrueh");
+        QTRY_COMPARE_WITH_TIMEOUT(f.server.connectionCount(), 2, 10000);
+        QVERIFY(f.server.waitForClient());
+        QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
+
+        f.server.send("Hallo (Spieler) ?\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("Hallo (Spieler) ?\n"));
+        f.enterCommand("schau");
+        QVERIFY(f.server.waitForReceived("schau\r\n"));
+        QVERIFY(!f.server.received().contains("zufrueh"));
+
+        const QString console = f.consoleText();
+        const QString expected =
+            QString("\n<Vexto> DNS Auflösung 127.0.0.1\n"
+                    "\n<Vexto> Der Server bietet kein TLS an, die Verbindung ist unverschlüsselt.\n"
+                    "\n<Vexto> Verbunden zu 127.0.0.1 127.0.0.1:%1\n"
+                    "Hallo (Spieler) ?\n")
+                .arg(f.server.port());
+        QVERIFY2(console.contains(expected), qPrintable(console.right(400)));
+        QVERIFY(!console.contains("Getrennt"));
+        QVERIFY(!console.contains("Willkommen"));
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "tls_hosts"), QString());
+
+        const QStringList logs = QDir("logs").entryList({"*.log"}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QFile log("logs/" + logs.first());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray content = log.readAll();
+        QVERIFY(content.contains("schau\n"));
+        QVERIFY(!content.contains("zufrueh"));
+    }
+
+    void aHostThatSpokeTlsOnceIsNeverTalkedToInTheClear()
+    {
+        trust(identity.certificate);
+        TlsGameServer server(identity);
+        WindowFixture f;
+        connectWithTls(f, server.port());
+        QVERIFY(server.waitForClient());
+        QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "tls_hosts"),
+                 QString("127.0.0.1:%1").arg(server.port()));
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(server.waitForDisconnect());
+        QTRY_COMPARE(f.connectButton()->text(), QString("Verbinde"));
+
+        // Someone in the path now answers in plain text on the same address.
+        server.setEncrypting(false);
+        server.clearReceived();
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(server.waitForClient());
+        server.send("Willkommen (Spieler) ?\r\n");
         QTRY_VERIFY(f.consoleText().endsWith("\n<Vexto> Getrennt\n"));
-        QVERIFY(f.consoleText().contains("\n<Vexto> TLS-Fehler: der Server spricht kein TLS"));
+        QVERIFY2(f.consoleText().contains(
+                     "\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen und antwortet "
+                     "jetzt ohne; unverschlüsselt nur ohne Haken bei \"TLS\"\n"),
+                 qPrintable(f.consoleText().right(300)));
+        QTest::qWait(300);
+        QCOMPARE(server.connectionCount(), 2);
         QVERIFY(!f.consoleText().contains("Willkommen"));
+        QVERIFY(!f.consoleText().contains("kein TLS an"));
         // Only the TLS greeting went out, never telnet or game text.
-        QVERIFY(!f.server.received().contains("\r\n"));
+        QVERIFY(!server.received().contains("\r\n"));
+
+        // Unchecking "TLS" is the one way to reach it in plain text.
+        f.checkBox("cbTLS")->setChecked(false);
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
+        QCOMPARE(server.connectionCount(), 3);
+    }
+
+    void aFloodOverTlsArrivesWhole()
+    {
+        trust(identity.certificate);
+        TlsGameServer server(identity);
+        WindowFixture f;
+        connectWithTls(f, server.port());
+        QVERIFY(server.waitForClient());
+        QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
+        QByteArray flood;
+        for (int i = 0; flood.size() < 1024 * 1024; ++i)
+            flood += "Zeile " + QByteArray::number(i) + " \xc3\xa4\xc3\xb6\xc3\xbc\r\n";
+        server.send(flood + "Ende der Flut\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().endsWith("\nEnde der Flut\n"), 60000);
+        QVERIFY(f.consoleText().contains("Zeile 0 äöü\n"));
+        server.closeClient();
+        QTRY_VERIFY(f.consoleText().endsWith("\n<Vexto> Getrennt\n"));
+        QVERIFY(f.consoleText().contains("\nEnde der Flut\n\n<Vexto> Trenne Verbindung\n"));
     }
 
     void whileTheServerEchoesTheInputIsMaskedAndForgotten()
