@@ -66,11 +66,7 @@ private slots:
         QVERIFY(nothingMoreArrives("Thorin\r\ngeheim \xc3\xa4\r\n"));
         QVERIFY(!f->consoleText().contains("geheim"));
 
-        const QStringList logs = QDir("logs").entryList({"*.log"}, QDir::Files);
-        QCOMPARE(logs.size(), 1);
-        QFile log("logs/" + logs.first());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray content = log.readAll();
+        const QByteArray content = WindowFixture::soleSessionLog();
         QVERIFY(content.contains("Spieler) ?Thorin\n"));
         QVERIFY(!content.contains("geheim"));
     }
@@ -182,11 +178,7 @@ private slots:
         QVERIFY(f->server.waitForReceived(bytes("%FF%FD%01Thorin\r\n")));
         f->server.send("Password: ");
         QVERIFY(f->server.waitForReceived("Thorin\r\ngeheim\r\n"));
-        const QStringList logs = QDir("logs").entryList({"*.log"}, QDir::Files);
-        QCOMPARE(logs.size(), 1);
-        QFile log("logs/" + logs.first());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray content = log.readAll();
+        const QByteArray content = WindowFixture::soleSessionLog();
         QVERIFY2(content.contains("Spieler) ?Thorin\n"), content.constData());
         QVERIFY(!content.contains("geheim"));
     }

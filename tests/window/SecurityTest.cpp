@@ -131,11 +131,7 @@ private slots:
         QVERIFY(!console.contains("Willkommen"));
         QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "tls_hosts"), QString());
 
-        const QStringList logs = QDir("logs").entryList({"*.log"}, QDir::Files);
-        QCOMPARE(logs.size(), 1);
-        QFile log("logs/" + logs.first());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray content = log.readAll();
+        const QByteArray content = WindowFixture::soleSessionLog();
         QVERIFY(content.contains("schau\n"));
         QVERIFY(!content.contains("zufrueh"));
     }
@@ -221,11 +217,7 @@ private slots:
         QVERIFY(f.server.waitForReceived("schau\r\n"));
         QCOMPARE(f.commandBox()->count(), 1);
 
-        const QStringList logs = QDir("logs").entryList({"*.log"}, QDir::Files);
-        QCOMPARE(logs.size(), 1);
-        QFile log("logs/" + logs.first());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray content = log.readAll();
+        const QByteArray content = WindowFixture::soleSessionLog();
         QVERIFY(content.contains("schau\n"));
         QVERIFY(!content.contains("geheim"));
     }

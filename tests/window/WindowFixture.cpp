@@ -118,3 +118,15 @@ void WindowFixture::enterCommand(const QString& line)
     typeText(commandBox(), line);
     QTest::keyClick(commandBox(), Qt::Key_Return);
 }
+
+QByteArray WindowFixture::soleSessionLog()
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/logs/");
+    const QStringList logs = QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files);
+    if (logs.size() != 1) {
+        qWarning("expected one session log, found %d", int(logs.size()));
+        return QByteArray();
+    }
+    QFile log(folder + logs.first());
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}

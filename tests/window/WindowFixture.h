@@ -36,6 +36,9 @@ public:
     static void freshWorkspace();
     static void writeSetting(const char* group, const QString& key, const QString& value);
     static QString readSetting(const char* group, const QString& key);
+    // What the one session log below logs/ holds; empty, with a warning, unless there is exactly
+    // one.
+    static QByteArray soleSessionLog();
 
     Vexto& window() { return *mainWindow; }
     template <class T> T* child(const char* name) const;
