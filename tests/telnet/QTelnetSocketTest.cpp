@@ -193,36 +193,36 @@ void QTelnetSocketTest::aLargeBurstArrivesInReadsOfAtMost1500Bytes()
 void QTelnetSocketTest::aFloodIsReadInSlicesThatLeaveTheEventLoopRunning()
 {
     // A receiver as slow as a console that lays out every chunk: whoever drains a buffer of
-    // many chunks in one go blocks the loop for their sum.
+    // many chunks in one go blocks the loop for their sum. Counted in chunks between two turns
+    // of the event loop, not in milliseconds, so a loaded machine cannot make it fail.
     constexpr qint64 costPerChunkNs = 2 * 1000 * 1000;
     constexpr int floodSize = 1 << 20;
-    constexpr qint64 generousBlockMs = 40;
+    constexpr int generousChunksPerTurn = 8;
     Session session;
     QVERIFY(session.open());
     qint64 mostBuffered = 0;
+    int chunksThisTurn = 0;
+    int mostChunksPerTurn = 0;
     QObject::connect(&session.telnet, &QTelnetSocket::newData, &session.telnet, [&] {
         mostBuffered = qMax(mostBuffered, session.telnet.bytesAvailable());
+        mostChunksPerTurn = qMax(mostChunksPerTurn, ++chunksThisTurn);
         QElapsedTimer busy;
         busy.start();
         while (busy.nsecsElapsed() < costPerChunkNs) {
         }
     });
-    QElapsedTimer sinceTick;
-    qint64 longestBlockMs = 0;
     QTimer ticker;
     ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestBlockMs = qMax(longestBlockMs, sinceTick.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { chunksThisTurn = 0; });
 
     const QByteArray flood(floodSize, 'x');
     session.server.send(flood);
-    sinceTick.start();
     ticker.start();
     QVERIFY(QTest::qWaitFor([&] { return session.text.size() == floodSize; }, 60000));
     ticker.stop();
     QVERIFY(session.text == flood);
-    QVERIFY2(longestBlockMs <= generousBlockMs,
-             qPrintable(QString("event loop blocked for %1 ms").arg(longestBlockMs)));
+    QVERIFY2(mostChunksPerTurn <= generousChunksPerTurn,
+             qPrintable(QString("%1 chunks in one turn of the event loop").arg(mostChunksPerTurn)));
     // The rest of the flood waited in the server, held back by TCP. The TLS socket and the TCP
     // connection below it buffer up to the limit each.
     QVERIFY2(mostBuffered <= 2 * QTelnetSocket::readBufferLimit,
