@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QLineEdit>
@@ -287,24 +286,26 @@ private slots:
 
     void aCommandTypedDuringAFloodLeavesAtOnce()
     {
-        constexpr int generousMs = 500;
         WindowFixture f;
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
         QVERIFY(f.connectToServer());
         QByteArray flood;
-        for (int i = 0; flood.size() < 4 * 1024 * 1024; ++i)
-            flood += "\x1b[1;3" + QByteArray::number(i % 8) + "mZeile " + QByteArray::number(i) +
+        int lines = 0;
+        for (; flood.size() < 4 * 1024 * 1024; ++lines)
+            flood += "\x1b[1;3" + QByteArray::number(lines % 8) + "mZeile " +
+                     QByteArray::number(lines) +
                      "\x1b[0m mit Text, der \xc3\xbc"
                      "ber den Bildschirm l\xc3\xa4uft.\r\n";
+        const QString lastLine = QString("Zeile %1 ").arg(lines - 1);
         f.server.send(flood);
         QTest::qWait(300);
-        QVERIFY2(!f.consoleText().contains("Zeile 50000 "), "the flood is over already");
-        QElapsedTimer typed;
-        typed.start();
+        QVERIFY2(!f.consoleText().contains(lastLine), "the flood is over already");
         f.enterCommand("schau");
         QVERIFY(f.server.waitForReceived("schau\r\n"));
-        QVERIFY2(typed.elapsed() <= generousMs,
-                 qPrintable(QString("the command took %1 ms").arg(typed.elapsed())));
+        // Measured in text, not time: the command was on the wire while most of the flood
+        // still waited to be shown.
+        QVERIFY2(!f.consoleText().contains(lastLine), "the command waited for the flood");
+        QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().contains(lastLine), 60000);
     }
 
     void lfOnlyTextGivesOneParagraphPerLine()
