@@ -2,8 +2,7 @@
 
 ReadbackKey readbackKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (modifiers & Qt::KeypadModifier)
-        return ReadbackKey::None;
+    // Keypad keys carry the keypad modifier, so none of them matches.
     const Qt::KeyboardModifiers held = modifiers & ~Qt::ShiftModifier;
     switch (key) {
     case Qt::Key_PageUp:
