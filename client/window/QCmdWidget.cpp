@@ -1,5 +1,7 @@
 #include "window/QCmdWidget.h"
 
+#include "window/ReadbackKeys.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -29,6 +31,11 @@ bool QCmdWidget::eventFilter(QObject* watched, QEvent* event)
 
 void QCmdWidget::keyPressEvent(QKeyEvent* event)
 {
+    if (readbackKey(event->key(), event->modifiers()) != ReadbackKey::None) {
+        // Travels on to the window, which scrolls the console instead of the history.
+        event->ignore();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_F4:
         // Travels on to the window, where F4 runs free button 4.

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTextStream>
 
@@ -563,12 +564,39 @@ void Vexto::keyPressEvent(QKeyEvent* event)
     else if (key >= Qt::Key_F1 && key <= Qt::Key_F10)
         runFreeButton(key - Qt::Key_F1 + 1);
 
+    const ReadbackKey readback = readbackKey(key, event->modifiers());
+    if (readback != ReadbackKey::None) {
+        readBack(readback);
+        return;
+    }
     const QString direction = keypadDirection(key, event->modifiers());
     if (!direction.isEmpty()) {
         sendCommand(direction);
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+// The console follows new text again once the view is back at the bottom, whichever way.
+void Vexto::readBack(ReadbackKey key)
+{
+    QScrollBar* bar = ui->txtConsole->verticalScrollBar();
+    switch (key) {
+    case ReadbackKey::PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case ReadbackKey::PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case ReadbackKey::Start:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case ReadbackKey::End:
+        scrollToBottom();
+        break;
+    case ReadbackKey::None:
+        break;
+    }
 }
 
 void Vexto::handleNumPadEvent(QKeyEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "window/IncomingText.h"
+#include "window/ReadbackKeys.h"
 
 #include <QAbstractSocket>
 #include <QMainWindow>
@@ -84,6 +85,7 @@ private:
     void sendCommand(const QString& cmd, WhileEchoing echoing = WhileEchoing::KeepOutOfLog);
     void focusNewestHistory();
     void focusOldestHistory();
+    void readBack(ReadbackKey key);
     void runFreeButton(int n);
     void printHelp(const QString& text);
     void updateButtonCaptions();
