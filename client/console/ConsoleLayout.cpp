@@ -625,12 +625,18 @@ void ConsoleLayout::drawBlock(QPainter* painter, const PaintContext& context,
     if (block.textList()) {
         drawListMarker(painter, block, *layout, origin);
     }
-    layout->draw(painter, origin, selectionsIn(block, *layout, context), context.clip);
+    // A text layout draws nothing that lies more than 2^23 pixels down from where the painter
+    // starts, which a long session passes: the painter moves to the paragraph instead.
+    painter->save();
+    painter->translate(origin);
+    const QRectF clip = context.clip.isValid() ? context.clip.translated(-origin) : QRectF();
+    layout->draw(painter, QPointF(), selectionsIn(block, *layout, context), clip);
     const int cursor = context.cursorPosition - block.position();
     if (cursor >= 0 && cursor < block.length()) {
         const QVariant width = property("cursorWidth");
-        layout->drawCursor(painter, origin, cursor, width.isValid() ? width.toInt() : 1);
+        layout->drawCursor(painter, QPointF(), cursor, width.isValid() ? width.toInt() : 1);
     }
+    painter->restore();
     if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
         const qreal ruleWidth =
             format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)

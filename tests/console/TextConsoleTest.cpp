@@ -52,6 +52,19 @@ protected:
     }
 };
 
+// Pixels of the area in a clearly red shade, as text in SGR 31 is drawn.
+int redPixelsIn(const QImage& image, const QRect& area)
+{
+    int red = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            red += pixel.red() > 2 * std::max(pixel.green(), pixel.blue()) + 32 ? 1 : 0;
+        }
+    }
+    return red;
+}
+
 } // namespace
 
 class TextConsoleTest : public QObject
@@ -70,6 +83,7 @@ private slots:
     void paragraphsTakeTheDirectionOfTheirFirstStrongLetter();
     void everyWriterAppendsAtTheEndAfterALinkClick();
     void aFloodIsRepaintedAtTheDisplaysPaceALoneLineAtOnce();
+    void textFarDownALongSessionIsDrawn();
 
 private:
     QPoint pointInText(int line) const;
@@ -357,4 +371,32 @@ void TextConsoleTest::aFloodIsRepaintedAtTheDisplaysPaceALoneLineAtOnce()
     const QImage shown = console.screen()->grabWindow(parent->winId()).toImage();
     console.viewport()->repaint();
     QCOMPARE(shown, console.screen()->grabWindow(parent->winId()).toImage());
+}
+
+// A flood of about 400,000 lines takes the end of the document more than 2^23 pixels down; one
+// paragraph with a margin that high stands for it. The last line must still reach the screen.
+void TextConsoleTest::textFarDownALongSessionIsDrawn()
+{
+    QTextConsole& console = *this->console;
+    constexpr qreal floodHeight = 9000000;
+    QTextCursor cursor(console.document());
+    cursor.movePosition(QTextCursor::End);
+    QTextBlockFormat farDown;
+    farDown.setTopMargin(floodHeight);
+    cursor.insertBlock(farDown);
+    cursor.insertBlock(QTextBlockFormat());
+    console.appendAnsiText(QStringLiteral("Der Wächter grüßt\n\x1b[31mGetrennt"));
+    console.showEnd();
+    QScrollBar* bar = console.verticalScrollBar();
+    QVERIFY(bar->value() > floodHeight);
+
+    const QRect lastLine = console.document()
+                               ->documentLayout()
+                               ->blockBoundingRect(console.document()->lastBlock())
+                               .translated(0, -bar->value())
+                               .toRect() &
+                           console.viewport()->rect();
+    QVERIFY(!lastLine.isEmpty());
+    const QRect onScreen(console.viewport()->mapTo(parent, lastLine.topLeft()), lastLine.size());
+    QTRY_VERIFY(redPixelsIn(console.screen()->grabWindow(parent->winId()).toImage(), onScreen) > 0);
 }
