@@ -28,6 +28,8 @@ constexpr qreal bulletToXHeight = 1.2;
 // Fonts met in one document: the console's, its zoom steps, and a few from the news.
 constexpr std::size_t advanceTableLimit = 16;
 constexpr qreal fixedPointScale = 64;
+// Of a line's height, more than any glyph's ink reaches past its advance.
+constexpr qreal overhangAllowance = 0.5;
 
 QVector<QTextLayout::FormatRange> fragmentFormats(const QTextBlock& block)
 {
@@ -238,7 +240,13 @@ ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpo
             std::max(laidOut.widestLine, left + right + textIndent + line.naturalTextWidth());
     }
     layout->endLayout();
-    laidOut.oneLineWidth = layout->lineCount() <= 1 ? float(laidOut.widestLine) : -1.0f;
+    laidOut.oneLineWidth = -1.0f;
+    if (layout->lineCount() <= 1) {
+        // The ink of the last glyph may reach past the line's advance and break it at a
+        // narrower width; room for it keeps the paragraph from being taken for one line then.
+        const QFontMetricsF metrics(block.charFormat().font());
+        laidOut.oneLineWidth = float(laidOut.widestLine + metrics.height() * overhangAllowance);
+    }
     return laidOut;
 }
 
@@ -256,8 +264,9 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block)
     }
     qreal height = 0;
     float oneLineWidth = 0;
-    if (measureOneLine(block, &height, &oneLineWidth)) {
-        widest = std::max<double>(widest, oneLineWidth);
+    qreal naturalWidth = 0;
+    if (measureOneLine(block, &height, &oneLineWidth, &naturalWidth)) {
+        widest = std::max<double>(widest, naturalWidth);
     } else {
         const LaidOut laidOut = layoutBlock(block, Purpose::Measuring);
         height = laidOut.height;
@@ -269,7 +278,8 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block)
 
 // Most game output is one line of Latin text in one font: its width is the sum of its
 // characters' advances, and no layout is needed to know that it fits.
-bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth)
+bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
+                                   qreal* naturalWidth)
 {
     QFont font;
     bool first = true;
@@ -304,11 +314,14 @@ bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float
     const QTextBlockFormat format = block.blockFormat();
     const qreal margins = format.leftMargin() + format.rightMargin() + blockIndent(block, format) +
                           format.textIndent();
-    if (setup.pageWidth >= 0 && textWidth >= qRound((contentWidth() - margins) * fixedPointScale)) {
+    const qint64 neededWidth = textWidth + table->overhang();
+    if (setup.pageWidth >= 0 &&
+        neededWidth >= qRound((contentWidth() - margins) * fixedPointScale)) {
         return false;
     }
     *height = std::max(format.lineHeight(table->lineSpacing(), scaling()), table->lineHeight());
-    *oneLineWidth = float(margins + textWidth / fixedPointScale);
+    *oneLineWidth = float(margins + neededWidth / fixedPointScale);
+    *naturalWidth = margins + textWidth / fixedPointScale;
     return true;
 }
 
@@ -404,7 +417,7 @@ void ConsoleLayout::reflow()
         double extent = bottoms[number] - previousBottom;
         previousBottom = bottoms[number];
         const float oneLineWidth = oneLineWidths[number];
-        if (oneLineWidth >= 0 && oneLineWidth <= width) {
+        if (oneLineWidth >= 0 && oneLineWidth < width) {
             widest = std::max<double>(widest, oneLineWidth);
         } else {
             const Measured measured = measure(block);

@@ -83,7 +83,8 @@ private:
 
     LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
     Measured measure(const QTextBlock& block);
-    bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth);
+    bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
+                        qreal* naturalWidth);
     const AdvanceTable* advanceTable(const QFont& font);
     qreal scaling() const;
     QTextLayout* cachedLayout(const QTextBlock& block) const;
@@ -105,7 +106,8 @@ private:
     Setup setup;
     // Bottom of every paragraph below the top of the frame's content, margins included.
     std::vector<double> bottoms;
-    // Width a paragraph needs to stay on one line; negative when it takes more than one.
+    // Width a paragraph needs to stay on one line, ink included; negative when it takes more
+    // than one.
     std::vector<float> oneLineWidths;
     double widest = 0;
     std::vector<std::unique_ptr<AdvanceTable>> advanceTables;

@@ -1,6 +1,8 @@
+#include "console/ConsoleLayout.h"
 #include "console/QTextConsole.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -78,6 +80,47 @@ QImage coatOfArms()
     return image;
 }
 
+// The console's own font as the main window sets it up.
+QFont consoleFont(qreal pointSize)
+{
+    QFont font(QStringLiteral("Consolas"), 13, 1, false);
+    font.setPointSizeF(pointSize);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    return font;
+}
+
+// Lines of one length that end in glyphs whose ink reaches past their advance, and a few
+// that do not; each also once with a space after it.
+QString glyphsAtTheBreak()
+{
+    const QString stem = QStringLiteral("Der Drache faucht über die Brücke ");
+    QString text;
+    for (const QChar last : QStringLiteral("wkKRWXYA_fy.m")) {
+        text += stem + last + QLatin1Char('\n');
+        text += stem.mid(1) + last + QStringLiteral(" \n");
+    }
+    text += stem.trimmed();
+    return text;
+}
+
+void compareParagraphs(QTextDocument& own, QTextDocument& reference, const QString& where)
+{
+    QTextBlock expected = reference.firstBlock();
+    for (QTextBlock block = own.firstBlock(); block.isValid();
+         block = block.next(), expected = expected.next()) {
+        const QRectF ours = own.documentLayout()->blockBoundingRect(block);
+        const QRectF theirs = reference.documentLayout()->blockBoundingRect(expected);
+        QVERIFY2(ours.top() == theirs.top() && ours.height() == theirs.height(),
+                 qPrintable(QStringLiteral("%1, \"%2\": height %3 at %4 instead of %5 at %6")
+                                .arg(where, block.text())
+                                .arg(ours.height())
+                                .arg(ours.top())
+                                .arg(theirs.height())
+                                .arg(theirs.top())));
+    }
+}
+
 const QUrl coatOfArmsName(QStringLiteral("wappen.png"));
 
 const char* const listsHtml =
@@ -100,6 +143,7 @@ private slots:
     void cleanup();
     void laysOutAsTheToolkitDoes_data();
     void laysOutAsTheToolkitDoes();
+    void breaksLinesAsTheToolkitDoesAtEveryZoomStep();
 
 private:
     void compareWithReference(Content content, const char* step);
@@ -209,6 +253,50 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
                                         "um im schmalen Fenster umzubrechen\n"));
     }
     compareWithReference(content, "edited in the middle");
+}
+
+// The width of a line that just fits is the sum of its advances plus the ink of its last glyph
+// that reaches past its advance. Swept over every zoom step a player reaches with the wheel
+// and over every width around the break, measured fresh and reflowed from another width.
+void ConsoleLayoutTest::breaksLinesAsTheToolkitDoesAtEveryZoomStep()
+{
+    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf")) >= 0);
+    const QString text = glyphsAtTheBreak();
+    constexpr int smallestStep = 1;
+    constexpr int largestStep = 48;
+    constexpr int widthsAround = 3;
+    for (int size = smallestStep; size <= largestStep; ++size) {
+        const QFont font = consoleFont(size);
+        const qreal lineWidth = QFontMetricsF(font).horizontalAdvance(
+            QStringLiteral("Der Drache faucht über die Brücke w"));
+        const int from = qFloor(lineWidth) - widthsAround;
+        const int to = qCeil(lineWidth) + widthsAround;
+
+        QTextDocument reflowed;
+        reflowed.setDocumentLayout(new ConsoleLayout(&reflowed));
+        reflowed.setDefaultFont(font);
+        reflowed.setDocumentMargin(0);
+        reflowed.setTextWidth(to + widthsAround);
+        reflowed.setPlainText(text);
+        for (int width = from; width <= to; ++width) {
+            QTextDocument reference;
+            QTextDocument fresh;
+            fresh.setDocumentLayout(new ConsoleLayout(&fresh));
+            for (QTextDocument* document : {&reference, &fresh}) {
+                document->setDefaultFont(font);
+                document->setDocumentMargin(0);
+                document->setTextWidth(width);
+                document->setPlainText(text);
+            }
+            reflowed.setTextWidth(width);
+            const QString where = QStringLiteral("%1 pt, %2 px").arg(size).arg(width);
+            compareParagraphs(fresh, reference, where + QStringLiteral(" measured"));
+            compareParagraphs(reflowed, reference, where + QStringLiteral(" reflowed"));
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+    }
 }
 
 void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
