@@ -28,6 +28,14 @@ constexpr qreal bulletToXHeight = 1.2;
 // Fonts met in one document: the console's, its zoom steps, and a few from the news.
 constexpr std::size_t advanceTableLimit = 16;
 constexpr qreal fixedPointScale = 64;
+// Paragraphs this long are laid out in pieces of about this many characters, and drawn in runs
+// of this many lines.
+constexpr int longParagraphLength = 4096;
+constexpr int pieceLength = 4096;
+constexpr int segmentLines = 64;
+constexpr int segmentCacheCount = 64;
+// A fragment much longer than what is asked of it is read character by character.
+constexpr int fragmentCopyFactor = 4;
 // Of a line's height, more than any glyph's ink reaches past its advance.
 constexpr qreal overhangAllowance = 0.5;
 
@@ -109,14 +117,15 @@ qreal blockIndent(const QTextBlock& block, const QTextBlockFormat& format)
     return indent * block.document()->indentWidth();
 }
 
-// Selections of the paint context that touch the block, relative to its start.
+// Selections of the paint context that touch the layout of the block's text from
+// `pieceStart` on, relative to that.
 QVector<QTextLayout::FormatRange>
 selectionsIn(const QTextBlock& block, const QTextLayout& layout,
-             const QAbstractTextDocumentLayout::PaintContext& context)
+             const QAbstractTextDocumentLayout::PaintContext& context, int pieceStart)
 {
     QVector<QTextLayout::FormatRange> ranges;
-    const int start = block.position();
-    const int length = block.length();
+    const int start = block.position() + pieceStart;
+    const int length = block.length() - pieceStart;
     for (const QAbstractTextDocumentLayout::Selection& selection : context.selections) {
         const int from = selection.cursor.selectionStart() - start;
         const int to = selection.cursor.selectionEnd() - start;
@@ -145,7 +154,7 @@ bool ConsoleLayout::Setup::sameApartFromWidth(const Setup& other) const
 }
 
 ConsoleLayout::ConsoleLayout(QTextDocument* document)
-    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount)
+    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount), segments(segmentCacheCount)
 {
     registerHandler(QTextFormat::ImageObject, new ConsoleImageHandler(this));
 }
@@ -200,7 +209,28 @@ ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpo
         laidOut.layout = laidOut.owned.get();
     }
     QTextLayout* layout = laidOut.layout;
+    const LinedUp lined = breakIntoLines(layout, block, true, purpose);
+    laidOut.height = lined.height;
+    laidOut.widestLine = lined.widestLine;
+    laidOut.oneLineWidth = -1.0f;
+    if (layout->lineCount() <= 1) {
+        // The ink of the last glyph may reach past the line's advance and break it at a
+        // narrower width; room for it keeps the paragraph from being taken for one line then.
+        const QFontMetricsF metrics(block.charFormat().font());
+        laidOut.oneLineWidth = float(laidOut.widestLine + metrics.height() * overhangAllowance);
+    }
+    return laidOut;
+}
 
+// Breaks the layout's text into lines as the paragraph's own would be, from the top of the
+// layout down; a piece from the middle of a paragraph has no first line of its own.
+ConsoleLayout::LinedUp ConsoleLayout::breakIntoLines(QTextLayout* layout, const QTextBlock& block,
+                                                     bool paragraphStart, Purpose purpose) const
+{
+    const QTextBlockFormat format = block.blockFormat();
+    const bool drawing = purpose == Purpose::Drawing;
+    laidOutCharacters += layout->text().size();
+    LinedUp lined;
     const Qt::LayoutDirection direction = block.textDirection();
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(direction);
@@ -221,7 +251,7 @@ ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpo
 
     qreal y = 0;
     layout->beginLayout();
-    for (bool first = true;; first = false) {
+    for (bool first = paragraphStart;; first = false) {
         QTextLine line = layout->createLine();
         if (!line.isValid()) {
             break;
@@ -233,21 +263,14 @@ ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpo
         line.setPosition(QPointF(setup.frame.left() + left + (rightToLeft ? 0 : textIndent), y));
         // Lines follow each other at their rounded spacing; the last one reaches down to its
         // full height.
-        laidOut.height = y + line.height();
+        lined.height = y + line.height();
         y += format.lineHeight(lineSpacing(line), scaling());
-        laidOut.height = std::max(laidOut.height, y);
-        laidOut.widestLine =
-            std::max(laidOut.widestLine, left + right + textIndent + line.naturalTextWidth());
+        lined.height = std::max(lined.height, y);
+        lined.widestLine =
+            std::max(lined.widestLine, left + right + textIndent + line.naturalTextWidth());
     }
     layout->endLayout();
-    laidOut.oneLineWidth = -1.0f;
-    if (layout->lineCount() <= 1) {
-        // The ink of the last glyph may reach past the line's advance and break it at a
-        // narrower width; room for it keeps the paragraph from being taken for one line then.
-        const QFontMetricsF metrics(block.charFormat().font());
-        laidOut.oneLineWidth = float(laidOut.widestLine + metrics.height() * overhangAllowance);
-    }
-    return laidOut;
+    return lined;
 }
 
 qreal ConsoleLayout::gapBefore(const QTextBlock& block) const
@@ -257,10 +280,28 @@ qreal ConsoleLayout::gapBefore(const QTextBlock& block) const
     return previous.isValid() ? qMax(top, previous.blockFormat().bottomMargin()) : top;
 }
 
-ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block)
+ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unchangedUpTo)
 {
     if (!block.isVisible()) {
         return {0, 0};
+    }
+    const int number = block.blockNumber();
+    if (laidOutInPieces(block)) {
+        LongParagraph paragraph;
+        const auto known = longParagraphs.find(number);
+        if (known != longParagraphs.end() && unchangedUpTo >= known->second.starts.back()) {
+            paragraph = std::move(known->second);
+        }
+        qreal widestLine = 0;
+        if (extend(block, paragraph, &widestLine)) {
+            widest = std::max<double>(widest, widestLine);
+            const double height = paragraph.height;
+            longParagraphs[number] = std::move(paragraph);
+            return {gapBefore(block) + height, -1.0f};
+        }
+    }
+    if (!longParagraphs.empty()) {
+        longParagraphs.erase(number);
     }
     qreal height = 0;
     float oneLineWidth = 0;
@@ -274,6 +315,150 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block)
         widest = std::max<double>(widest, laidOut.widestLine);
     }
     return {gapBefore(block) + height, oneLineWidth};
+}
+
+bool ConsoleLayout::laidOutInPieces(const QTextBlock& block) const
+{
+    return block.length() > longParagraphLength && setup.pageWidth >= 0 &&
+           !block.blockFormat().nonBreakableLines();
+}
+
+// A line breaks where the text from its start says, whatever follows the next break: so
+// laying out from the start of the last line on finds the same lines as the whole paragraph.
+// A piece that ends before the paragraph does may cut its last line short; that line is laid
+// out again with the next piece.
+bool ConsoleLayout::extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine)
+{
+    const int length = block.length() - 1;
+    int piece = pieceLength;
+    for (;;) {
+        const int from = paragraph.starts.back();
+        const double top = paragraph.tops.back();
+        const int to = std::min(length, from + piece);
+        const TextPiece text = pieceOf(block, from, to, Purpose::Measuring);
+        if (text.holdsObjects) {
+            return false;
+        }
+        QTextLayout layout(text.text, setup.font, paintDevice());
+        layout.setFormats(text.formats);
+        const LinedUp lined = breakIntoLines(&layout, block, from == 0, Purpose::Measuring);
+        *widestLine = std::max(*widestLine, lined.widestLine);
+        const bool complete = to == length;
+        const int lines = layout.lineCount();
+        if (!complete && lines < 2) {
+            piece *= 2;
+            continue;
+        }
+        paragraph.starts.pop_back();
+        paragraph.tops.pop_back();
+        for (int i = 0; i < lines; ++i) {
+            const QTextLine line = layout.lineAt(i);
+            paragraph.starts.push_back(from + line.textStart());
+            paragraph.tops.push_back(top + line.y());
+        }
+        if (complete) {
+            paragraph.height = top + lined.height;
+            return true;
+        }
+        piece = pieceLength;
+    }
+}
+
+ConsoleLayout::TextPiece ConsoleLayout::pieceOf(const QTextBlock& block, int from, int to,
+                                                Purpose purpose) const
+{
+    // The fragments that hold the piece, walked to from the nearer end of the paragraph:
+    // what is appended is found among the last few.
+    struct Held
+    {
+        QTextFragment fragment;
+        int start;
+    };
+    std::vector<Held> held;
+    const int length = block.length() - 1;
+    if (length - to < from) {
+        int end = length;
+        for (QTextBlock::iterator it = block.end(); it != block.begin() && end > from;) {
+            --it;
+            const QTextFragment fragment = it.fragment();
+            end -= fragment.length();
+            if (end < to) {
+                held.push_back({fragment, end});
+            }
+        }
+        std::reverse(held.begin(), held.end());
+    } else {
+        int start = 0;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd() && start < to; ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (start + fragment.length() > from) {
+                held.push_back({fragment, start});
+            }
+            start += fragment.length();
+        }
+    }
+
+    TextPiece piece;
+    piece.text.reserve(to - from);
+    const int position = block.position();
+    bool extendable = false;
+    for (const Held& each : held) {
+        const int begin = std::max(from, each.start);
+        const int end = std::min(to, each.start + each.fragment.length());
+        if (each.fragment.length() <= fragmentCopyFactor * (end - begin)) {
+            piece.text += each.fragment.text().midRef(begin - each.start, end - begin);
+        } else {
+            for (int at = begin; at < end; ++at) {
+                piece.text += document()->characterAt(position + at);
+            }
+        }
+        QTextCharFormat format = each.fragment.charFormat();
+        if (format.objectType() != QTextFormat::NoObject) {
+            piece.holdsObjects = true;
+        }
+        const int pieceFrom = begin - from;
+        if (purpose == Purpose::Drawing) {
+            const QFont font = format.font();
+            format.clearProperty(QTextFormat::FontSizeAdjustment);
+            format.setFont(font);
+            piece.formats.append({pieceFrom, end - begin, format});
+        } else if (format.hasProperty(QTextFormat::TextVerticalAlignment)) {
+            piece.formats.append({pieceFrom, end - begin, format});
+            extendable = false;
+        } else {
+            const QFont font = sizingFont(format);
+            if (extendable && piece.formats.last().format.font() == font) {
+                piece.formats.last().length += end - begin;
+            } else {
+                QTextCharFormat sized;
+                sized.setFont(font);
+                piece.formats.append({pieceFrom, end - begin, sized});
+                extendable = true;
+            }
+        }
+    }
+    return piece;
+}
+
+// The lines of one run of a long paragraph, placed below the run's first line.
+QTextLayout* ConsoleLayout::segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
+                                          int segment) const
+{
+    const qint64 key = (qint64(block.blockNumber()) << 32) | segment;
+    if (QTextLayout* layout = segments.object(key)) {
+        return layout;
+    }
+    const int firstLine = segment * segmentLines;
+    const int endLine = firstLine + segmentLines;
+    const int from = paragraph.starts[firstLine];
+    const int to =
+        endLine < int(paragraph.starts.size()) ? paragraph.starts[endLine] : block.length() - 1;
+    const TextPiece piece = pieceOf(block, from, to, Purpose::Drawing);
+    auto* layout = new QTextLayout(piece.text, setup.font, paintDevice());
+    layout->setFormats(piece.formats);
+    breakIntoLines(layout, block, firstLine == 0, Purpose::Drawing);
+    segments.insert(key, layout);
+    return layout;
 }
 
 // Most game output is one line of Latin text in one font: its width is the sum of its
@@ -382,6 +567,12 @@ void ConsoleLayout::forgetLayoutsFrom(int blockNumber)
         }
     }
     highestCached = std::min(highestCached, blockNumber - 1);
+    const QList<qint64> runs = segments.keys();
+    for (const qint64 run : runs) {
+        if (run >> 32 >= blockNumber) {
+            segments.remove(run);
+        }
+    }
     for (auto it = laidOutOwnLayouts.begin(); it != laidOutOwnLayouts.end();) {
         it = *it >= blockNumber ? laidOutOwnLayouts.erase(it) : std::next(it);
     }
@@ -390,6 +581,7 @@ void ConsoleLayout::forgetLayoutsFrom(int blockNumber)
 void ConsoleLayout::measureAll()
 {
     forgetLayoutsFrom(0);
+    longParagraphs.clear();
     widest = 0;
     const int count = document()->blockCount();
     bottoms.assign(count, 0);
@@ -408,6 +600,7 @@ void ConsoleLayout::measureAll()
 void ConsoleLayout::reflow()
 {
     forgetLayoutsFrom(0);
+    longParagraphs.clear();
     widest = 0;
     const qreal width = contentWidth();
     double bottom = 0;
@@ -430,7 +623,7 @@ void ConsoleLayout::reflow()
 }
 
 // Paragraphs first … last are new or changed; those after them are as they were.
-void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last)
+void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo)
 {
     const int previousBlockCount = int(bottoms.size());
     const int firstBlock = first.blockNumber();
@@ -440,6 +633,16 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     const double top = firstBlock > 0 ? bottoms[firstBlock - 1] : 0;
     const double oldBottom = lastOld >= firstBlock ? bottoms[lastOld] : top;
     forgetLayoutsFrom(firstBlock);
+    // Only the first paragraph keeps text it had; the others of the range are new, and those
+    // after it move by the paragraphs added.
+    std::map<int, LongParagraph> moved;
+    for (auto it = longParagraphs.lower_bound(firstBlock + 1); it != longParagraphs.end();) {
+        if (it->first > lastOld) {
+            moved.emplace(it->first + added, std::move(it->second));
+        }
+        it = longParagraphs.erase(it);
+    }
+    longParagraphs.merge(moved);
 
     std::vector<double> freshBottoms;
     std::vector<float> freshWidths;
@@ -447,7 +650,7 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     QTextBlock block = first;
     for (int number = firstBlock; number <= lastBlock && block.isValid();
          ++number, block = block.next()) {
-        const Measured measured = measure(block);
+        const Measured measured = measure(block, number == firstBlock ? unchangedUpTo : 0);
         bottom += measured.extent;
         freshBottoms.push_back(bottom);
         freshWidths.push_back(measured.oneLineWidth);
@@ -493,7 +696,7 @@ void ConsoleLayout::documentChanged(int from, int, int charsAdded)
             last = last.next();
         }
         firstChanged = first.blockNumber();
-        measureRange(first, last);
+        measureRange(first, last, from - first.position());
     }
     if (int(bottoms.size()) != count) {
         measureAll();
@@ -575,14 +778,31 @@ int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
     if (!block.isValid()) {
         return -1;
     }
-    const QTextLayout* layout = cachedLayout(block);
-    if (layout->lineCount() == 0) {
-        return exact ? -1 : block.position();
-    }
     const QPointF local = point - textOrigin(block);
-    QTextLine line = layout->lineAt(layout->lineCount() - 1);
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine candidate = layout->lineAt(i);
+    const auto known = longParagraphs.find(block.blockNumber());
+    if (known == longParagraphs.end()) {
+        const int hit = hitInLayout(*cachedLayout(block), local, accuracy);
+        return hit < 0 ? hit : block.position() + hit;
+    }
+    const LongParagraph& paragraph = known->second;
+    const int segment = lineAt(paragraph, local.y()) / segmentLines;
+    const int firstLine = segment * segmentLines;
+    const int hit = hitInLayout(*segmentLayout(block, paragraph, segment),
+                                local - QPointF(0, paragraph.tops[firstLine]), accuracy);
+    return hit < 0 ? hit : block.position() + paragraph.starts[firstLine] + hit;
+}
+
+// Position in the layout's text at the point, relative to the layout; -1 for none.
+int ConsoleLayout::hitInLayout(const QTextLayout& layout, const QPointF& local,
+                               Qt::HitTestAccuracy accuracy) const
+{
+    const bool exact = accuracy == Qt::ExactHit;
+    if (layout.lineCount() == 0) {
+        return exact ? -1 : 0;
+    }
+    QTextLine line = layout.lineAt(layout.lineCount() - 1);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine candidate = layout.lineAt(i);
         if (local.y() < candidate.y() + candidate.height()) {
             line = candidate;
             break;
@@ -598,8 +818,14 @@ int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
             return -1;
         }
     }
-    return block.position() + line.xToCursor(local.x(), exact ? QTextLine::CursorOnCharacter
-                                                              : QTextLine::CursorBetweenCharacters);
+    return line.xToCursor(local.x(), exact ? QTextLine::CursorOnCharacter
+                                           : QTextLine::CursorBetweenCharacters);
+}
+
+int ConsoleLayout::lineAt(const LongParagraph& paragraph, qreal y)
+{
+    const auto below = std::upper_bound(paragraph.tops.begin(), paragraph.tops.end(), y);
+    return int(std::max<std::ptrdiff_t>(below - paragraph.tops.begin() - 1, 0));
 }
 
 void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
@@ -622,9 +848,32 @@ void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
 void ConsoleLayout::drawBlock(QPainter* painter, const PaintContext& context,
                               const QTextBlock& block) const
 {
-    const QTextLayout* layout = cachedLayout(block);
     const QPointF origin = textOrigin(block);
-    QRectF bounds = layout->boundingRect().translated(origin);
+    const auto known = longParagraphs.find(block.blockNumber());
+    if (known == longParagraphs.end()) {
+        drawPiece(painter, context, block, *cachedLayout(block), origin, 0);
+        return;
+    }
+    // Only the runs of lines in the clip.
+    const LongParagraph& paragraph = known->second;
+    const QRectF& clip = context.clip;
+    const int firstLine = clip.isValid() ? lineAt(paragraph, clip.top() - origin.y()) : 0;
+    const int lastLine = clip.isValid() ? lineAt(paragraph, clip.bottom() - origin.y())
+                                        : int(paragraph.starts.size()) - 1;
+    for (int segment = firstLine / segmentLines; segment <= lastLine / segmentLines; ++segment) {
+        const int line = segment * segmentLines;
+        drawPiece(painter, context, block, *segmentLayout(block, paragraph, segment),
+                  origin + QPointF(0, paragraph.tops[line]), paragraph.starts[line]);
+    }
+}
+
+// Draws a layout of the paragraph's text from `pieceStart` on.
+void ConsoleLayout::drawPiece(QPainter* painter, const PaintContext& context,
+                              const QTextBlock& block, const QTextLayout& layout,
+                              const QPointF& origin, int pieceStart) const
+{
+    const bool lastPiece = pieceStart + layout.text().size() >= block.length() - 1;
+    QRectF bounds = layout.boundingRect().translated(origin);
     const QTextBlockFormat format = block.blockFormat();
     const QBrush background = format.background();
     if (background.style() != Qt::NoBrush) {
@@ -635,16 +884,17 @@ void ConsoleLayout::drawBlock(QPainter* painter, const PaintContext& context,
     }
     const QPen pen = painter->pen();
     painter->setPen(context.palette.color(QPalette::Text));
-    if (block.textList()) {
-        drawListMarker(painter, block, *layout, origin);
+    if (block.textList() && pieceStart == 0) {
+        drawListMarker(painter, block, layout, origin);
     }
-    layout->draw(painter, origin, selectionsIn(block, *layout, context), context.clip);
-    const int cursor = context.cursorPosition - block.position();
-    if (cursor >= 0 && cursor < block.length()) {
+    layout.draw(painter, origin, selectionsIn(block, layout, context, pieceStart), context.clip);
+    const int cursor = context.cursorPosition - block.position() - pieceStart;
+    if (cursor >= 0 && cursor < block.length() - pieceStart &&
+        (lastPiece || cursor < layout.text().size())) {
         const QVariant width = property("cursorWidth");
-        layout->drawCursor(painter, origin, cursor, width.isValid() ? width.toInt() : 1);
+        layout.drawCursor(painter, origin, cursor, width.isValid() ? width.toInt() : 1);
     }
-    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+    if (lastPiece && format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
         const qreal ruleWidth =
             format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
                 .value(bounds.width());

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     QSizeF documentSize() const override;
     QRectF frameBoundingRect(QTextFrame* frame) const override;
     QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+    // Characters put through a text layout so far, to measure or to draw.
+    qint64 charactersLaidOut() const { return laidOutCharacters; }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -81,8 +85,40 @@ private:
         float oneLineWidth = 0;
     };
 
+    struct LinedUp
+    {
+        qreal height = 0;
+        qreal widestLine = 0;
+    };
+
+    // Where each line of a long paragraph starts and how far below the paragraph's top it
+    // lies. Such a paragraph is laid out in pieces from line starts, and text appended to it
+    // only from the start of its last line on.
+    struct LongParagraph
+    {
+        std::vector<int> starts{0};
+        std::vector<double> tops{0};
+        double height = 0;
+    };
+
+    // Part of a paragraph's text with its formats.
+    struct TextPiece
+    {
+        QString text;
+        QVector<QTextLayout::FormatRange> formats;
+        bool holdsObjects = false;
+    };
+
     LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
-    Measured measure(const QTextBlock& block);
+    LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
+                           Purpose purpose) const;
+    TextPiece pieceOf(const QTextBlock& block, int from, int to, Purpose purpose) const;
+    bool laidOutInPieces(const QTextBlock& block) const;
+    bool extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine);
+    QTextLayout* segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
+                               int segment) const;
+    // The text before `unchangedUpTo` (within the paragraph) is as it was measured.
+    Measured measure(const QTextBlock& block, int unchangedUpTo = 0);
     bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
                         qreal* naturalWidth);
     const AdvanceTable* advanceTable(const QFont& font);
@@ -92,7 +128,7 @@ private:
 
     void measureAll();
     void reflow();
-    void measureRange(const QTextBlock& first, const QTextBlock& last);
+    void measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo);
 
     qreal contentWidth() const;
     qreal blockTop(int blockNumber) const;
@@ -100,6 +136,11 @@ private:
     QPointF textOrigin(const QTextBlock& block) const;
     int blockNumberAt(qreal y) const;
     void drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block) const;
+    void drawPiece(QPainter* painter, const PaintContext& context, const QTextBlock& block,
+                   const QTextLayout& layout, const QPointF& origin, int pieceStart) const;
+    int hitInLayout(const QTextLayout& layout, const QPointF& local,
+                    Qt::HitTestAccuracy accuracy) const;
+    static int lineAt(const LongParagraph& paragraph, qreal y);
     void drawListMarker(QPainter* painter, const QTextBlock& block, const QTextLayout& layout,
                         const QPointF& origin) const;
 
@@ -115,4 +156,9 @@ private:
     mutable int highestCached = -1;
     // Paragraphs with images are drawn from their own layout; these are laid out as they are.
     mutable QSet<int> laidOutOwnLayouts;
+    // By paragraph number.
+    std::map<int, LongParagraph> longParagraphs;
+    // Layouts of runs of lines of long paragraphs, by paragraph number and run.
+    mutable QCache<qint64, QTextLayout> segments;
+    mutable qint64 laidOutCharacters = 0;
 };

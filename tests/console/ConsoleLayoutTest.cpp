@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <random>
@@ -34,7 +35,8 @@ QFont proportionalWithShaping()
 }
 
 // Lines of all lengths around the wrap width, coloured and underlined, with umlauts, letters
-// from fallback fonts and empty lines.
+// from fallback fonts and empty lines; two of them long enough to be laid out in pieces, one
+// with a word wider than the window.
 QString gameOutput()
 {
     const QStringList words = {"Der",   "Drache", "faucht", "über", "die",     "Brücke",
@@ -44,8 +46,8 @@ QString gameOutput()
     std::mt19937 random(7);
     QString text;
     for (int line = 0; line < 160; ++line) {
-        const int length = int(random() % 130);
-        QString row;
+        const int length = line == 40 ? 9000 : int(random() % 130);
+        QString row = line == 90 ? QString(6000, QLatin1Char('x')) + QLatin1Char(' ') : QString();
         while (row.size() < length) {
             if (random() % 5 == 0) {
                 row += sequences[int(random() % sequences.size())];
@@ -144,6 +146,8 @@ private slots:
     void laysOutAsTheToolkitDoes_data();
     void laysOutAsTheToolkitDoes();
     void breaksLinesAsTheToolkitDoesAtEveryZoomStep();
+    void appendingToALongLineCostsOnlyItsEnd_data();
+    void appendingToALongLineCostsOnlyItsEnd();
 
 private:
     void compareWithReference(Content content, const char* step);
@@ -297,6 +301,64 @@ void ConsoleLayoutTest::breaksLinesAsTheToolkitDoesAtEveryZoomStep()
             }
         }
     }
+}
+
+void ConsoleLayoutTest::appendingToALongLineCostsOnlyItsEnd_data()
+{
+    QTest::addColumn<bool>("coloured");
+    QTest::newRow("coloured runs") << true;
+    // Uncoloured text grows one fragment of the document without end.
+    QTest::newRow("one format") << false;
+}
+
+// Megabytes without a line end arrive in chunks as from the network; each chunk is laid out
+// with the line it continues, never with the whole paragraph.
+void ConsoleLayoutTest::appendingToALongLineCostsOnlyItsEnd()
+{
+    QFETCH(bool, coloured);
+    constexpr int chunkLength = 1499;
+    constexpr int chunks = 1400;
+    // A chunk and one line of the window around it.
+    constexpr qint64 mostPerChunk = chunkLength + 200;
+    constexpr int shortChunks = 4;
+    QTextDocument document;
+    auto* layout = new ConsoleLayout(&document);
+    document.setDocumentLayout(layout);
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(consoleFont(13));
+    document.setTextWidth(600);
+    QTextCharFormat formats[3];
+    formats[1].setForeground(QColor(0xbb, 0, 0));
+    formats[2].setForeground(QColor(0, 0xbb, 0));
+    formats[2].setFontUnderline(true);
+    const QStringList words = {"Drache ", "faucht, ", "Brücke", "König ", "Straße. "};
+    QTextCursor end(&document);
+    qint64 most = 0;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        end.beginEditBlock();
+        for (int at = 0, word = chunk; at < chunkLength; ++word) {
+            const QString& text = words[word % words.size()];
+            const int length = std::min<int>(text.size(), chunkLength - at);
+            end.insertText(text.left(length), formats[coloured ? word % 3 : 0]);
+            at += length;
+        }
+        const qint64 before = layout->charactersLaidOut();
+        end.endEditBlock();
+        // Short paragraphs are laid out whole; this one is past that after a few chunks.
+        if (chunk >= shortChunks) {
+            most = std::max(most, layout->charactersLaidOut() - before);
+        }
+    }
+    QCOMPARE(document.blockCount(), 1);
+    QVERIFY2(most <= mostPerChunk, qPrintable(QString::number(most)));
+
+    QTextDocument reference;
+    reference.setDefaultFont(document.defaultFont());
+    reference.setTextWidth(document.textWidth());
+    QTextCursor(&reference).insertFragment(QTextDocumentFragment(&document));
+    const qreal expected =
+        reference.documentLayout()->blockBoundingRect(reference.firstBlock()).height();
+    QCOMPARE(layout->blockBoundingRect(document.firstBlock()).height(), expected);
 }
 
 void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
