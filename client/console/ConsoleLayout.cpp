@@ -289,12 +289,15 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unch
     if (laidOutInPieces(block)) {
         LongParagraph paragraph;
         const auto known = longParagraphs.find(number);
-        if (known != longParagraphs.end() && unchangedUpTo >= known->second.starts.back()) {
+        if (known != longParagraphs.end() && unchangedUpTo >= known->second.starts.back() &&
+            known->second.blockFormat == block.blockFormatIndex()) {
             paragraph = std::move(known->second);
         }
         qreal widestLine = 0;
         if (extend(block, paragraph, &widestLine)) {
             widest = std::max<double>(widest, widestLine);
+            paragraph.length = block.length() - 1;
+            paragraph.blockFormat = block.blockFormatIndex();
             const double height = paragraph.height;
             longParagraphs[number] = std::move(paragraph);
             return {gapBefore(block) + height, -1.0f};
@@ -552,7 +555,7 @@ QTextLayout* ConsoleLayout::cachedLayout(const QTextBlock& block) const
     return layout;
 }
 
-void ConsoleLayout::forgetLayoutsFrom(int blockNumber)
+void ConsoleLayout::forgetLayoutsFrom(int blockNumber, int keptSegments)
 {
     if (highestCached - blockNumber < layouts.maxCost()) {
         for (int number = blockNumber; number <= highestCached; ++number) {
@@ -568,8 +571,9 @@ void ConsoleLayout::forgetLayoutsFrom(int blockNumber)
     }
     highestCached = std::min(highestCached, blockNumber - 1);
     const QList<qint64> runs = segments.keys();
+    const qint64 firstForgotten = (qint64(blockNumber) << 32) | keptSegments;
     for (const qint64 run : runs) {
-        if (run >> 32 >= blockNumber) {
+        if (run >= firstForgotten) {
             segments.remove(run);
         }
     }
@@ -632,7 +636,12 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     const int lastOld = std::clamp(lastBlock - added, firstBlock - 1, previousBlockCount - 1);
     const double top = firstBlock > 0 ? bottoms[firstBlock - 1] : 0;
     const double oldBottom = lastOld >= firstBlock ? bottoms[lastOld] : top;
-    forgetLayoutsFrom(firstBlock);
+    // Appending to a long paragraph leaves the runs of lines above its last line as they are.
+    const auto appendedTo = longParagraphs.find(firstBlock);
+    forgetLayoutsFrom(firstBlock, appendedTo != longParagraphs.end() &&
+                                          unchangedUpTo >= appendedTo->second.starts.back()
+                                      ? int(appendedTo->second.starts.size() - 1) / segmentLines
+                                      : 0);
     // Only the first paragraph keeps text it had; the others of the range are new, and those
     // after it move by the paragraphs added.
     std::map<int, LongParagraph> moved;
@@ -669,7 +678,7 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     }
 }
 
-void ConsoleLayout::documentChanged(int from, int, int charsAdded)
+void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     const QSizeF sizeBefore = documentSize();
     const Setup now = currentSetup();
@@ -695,8 +704,21 @@ void ConsoleLayout::documentChanged(int from, int, int charsAdded)
         if (last.next().isValid()) {
             last = last.next();
         }
+        int unchangedUpTo = from - first.position();
+        // Text that resets its colours also gives the mark before its paragraph their format.
+        // The document reports that together with what was appended, as one change from the
+        // mark to the paragraph's end as it was; the paragraph's lines stay where they were.
+        const QTextBlock marked = first.next();
+        const auto known = marked.isValid() && from == marked.position() - 1
+                               ? longParagraphs.find(marked.blockNumber())
+                               : longParagraphs.end();
+        if (known != longParagraphs.end() &&
+            marked.position() + known->second.length == from + charsRemoved) {
+            first = marked;
+            unchangedUpTo = known->second.length;
+        }
         firstChanged = first.blockNumber();
-        measureRange(first, last, from - first.position());
+        measureRange(first, last, unchangedUpTo);
     }
     if (int(bottoms.size()) != count) {
         measureAll();

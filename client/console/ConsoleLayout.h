@@ -99,6 +99,9 @@ private:
         std::vector<int> starts{0};
         std::vector<double> tops{0};
         double height = 0;
+        // Length and paragraph format as measured.
+        int length = 0;
+        int blockFormat = -1;
     };
 
     // Part of a paragraph's text with its formats.
@@ -124,7 +127,8 @@ private:
     const AdvanceTable* advanceTable(const QFont& font);
     qreal scaling() const;
     QTextLayout* cachedLayout(const QTextBlock& block) const;
-    void forgetLayoutsFrom(int blockNumber);
+    // Also the first `keptSegments` runs of lines of paragraph `blockNumber` are kept.
+    void forgetLayoutsFrom(int blockNumber, int keptSegments = 0);
 
     void measureAll();
     void reflow();

@@ -333,9 +333,16 @@ void ConsoleLayoutTest::appendingToALongLineCostsOnlyItsEnd()
     formats[2].setFontUnderline(true);
     const QStringList words = {"Drache ", "faucht, ", "Brücke", "König ", "Straße. "};
     QTextCursor end(&document);
-    qint64 most = 0;
+    end.insertText(QStringLiteral("<Vexto> Verbunden.\n"));
+    // What a colour reset does to the paragraph's own format.
+    QTextCharFormat reset;
+    reset.setFontWeight(QFont::Normal);
+    reset.setUnderlineStyle(QTextCharFormat::NoUnderline);
     for (int chunk = 0; chunk < chunks; ++chunk) {
         end.beginEditBlock();
+        if (chunk % 7 == 0) {
+            end.mergeBlockCharFormat(reset);
+        }
         for (int at = 0, word = chunk; at < chunkLength; ++word) {
             const QString& text = words[word % words.size()];
             const int length = std::min<int>(text.size(), chunkLength - at);
@@ -345,20 +352,19 @@ void ConsoleLayoutTest::appendingToALongLineCostsOnlyItsEnd()
         const qint64 before = layout->charactersLaidOut();
         end.endEditBlock();
         // Short paragraphs are laid out whole; this one is past that after a few chunks.
-        if (chunk >= shortChunks) {
-            most = std::max(most, layout->charactersLaidOut() - before);
-        }
+        const qint64 laidOut = layout->charactersLaidOut() - before;
+        QVERIFY2(chunk < shortChunks || laidOut <= mostPerChunk,
+                 qPrintable(QStringLiteral("%1 characters for chunk %2").arg(laidOut).arg(chunk)));
     }
-    QCOMPARE(document.blockCount(), 1);
-    QVERIFY2(most <= mostPerChunk, qPrintable(QString::number(most)));
+    QCOMPARE(document.blockCount(), 2);
 
     QTextDocument reference;
     reference.setDefaultFont(document.defaultFont());
     reference.setTextWidth(document.textWidth());
     QTextCursor(&reference).insertFragment(QTextDocumentFragment(&document));
     const qreal expected =
-        reference.documentLayout()->blockBoundingRect(reference.firstBlock()).height();
-    QCOMPARE(layout->blockBoundingRect(document.firstBlock()).height(), expected);
+        reference.documentLayout()->blockBoundingRect(reference.lastBlock()).height();
+    QCOMPARE(layout->blockBoundingRect(document.lastBlock()).height(), expected);
 }
 
 void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
