@@ -3,6 +3,7 @@
 #include "console/AdvanceTable.h"
 #include "console/ConsoleImageHandler.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -34,6 +35,10 @@ constexpr int longParagraphLength = 4096;
 constexpr int pieceLength = 4096;
 constexpr int segmentLines = 64;
 constexpr int segmentCacheCount = 64;
+// After a new font or width: paragraphs measured at once at the end of the document, and the
+// time one slice of the others may take before the event loop runs again.
+constexpr int viewParagraphs = 300;
+constexpr qint64 sliceNanos = 8'000'000;
 // A fragment much longer than what is asked of it is read character by character.
 constexpr int fragmentCopyFactor = 4;
 // Of a line's height, more than any glyph's ink reaches past its advance.
@@ -156,6 +161,9 @@ bool ConsoleLayout::Setup::sameApartFromWidth(const Setup& other) const
 ConsoleLayout::ConsoleLayout(QTextDocument* document)
     : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount), segments(segmentCacheCount)
 {
+    sliceTimer.setSingleShot(true);
+    sliceTimer.setInterval(0);
+    connect(&sliceTimer, &QTimer::timeout, this, &ConsoleLayout::measureNextSlice);
     registerHandler(QTextFormat::ImageObject, new ConsoleImageHandler(this));
 }
 
@@ -285,6 +293,7 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unch
     if (!block.isVisible()) {
         return {0, 0};
     }
+    ++measuredParagraphs;
     const int number = block.blockNumber();
     if (laidOutInPieces(block)) {
         LongParagraph paragraph;
@@ -590,6 +599,8 @@ void ConsoleLayout::measureAll()
     const int count = document()->blockCount();
     bottoms.assign(count, 0);
     oneLineWidths.assign(count, 0);
+    stale.assign(count, false);
+    sliceTimer.stop();
     double bottom = 0;
     int number = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number) {
@@ -600,30 +611,108 @@ void ConsoleLayout::measureAll()
     }
 }
 
-// Only the width changed: a paragraph that fits on one line keeps its height.
-void ConsoleLayout::reflow()
+// A new font or width: the paragraphs in view, and those at the end where the console follows
+// new text, are measured at once; the others keep a guess and are measured in slices from the
+// event loop. Only the width changed: a paragraph that fits on one line keeps its height.
+void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
 {
     forgetLayoutsFrom(0);
     longParagraphs.clear();
-    widest = 0;
+    const int count = int(bottoms.size());
     const qreal width = contentWidth();
-    double bottom = 0;
-    double previousBottom = 0;
-    int number = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number) {
-        double extent = bottoms[number] - previousBottom;
-        previousBottom = bottoms[number];
-        const float oneLineWidth = oneLineWidths[number];
-        if (oneLineWidth >= 0 && oneLineWidth < width) {
-            widest = std::max<double>(widest, oneLineWidth);
-        } else {
-            const Measured measured = measure(block);
-            extent = measured.extent;
-            oneLineWidths[number] = measured.oneLineWidth;
+    widest = 0;
+    if (widthOnly) {
+        for (int number = 0; number < count; ++number) {
+            const float oneLineWidth = oneLineWidths[number];
+            if (oneLineWidth >= 0 && oneLineWidth < width) {
+                widest = std::max<double>(widest, oneLineWidth);
+            } else {
+                stale[number] = true;
+            }
         }
-        bottom += extent;
-        bottoms[number] = bottom;
+    } else {
+        std::fill(stale.begin(), stale.end(), true);
+        // On the layout's grid of 1/64 pixel, where sums and differences of heights are
+        // exact, so that measuring the paragraphs later leaves no rounding behind.
+        for (double& bottom : bottoms) {
+            bottom = std::round(bottom * heightRatio * fixedPointScale) / fixedPointScale;
+        }
     }
+    nextStale = 0;
+    const int endFirst = std::max(0, count - viewParagraphs);
+    measureStale(std::clamp(drawnFirst, 0, count), std::clamp(drawnLast + 1, 0, count));
+    measureStale(endFirst, count);
+    if (std::find(stale.begin(), stale.end(), true) != stale.end()) {
+        sliceTimer.start();
+    }
+}
+
+// Measures the stale paragraphs first … end - 1 with the current setup, or those of them that
+// the time allows when a budget is given; returns where it stopped.
+int ConsoleLayout::measureStale(int first, int end, qint64 budgetNanos)
+{
+    QElapsedTimer timer;
+    timer.start();
+    double shift = 0;
+    QTextBlock block;
+    int blockNumber = -1;
+    int number = first;
+    for (; number < end; ++number) {
+        if (shift != 0) {
+            bottoms[number] += shift;
+        }
+        if (!stale[number]) {
+            continue;
+        }
+        block = block.isValid() && blockNumber == number - 1
+                    ? block.next()
+                    : document()->findBlockByNumber(number);
+        blockNumber = number;
+        if (!block.isValid()) {
+            break;
+        }
+        const double top = number > 0 ? bottoms[number - 1] : 0;
+        const Measured measured = measure(block);
+        stale[number] = false;
+        shift += top + measured.extent - bottoms[number];
+        bottoms[number] = top + measured.extent;
+        oneLineWidths[number] = measured.oneLineWidth;
+        if (budgetNanos > 0 && timer.nsecsElapsed() > budgetNanos) {
+            ++number;
+            break;
+        }
+    }
+    if (shift != 0) {
+        for (auto it = bottoms.begin() + number; it != bottoms.end(); ++it) {
+            *it += shift;
+        }
+    }
+    return number;
+}
+
+void ConsoleLayout::measureNextSlice()
+{
+    const QSizeF sizeBefore = documentSize();
+    const int count = int(bottoms.size());
+    const auto found = std::find(stale.begin() + std::min(nextStale, count), stale.end(), true);
+    nextStale = int(found - stale.begin());
+    if (nextStale >= count) {
+        return;
+    }
+    nextStale = measureStale(nextStale, count, sliceNanos);
+    const QSizeF size = documentSize();
+    if (size != sizeBefore) {
+        emit documentSizeChanged(size);
+    }
+    emit update(QRectF(0, 0, unlimitedWidth, unlimitedWidth));
+    if (std::find(stale.begin() + nextStale, stale.end(), true) != stale.end()) {
+        sliceTimer.start();
+    }
+}
+
+bool ConsoleLayout::settled() const
+{
+    return !sliceTimer.isActive();
 }
 
 // Paragraphs first … last are new or changed; those after them are as they were.
@@ -669,6 +758,9 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     oneLineWidths.erase(oneLineWidths.begin() + firstBlock, oneLineWidths.begin() + lastOld + 1);
     oneLineWidths.insert(oneLineWidths.begin() + firstBlock, freshWidths.begin(),
                          freshWidths.end());
+    stale.erase(stale.begin() + firstBlock, stale.begin() + lastOld + 1);
+    stale.insert(stale.begin() + firstBlock, freshWidths.size(), false);
+    nextStale = std::min(nextStale, firstBlock);
     const double shift = bottom - oldBottom;
     if (shift != 0) {
         for (auto it = bottoms.begin() + firstBlock + freshBottoms.size(); it != bottoms.end();
@@ -684,13 +776,21 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const Setup now = currentSetup();
     const int count = document()->blockCount();
     int firstChanged = 0;
-    if (!now.sameApartFromWidth(setup) ||
-        (int(bottoms.size()) != count && now.pageWidth != setup.pageWidth)) {
+    const bool sameParagraphs = int(bottoms.size()) == count;
+    if (!now.sameApartFromWidth(setup) && setup.valid && sameParagraphs &&
+        now.frame == setup.frame && (now.pageWidth < 0) == (setup.pageWidth < 0)) {
+        // Zoomed: until they are measured, paragraphs grow with the spacing of their lines.
+        const qreal ratio =
+            QFontMetricsF(now.font).lineSpacing() / QFontMetricsF(setup.font).lineSpacing();
+        setup = now;
+        relayout(false, ratio);
+    } else if (!now.sameApartFromWidth(setup) ||
+               (!sameParagraphs && now.pageWidth != setup.pageWidth)) {
         setup = now;
         measureAll();
     } else if (now.pageWidth != setup.pageWidth) {
         setup = now;
-        reflow();
+        relayout(true, 1);
     } else {
         QTextBlock first = document()->findBlock(from);
         if (!first.isValid()) {
@@ -859,6 +959,8 @@ void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
     const int first = clip.isValid() ? blockNumberAt(clip.top() - setup.frame.top()) : 0;
     const int last =
         clip.isValid() ? blockNumberAt(clip.bottom() - setup.frame.top()) : int(bottoms.size()) - 1;
+    drawnFirst = first;
+    drawnLast = last;
     QTextBlock block = document()->findBlockByNumber(first);
     for (int number = first; number <= last && block.isValid(); ++number, block = block.next()) {
         if (block.isVisible()) {

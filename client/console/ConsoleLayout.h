@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -19,7 +20,8 @@ class QTextBlock;
 // The toolkit's own layout keeps a text layout for every paragraph it has ever laid out, which
 // in a long session costs more memory than the text itself. This one remembers only where each
 // paragraph ends and how wide it must be to stay on one line, and keeps text layouts just for
-// the paragraphs around the view. A new window width reflows only the paragraphs it can change.
+// the paragraphs around the view. A new window width reflows only the paragraphs it can change,
+// and after a new font or width what is not in view is measured in slices between events.
 //
 // Nested frames such as tables are laid out as the plain sequence of their paragraphs.
 class ConsoleLayout : public QAbstractTextDocumentLayout
@@ -37,8 +39,12 @@ public:
     QRectF frameBoundingRect(QTextFrame* frame) const override;
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
-    // Characters put through a text layout so far, to measure or to draw.
+    // Characters put through a text layout so far, to measure or to draw, and paragraphs
+    // measured.
     qint64 charactersLaidOut() const { return laidOutCharacters; }
+    qint64 paragraphsMeasured() const { return measuredParagraphs; }
+    // Whether every paragraph is measured for the current font and width.
+    bool settled() const;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -131,7 +137,9 @@ private:
     void forgetLayoutsFrom(int blockNumber, int keptSegments = 0);
 
     void measureAll();
-    void reflow();
+    void relayout(bool widthOnly, qreal heightRatio);
+    int measureStale(int first, int end, qint64 budgetNanos = 0);
+    void measureNextSlice();
     void measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo);
 
     qreal contentWidth() const;
@@ -165,4 +173,12 @@ private:
     // Layouts of runs of lines of long paragraphs, by paragraph number and run.
     mutable QCache<qint64, QTextLayout> segments;
     mutable qint64 laidOutCharacters = 0;
+    qint64 measuredParagraphs = 0;
+    // Paragraphs whose height is a guess until a slice measures them.
+    std::vector<bool> stale;
+    int nextStale = 0;
+    QTimer sliceTimer;
+    // The paragraphs drawn last: those in view.
+    mutable int drawnFirst = 0;
+    mutable int drawnLast = -1;
 };

@@ -10,6 +10,7 @@
 #include <QTextDocumentFragment>
 #include <QtTest>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -148,6 +149,7 @@ private slots:
     void breaksLinesAsTheToolkitDoesAtEveryZoomStep();
     void appendingToALongLineCostsOnlyItsEnd_data();
     void appendingToALongLineCostsOnlyItsEnd();
+    void zoomAndWidthMeasureTheViewFirst();
 
 private:
     void compareWithReference(Content content, const char* step);
@@ -367,8 +369,56 @@ void ConsoleLayoutTest::appendingToALongLineCostsOnlyItsEnd()
     QCOMPARE(layout->blockBoundingRect(document.lastBlock()).height(), expected);
 }
 
+// A zoom step or a new width measures at once only the paragraphs in view and those at the
+// end; the event loop gets the rest in slices, and in the end all lie where Qt puts them.
+void ConsoleLayoutTest::zoomAndWidthMeasureTheViewFirst()
+{
+    constexpr int lines = 20000;
+    // In view, and the few hundred at the end where the console follows new text.
+    constexpr qint64 mostAtOnce = 400;
+    console->setFont(consoleFont(13));
+    console->resize(900, 300);
+    console->show();
+    QVERIFY(QTest::qWaitForWindowExposed(console));
+    QString text;
+    for (int line = 0; line < lines; ++line) {
+        text += QStringLiteral("%1 Der Drache faucht über die Brücke, und der König grüßt die "
+                               "Wächter am Tor.\n")
+                    .arg(line);
+    }
+    console->appendAnsiText(text);
+    console->verticalScrollBar()->setValue(console->verticalScrollBar()->maximum() / 3);
+    QCoreApplication::processEvents();
+    auto* layout = qobject_cast<ConsoleLayout*>(console->document()->documentLayout());
+    QVERIFY(layout);
+
+    const auto changes = {
+        std::make_pair("zoom step", std::function<void()>([this] { console->zoomIn(1); })),
+        std::make_pair("narrower", std::function<void()>([this] { console->resize(400, 300); }))};
+    for (const auto& [name, change] : changes) {
+        const qint64 before = layout->paragraphsMeasured();
+        change();
+        const qint64 atOnce = layout->paragraphsMeasured() - before;
+        QVERIFY2(atOnce <= mostAtOnce, qPrintable(QStringLiteral("%1: %2").arg(name).arg(atOnce)));
+        QVERIFY(!layout->settled());
+        QTRY_VERIFY(layout->settled());
+
+        reference->setFont(console->font());
+        reference->setDocument(console->document()->clone(reference));
+        reference->resize(console->size());
+        reference->show();
+        QVERIFY(QTest::qWaitForWindowExposed(reference));
+        compareParagraphs(*console->document(), *reference->document(), QString::fromUtf8(name));
+        QCOMPARE(layout->documentSize().height(),
+                 reference->document()->documentLayout()->documentSize().height());
+    }
+}
+
 void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
 {
+    auto* layout = qobject_cast<ConsoleLayout*>(console->document()->documentLayout());
+    QVERIFY(layout);
+    QTRY_VERIFY(layout->settled());
     QCoreApplication::processEvents();
     QAbstractTextDocumentLayout* own = console->document()->documentLayout();
     QAbstractTextDocumentLayout* theirs = reference->document()->documentLayout();
