@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
 #include <QtMath>
@@ -288,12 +290,75 @@ qreal ConsoleLayout::gapBefore(const QTextBlock& block) const
     return previous.isValid() ? qMax(top, previous.blockFormat().bottomMargin()) : top;
 }
 
+// The frame below the document's own, such as a table, that holds the paragraph.
+QTextFrame* ConsoleLayout::frameHolding(const QTextBlock& block) const
+{
+    if (!holdsFrames) {
+        return nullptr;
+    }
+    const int position = block.position();
+    const QList<QTextFrame*> frames = document()->rootFrame()->childFrames();
+    for (QTextFrame* frame : frames) {
+        // Qt draws the empty paragraph that closes a frame inside it.
+        const bool closing = position == frame->lastPosition() + 1 && block.length() == 1;
+        if ((frame->firstPosition() <= position && position <= frame->lastPosition()) || closing) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
+// Frames are few: each is laid out by Qt's own layout in a document of its own, after an empty
+// paragraph that stands for the text before it.
+const ConsoleLayout::FrameCopy& ConsoleLayout::frameCopy(QTextFrame* frame) const
+{
+    const auto known = frameCopies.find(frame);
+    if (known != frameCopies.end()) {
+        return known->second;
+    }
+    // Placing a cursor asks for the bounding rectangle of the paragraph it lands in.
+    copyingFrame = true;
+    QTextCursor selection(document());
+    selection.setPosition(frame->firstPosition() - 1);
+    selection.setPosition(frame->lastPosition() + 1, QTextCursor::KeepAnchor);
+    copyingFrame = false;
+    FrameCopy copy;
+    copy.document = std::make_unique<QTextDocument>();
+    QTextDocument* own = copy.document.get();
+    own->setUndoRedoEnabled(false);
+    own->setDefaultFont(setup.font);
+    own->setDefaultTextOption(document()->defaultTextOption());
+    own->setIndentWidth(document()->indentWidth());
+    own->setDocumentMargin(0);
+    own->setTextWidth(setup.pageWidth < 0 ? -1 : contentWidth());
+    QTextCursor(own).insertFragment(selection.selection());
+    const QTextFrame* copied = own->rootFrame()->childFrames().value(0);
+    QAbstractTextDocumentLayout* layout = own->documentLayout();
+    const QRectF before = layout->blockBoundingRect(own->firstBlock());
+    const QRectF bounds = copied ? layout->frameBoundingRect(const_cast<QTextFrame*>(copied))
+                                 : QRectF(before.bottomLeft(), QSizeF());
+    copy.offset = copied ? frame->firstPosition() - copied->firstPosition() : 0;
+    copy.top = before.top();
+    copy.height = bounds.bottom() - before.top();
+    copy.width = layout->documentSize().width();
+    return frameCopies.emplace(frame, std::move(copy)).first->second;
+}
+
 ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unchangedUpTo)
 {
     if (!block.isVisible()) {
         return {0, 0};
     }
     ++measuredParagraphs;
+    if (QTextFrame* frame = frameHolding(block)) {
+        // The frame is as high as Qt lays it out, and all of it lies in its first paragraph.
+        if (block.position() != frame->firstPosition()) {
+            return {0, -1.0f};
+        }
+        const FrameCopy& copy = frameCopy(frame);
+        widest = std::max<double>(widest, copy.width);
+        return {copy.height, -1.0f};
+    }
     const int number = block.blockNumber();
     if (laidOutInPieces(block)) {
         LongParagraph paragraph;
@@ -595,6 +660,7 @@ void ConsoleLayout::measureAll()
 {
     forgetLayoutsFrom(0);
     longParagraphs.clear();
+    frameCopies.clear();
     widest = 0;
     const int count = document()->blockCount();
     bottoms.assign(count, 0);
@@ -618,6 +684,7 @@ void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
 {
     forgetLayoutsFrom(0);
     longParagraphs.clear();
+    frameCopies.clear();
     const int count = int(bottoms.size());
     const qreal width = contentWidth();
     widest = 0;
@@ -774,6 +841,14 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     const QSizeF sizeBefore = documentSize();
     const Setup now = currentSetup();
+    const QList<QTextFrame*> frames = document()->rootFrame()->childFrames();
+    holdsFrames = !frames.isEmpty();
+    for (auto it = frameCopies.begin(); it != frameCopies.end();) {
+        const bool changed =
+            !frames.contains(it->first) || (it->first->firstPosition() - 1 <= from + charsAdded &&
+                                            from <= it->first->lastPosition() + 1);
+        it = changed ? frameCopies.erase(it) : std::next(it);
+    }
     const int count = document()->blockCount();
     int firstChanged = 0;
     const bool sameParagraphs = int(bottoms.size()) == count;
@@ -867,6 +942,12 @@ QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
         block.blockNumber() >= int(bottoms.size())) {
         return QRectF();
     }
+    if (QTextFrame* frame = copyingFrame ? nullptr : frameHolding(block)) {
+        const FrameCopy& copy = frameCopy(frame);
+        const QTextBlock copied = copy.document->findBlock(block.position() - copy.offset);
+        return copy.document->documentLayout()->blockBoundingRect(copied).translated(
+            frameCopyOrigin(frame, copy));
+    }
     const QPointF origin = textOrigin(block);
     const qreal bottom = setup.frame.top() + bottoms[block.blockNumber()];
     const qreal width = setup.pageWidth < 0 ? widest : contentWidth();
@@ -878,9 +959,26 @@ QRectF ConsoleLayout::frameBoundingRect(QTextFrame* frame) const
     if (frame == document()->rootFrame()) {
         return QRectF(QPointF(0, 0), documentSize());
     }
+    QTextFrame* top = frame;
+    while (top->parentFrame() && top->parentFrame() != document()->rootFrame()) {
+        top = top->parentFrame();
+    }
+    const FrameCopy& copy = frameCopy(top);
+    const QTextFrame* copied = copy.document->rootFrame()->childFrames().value(0);
+    if (top != frame || !copied) {
+        return QRectF();
+    }
+    return copy.document->documentLayout()
+        ->frameBoundingRect(const_cast<QTextFrame*>(copied))
+        .translated(frameCopyOrigin(frame, copy));
+}
+
+// Where the frame's own document lies in this one.
+QPointF ConsoleLayout::frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy) const
+{
     const QTextBlock first = document()->findBlock(frame->firstPosition());
-    const QTextBlock last = document()->findBlock(frame->lastPosition());
-    return blockBoundingRect(first) | blockBoundingRect(last);
+    return QPointF(setup.frame.left(),
+                   setup.frame.top() + blockTop(first.blockNumber()) - copy.top);
 }
 
 int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
@@ -899,6 +997,16 @@ int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
     const QTextBlock block = document()->findBlockByNumber(blockNumberAt(y));
     if (!block.isValid()) {
         return -1;
+    }
+    if (QTextFrame* frame = frameHolding(block)) {
+        const FrameCopy& copy = frameCopy(frame);
+        const int hit = copy.document->documentLayout()->hitTest(
+            point - frameCopyOrigin(frame, copy), accuracy);
+        const int position = hit + copy.offset;
+        if (hit < 0) {
+            return hit;
+        }
+        return std::clamp(position, frame->firstPosition(), frame->lastPosition());
     }
     const QPointF local = point - textOrigin(block);
     const auto known = longParagraphs.find(block.blockNumber());
@@ -963,10 +1071,28 @@ void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
     drawnLast = last;
     QTextBlock block = document()->findBlockByNumber(first);
     for (int number = first; number <= last && block.isValid(); ++number, block = block.next()) {
-        if (block.isVisible()) {
+        if (QTextFrame* frame = frameHolding(block)) {
+            if (block.position() == frame->firstPosition()) {
+                drawFrame(painter, context, frame);
+            }
+        } else if (block.isVisible()) {
             drawBlock(painter, context, block);
         }
     }
+}
+
+void ConsoleLayout::drawFrame(QPainter* painter, const PaintContext& context,
+                              QTextFrame* frame) const
+{
+    const FrameCopy& copy = frameCopy(frame);
+    const QPointF origin = frameCopyOrigin(frame, copy);
+    PaintContext own;
+    own.palette = context.palette;
+    own.clip = context.clip.isValid() ? context.clip.translated(-origin) : QRectF();
+    painter->save();
+    painter->translate(origin);
+    copy.document->documentLayout()->draw(painter, own);
+    painter->restore();
 }
 
 void ConsoleLayout::drawBlock(QPainter* painter, const PaintContext& context,

@@ -14,6 +14,7 @@
 
 class AdvanceTable;
 class QTextBlock;
+class QTextFrame;
 
 // Lays the console's document out as one column of paragraphs.
 //
@@ -23,7 +24,7 @@ class QTextBlock;
 // the paragraphs around the view. A new window width reflows only the paragraphs it can change,
 // and after a new font or width what is not in view is measured in slices between events.
 //
-// Nested frames such as tables are laid out as the plain sequence of their paragraphs.
+// Frames inside the document, such as tables, are laid out by Qt's own layout.
 class ConsoleLayout : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
@@ -118,6 +119,23 @@ private:
         bool holdsObjects = false;
     };
 
+    // A frame inside the document, laid out by Qt in a copy of its own.
+    struct FrameCopy
+    {
+        std::unique_ptr<QTextDocument> document;
+        // Position here of a position in the copy, less that.
+        int offset = 0;
+        // Top of the frame in the copy, its height and width.
+        qreal top = 0;
+        qreal height = 0;
+        qreal width = 0;
+    };
+
+    QTextFrame* frameHolding(const QTextBlock& block) const;
+    const FrameCopy& frameCopy(QTextFrame* frame) const;
+    QPointF frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy) const;
+    void drawFrame(QPainter* painter, const PaintContext& context, QTextFrame* frame) const;
+
     LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
     LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
                            Purpose purpose) const;
@@ -173,6 +191,9 @@ private:
     // Layouts of runs of lines of long paragraphs, by paragraph number and run.
     mutable QCache<qint64, QTextLayout> segments;
     mutable qint64 laidOutCharacters = 0;
+    bool holdsFrames = false;
+    mutable std::map<QTextFrame*, FrameCopy> frameCopies;
+    mutable bool copyingFrame = false;
     qint64 measuredParagraphs = 0;
     // Paragraphs whose height is a guess until a slice measures them.
     std::vector<bool> stale;

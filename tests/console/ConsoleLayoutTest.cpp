@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QtTest>
 
 #include <functional>
@@ -69,6 +70,12 @@ const char* const newsHtml =
     "size:20pt\">Groß</span> und <sub>tief</sub></p><p>Wappen <img src=\"wappen.png\"> und "
     "<img src=\"wappen.png\" width=\"60\"> neben <img src=\"fehlt.png\" width=\"40\" height="
     "\"20\"> und <img src=\"fehlt.png\"></p>";
+
+const char* const tableHtml =
+    "<p>Vor der Tabelle</p><table border=\"1\" cellpadding=\"3\"><tr><td>Links oben</td><td>"
+    "<a href=\"https://eldrakar.de/karte\">Karte</a> der Lande</td></tr><tr><td>Links unten, "
+    "lang genug für einen Umbruch in der Zelle</td><td>Rechts unten</td></tr></table><p>Nach der "
+    "Tabelle</p>";
 
 // A small picture the document knows by the name the news uses.
 QImage coatOfArms()
@@ -150,6 +157,7 @@ private slots:
     void appendingToALongLineCostsOnlyItsEnd_data();
     void appendingToALongLineCostsOnlyItsEnd();
     void zoomAndWidthMeasureTheViewFirst();
+    void tablesAreLaidOutAsTables();
 
 private:
     void compareWithReference(Content content, const char* step);
@@ -411,6 +419,65 @@ void ConsoleLayoutTest::zoomAndWidthMeasureTheViewFirst()
         compareParagraphs(*console->document(), *reference->document(), QString::fromUtf8(name));
         QCOMPARE(layout->documentSize().height(),
                  reference->document()->documentLayout()->documentSize().height());
+    }
+}
+
+// Cells side by side as Qt lays them out, hits on the cells' own text, and the text after
+// the table below it, also after the window changes width.
+void ConsoleLayoutTest::tablesAreLaidOutAsTables()
+{
+    console->setFont(monospaceWithoutShaping());
+    console->resize(500, 400);
+    console->show();
+    QVERIFY(QTest::qWaitForWindowExposed(console));
+    console->appendAnsiText(QStringLiteral("Vor den News\n"));
+    console->textCursor().insertHtml(QString::fromUtf8(tableHtml));
+    console->appendAnsiText(QStringLiteral("\nNach den News\n"));
+    reference->setFont(console->font());
+    reference->setDocument(console->document()->clone(reference));
+    reference->show();
+    QVERIFY(QTest::qWaitForWindowExposed(reference));
+    QAbstractTextDocumentLayout* own = console->document()->documentLayout();
+    QAbstractTextDocumentLayout* theirs = reference->document()->documentLayout();
+    auto paragraph = [](QTextDocument* document, const char* text) {
+        return document->find(QString::fromUtf8(text)).block();
+    };
+
+    for (const int width : {500, 300}) {
+        console->resize(width, 400);
+        reference->resize(width, 400);
+        auto* layout = qobject_cast<ConsoleLayout*>(own);
+        QTRY_VERIFY(layout->settled());
+        QCoreApplication::processEvents();
+        for (const char* cell : {"Links oben", "Karte", "Links unten", "Rechts unten"}) {
+            QCOMPARE(own->blockBoundingRect(paragraph(console->document(), cell)),
+                     theirs->blockBoundingRect(paragraph(reference->document(), cell)));
+        }
+        const QRectF left = own->blockBoundingRect(paragraph(console->document(), "Links unten"));
+        const QRectF right = own->blockBoundingRect(paragraph(console->document(), "Rechts unten"));
+        QCOMPARE(right.top(), left.top());
+        QVERIFY(right.left() >= left.right());
+        const QTextFrame* table = console->document()->rootFrame()->childFrames().value(0);
+        QVERIFY(table);
+        const QRectF tableRect = own->frameBoundingRect(const_cast<QTextFrame*>(table));
+        QVERIFY(tableRect.contains(left) && tableRect.contains(right));
+        QVERIFY(own->blockBoundingRect(paragraph(console->document(), "Nach der Tabelle")).top() >=
+                tableRect.bottom());
+
+        // The link, and the text of the other cell, where Qt has them: just after the first
+        // letter of each.
+        auto afterFirstLetter = [this](const char* text) {
+            QTextCursor cursor = reference->document()->find(QString::fromUtf8(text));
+            cursor.setPosition(cursor.selectionStart() + 1);
+            return reference->cursorRect(cursor).center() - QPoint(2, 0);
+        };
+        const QPoint onLink = afterFirstLetter("Karte");
+        QCOMPARE(reference->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
+        QCOMPARE(console->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
+        const QPoint inCell = afterFirstLetter("Rechts unten");
+        QCOMPARE(console->cursorForPosition(inCell).block().text(), QStringLiteral("Rechts unten"));
+        QCOMPARE(console->cursorForPosition(inCell).position(),
+                 reference->cursorForPosition(inCell).position());
     }
 }
 
