@@ -40,6 +40,8 @@ constexpr int segmentCacheCount = 64;
 // After a new font or width: paragraphs measured at once at the end of the document, and the
 // time one slice of the others may take before the event loop runs again.
 constexpr int viewParagraphs = 300;
+// Paragraphs whose own layout keeps its lines for the text cursor.
+constexpr std::size_t ownLinesKept = 32;
 constexpr qint64 sliceNanos = 8'000'000;
 // A fragment much longer than what is asked of it is read character by character.
 constexpr int fragmentCopyFactor = 4;
@@ -103,6 +105,14 @@ QVector<QTextLayout::FormatRange> metricFormats(const QTextBlock& block)
         extendable = true;
     }
     return formats;
+}
+
+// Without lines, and without the glyphs that finding a position in them shaped.
+void dropOwnLines(QTextLayout* layout)
+{
+    layout->setCacheEnabled(false);
+    layout->beginLayout();
+    layout->endLayout();
 }
 
 bool holdsObjects(const QTextBlock& block)
@@ -645,6 +655,16 @@ void ConsoleLayout::forgetLayoutsFrom(int blockNumber, int keptSegments)
     }
     highestCached = std::min(highestCached, blockNumber - 1);
     const QList<qint64> runs = segments.keys();
+    for (auto it = withOwnLines.begin(); it != withOwnLines.end();) {
+        if (!it->isValid() || it->blockNumber() >= blockNumber) {
+            if (it->isValid() && !laidOutOwnLayouts.contains(it->blockNumber())) {
+                dropOwnLines(it->layout());
+            }
+            it = withOwnLines.erase(it);
+        } else {
+            ++it;
+        }
+    }
     const qint64 firstForgotten = (qint64(blockNumber) << 32) | keptSegments;
     for (const qint64 run : runs) {
         if (run >= firstForgotten) {
@@ -948,10 +968,46 @@ QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
         return copy.document->documentLayout()->blockBoundingRect(copied).translated(
             frameCopyOrigin(frame, copy));
     }
+    if (!copyingFrame) {
+        layOutOwnLines(block);
+    }
     const QPointF origin = textOrigin(block);
     const qreal bottom = setup.frame.top() + bottoms[block.blockNumber()];
     const qreal width = setup.pageWidth < 0 ? widest : contentWidth();
     return QRectF(setup.frame.left(), origin.y(), width, bottom - origin.y());
+}
+
+// Whoever asks for a paragraph's rectangle, such as the text cursor or an accessibility tool,
+// next reads its lines from the paragraph's own layout: it gets them, from the rectangle's left
+// edge, but only a few paragraphs keep them at a time.
+void ConsoleLayout::layOutOwnLines(const QTextBlock& block) const
+{
+    QTextLayout* own = block.layout();
+    if (laidOutInPieces(block) || !block.isVisible()) {
+        return;
+    }
+    // Lines laid out before text was added stay until the layout is done again.
+    const int lines = own->lineCount();
+    if (lines > 0) {
+        const QTextLine last = own->lineAt(lines - 1);
+        if (last.textStart() + last.textLength() >= block.length() - 1) {
+            return;
+        }
+    }
+    breakIntoLines(own, block, true, Purpose::Measuring);
+    for (int i = 0; i < own->lineCount(); ++i) {
+        QTextLine line = own->lineAt(i);
+        line.setPosition(line.position() - QPointF(setup.frame.left(), 0));
+    }
+    withOwnLines.push_back(block);
+    if (withOwnLines.size() > ownLinesKept) {
+        const QTextBlock oldest = withOwnLines.front();
+        withOwnLines.pop_front();
+        if (oldest.isValid() && oldest != block &&
+            !laidOutOwnLayouts.contains(oldest.blockNumber())) {
+            dropOwnLines(oldest.layout());
+        }
+    }
 }
 
 QRectF ConsoleLayout::frameBoundingRect(QTextFrame* frame) const

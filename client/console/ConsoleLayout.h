@@ -4,10 +4,12 @@
 #include <QCache>
 #include <QFont>
 #include <QSet>
+#include <QTextBlock>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QTimer>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -135,6 +137,7 @@ private:
     const FrameCopy& frameCopy(QTextFrame* frame) const;
     QPointF frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy) const;
     void drawFrame(QPainter* painter, const PaintContext& context, QTextFrame* frame) const;
+    void layOutOwnLines(const QTextBlock& block) const;
 
     LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
     LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
@@ -194,6 +197,7 @@ private:
     bool holdsFrames = false;
     mutable std::map<QTextFrame*, FrameCopy> frameCopies;
     mutable bool copyingFrame = false;
+    mutable std::deque<QTextBlock> withOwnLines;
     qint64 measuredParagraphs = 0;
     // Paragraphs whose height is a guess until a slice measures them.
     std::vector<bool> stale;

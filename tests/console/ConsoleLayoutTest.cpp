@@ -131,6 +131,9 @@ void compareParagraphs(QTextDocument& own, QTextDocument& reference, const QStri
     }
 }
 
+// Longer paragraphs are laid out in pieces; the text cursor finds only their top there.
+constexpr int shortParagraph = 4096;
+
 const QUrl coatOfArmsName(QStringLiteral("wappen.png"));
 
 const char* const listsHtml =
@@ -533,6 +536,36 @@ void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
                 }
             }
             QVERIFY2(hits > 0, step);
+        }
+        // The text cursor where Qt puts it, in the middle of paragraphs and at their end.
+        if (content != Content::Lists) {
+            QTextBlock expected = reference->document()->firstBlock();
+            for (QTextBlock block = console->document()->firstBlock(); block.isValid();
+                 block = block.next(), expected = expected.next()) {
+                if (block.blockNumber() % 3 != 0 || block.length() > shortParagraph) {
+                    continue;
+                }
+                for (const int offset : {block.length() / 2, block.length() - 1}) {
+                    QTextCursor ours(console->document());
+                    ours.setPosition(block.position() + offset);
+                    QTextCursor theirs(reference->document());
+                    theirs.setPosition(expected.position() + offset);
+                    QVERIFY2(console->cursorRect(ours) == reference->cursorRect(theirs),
+                             qPrintable(QStringLiteral("%1, cursor in paragraph %2 at %3: "
+                                                       "%4,%5 %6x%7 instead of %8,%9 %10x%11")
+                                            .arg(step)
+                                            .arg(block.blockNumber())
+                                            .arg(offset)
+                                            .arg(console->cursorRect(ours).x())
+                                            .arg(console->cursorRect(ours).y())
+                                            .arg(console->cursorRect(ours).width())
+                                            .arg(console->cursorRect(ours).height())
+                                            .arg(reference->cursorRect(theirs).x())
+                                            .arg(reference->cursorRect(theirs).y())
+                                            .arg(reference->cursorRect(theirs).width())
+                                            .arg(reference->cursorRect(theirs).height())));
+                }
+            }
         }
         // List markers and tab stops are drawn a little differently; all else looks the same.
         if (content != Content::Lists) {
