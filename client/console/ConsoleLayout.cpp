@@ -107,14 +107,6 @@ QVector<QTextLayout::FormatRange> metricFormats(const QTextBlock& block)
     return formats;
 }
 
-// Without lines, and without the glyphs that finding a position in them shaped.
-void dropOwnLines(QTextLayout* layout)
-{
-    layout->setCacheEnabled(false);
-    layout->beginLayout();
-    layout->endLayout();
-}
-
 bool holdsObjects(const QTextBlock& block)
 {
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
@@ -656,10 +648,8 @@ void ConsoleLayout::forgetLayoutsFrom(int blockNumber, int keptSegments)
     highestCached = std::min(highestCached, blockNumber - 1);
     const QList<qint64> runs = segments.keys();
     for (auto it = withOwnLines.begin(); it != withOwnLines.end();) {
-        if (!it->isValid() || it->blockNumber() >= blockNumber) {
-            if (it->isValid() && !laidOutOwnLayouts.contains(it->blockNumber())) {
-                dropOwnLines(it->layout());
-            }
+        if (it->block().blockNumber() >= blockNumber) {
+            dropOwnLines(it->block());
             it = withOwnLines.erase(it);
         } else {
             ++it;
@@ -977,6 +967,23 @@ QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
     return QRectF(setup.frame.left(), origin.y(), width, bottom - origin.y());
 }
 
+// The paragraph's own layout without lines, and without the glyphs that finding a position in
+// them shaped; paragraphs with images are drawn from it and keep it.
+void ConsoleLayout::dropOwnLines(const QTextBlock& block) const
+{
+    if (!block.isValid() || laidOutOwnLayouts.contains(block.blockNumber())) {
+        return;
+    }
+    QTextLayout* layout = block.layout();
+    if (block.length() > longParagraphLength) {
+        layout->clearLayout();
+        return;
+    }
+    layout->setCacheEnabled(false);
+    layout->beginLayout();
+    layout->endLayout();
+}
+
 // Whoever asks for a paragraph's rectangle, such as the text cursor or an accessibility tool,
 // next reads its lines from the paragraph's own layout: it gets them, from the rectangle's left
 // edge, but only a few paragraphs keep them at a time.
@@ -999,13 +1006,13 @@ void ConsoleLayout::layOutOwnLines(const QTextBlock& block) const
         QTextLine line = own->lineAt(i);
         line.setPosition(line.position() - QPointF(setup.frame.left(), 0));
     }
-    withOwnLines.push_back(block);
+    // A cursor follows its paragraph through edits, where the paragraph itself may go.
+    withOwnLines.emplace_back(block);
     if (withOwnLines.size() > ownLinesKept) {
-        const QTextBlock oldest = withOwnLines.front();
+        const QTextBlock oldest = withOwnLines.front().block();
         withOwnLines.pop_front();
-        if (oldest.isValid() && oldest != block &&
-            !laidOutOwnLayouts.contains(oldest.blockNumber())) {
-            dropOwnLines(oldest.layout());
+        if (oldest != block) {
+            dropOwnLines(oldest);
         }
     }
 }

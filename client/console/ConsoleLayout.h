@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QTimer>
@@ -138,6 +139,7 @@ private:
     QPointF frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy) const;
     void drawFrame(QPainter* painter, const PaintContext& context, QTextFrame* frame) const;
     void layOutOwnLines(const QTextBlock& block) const;
+    void dropOwnLines(const QTextBlock& block) const;
 
     LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
     LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
@@ -197,7 +199,7 @@ private:
     bool holdsFrames = false;
     mutable std::map<QTextFrame*, FrameCopy> frameCopies;
     mutable bool copyingFrame = false;
-    mutable std::deque<QTextBlock> withOwnLines;
+    mutable std::deque<QTextCursor> withOwnLines;
     qint64 measuredParagraphs = 0;
     // Paragraphs whose height is a guess until a slice measures them.
     std::vector<bool> stale;
