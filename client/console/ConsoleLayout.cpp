@@ -606,6 +606,14 @@ const AdvanceTable* ConsoleLayout::advanceTable(const QFont& font)
     return advanceTables.back().get();
 }
 
+qreal ConsoleLayout::oneLineHeight(const QFont& font)
+{
+    if (const AdvanceTable* table = advanceTable(font)) {
+        return std::max(table->lineSpacing(), table->lineHeight());
+    }
+    return QFontMetricsF(font).lineSpacing();
+}
+
 qreal ConsoleLayout::scaling() const
 {
     return paintDevice() ? paintDevice()->logicalDpiY() / defaultDotsPerInch : 1;
@@ -864,9 +872,8 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const bool sameParagraphs = int(bottoms.size()) == count;
     if (!now.sameApartFromWidth(setup) && setup.valid && sameParagraphs &&
         now.frame == setup.frame && (now.pageWidth < 0) == (setup.pageWidth < 0)) {
-        // Zoomed: until they are measured, paragraphs grow with the spacing of their lines.
-        const qreal ratio =
-            QFontMetricsF(now.font).lineSpacing() / QFontMetricsF(setup.font).lineSpacing();
+        // Zoomed: until they are measured, paragraphs grow as a line of game text does.
+        const qreal ratio = oneLineHeight(now.font) / oneLineHeight(setup.font);
         setup = now;
         relayout(false, ratio);
     } else if (!now.sameApartFromWidth(setup) ||

@@ -154,6 +154,7 @@ private:
     bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
                         qreal* naturalWidth);
     const AdvanceTable* advanceTable(const QFont& font);
+    qreal oneLineHeight(const QFont& font);
     qreal scaling() const;
     QTextLayout* cachedLayout(const QTextBlock& block) const;
     // Also the first `keptSegments` runs of lines of paragraph `blockNumber` are kept.
