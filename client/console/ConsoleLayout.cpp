@@ -3,6 +3,7 @@
 #include "console/AdvanceTable.h"
 #include "console/ConsoleImageHandler.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -17,6 +18,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -43,6 +45,7 @@ constexpr int viewParagraphs = 300;
 // Paragraphs whose own layout keeps its lines for the text cursor.
 constexpr std::size_t ownLinesKept = 32;
 constexpr qint64 sliceNanos = 8'000'000;
+constexpr qint64 nanosPerMilli = 1'000'000;
 // A fragment much longer than what is asked of it is read character by character.
 constexpr int fragmentCopyFactor = 4;
 // Of a line's height, more than any glyph's ink reaches past its advance.
@@ -346,7 +349,8 @@ const ConsoleLayout::FrameCopy& ConsoleLayout::frameCopy(QTextFrame* frame) cons
     return frameCopies.emplace(frame, std::move(copy)).first->second;
 }
 
-ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unchangedUpTo)
+ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unchangedUpTo,
+                                               const QDeadlineTimer& deadline)
 {
     if (!block.isVisible()) {
         return {0, 0};
@@ -370,13 +374,16 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unch
             paragraph = std::move(known->second);
         }
         qreal widestLine = 0;
-        if (extend(block, paragraph, &widestLine)) {
+        const Extension extension = extend(block, paragraph, &widestLine, deadline);
+        if (extension != Extension::HoldsObjects) {
             widest = std::max<double>(widest, widestLine);
             paragraph.length = block.length() - 1;
             paragraph.blockFormat = block.blockFormatIndex();
-            const double height = paragraph.height;
+            const bool complete = extension == Extension::Complete;
+            // Until it is complete, the paragraph ends where its lines are known.
+            const double height = complete ? paragraph.height : paragraph.tops.back();
             longParagraphs[number] = std::move(paragraph);
-            return {gapBefore(block) + height, -1.0f};
+            return {gapBefore(block) + height, -1.0f, complete};
         }
     }
     if (!longParagraphs.empty()) {
@@ -405,8 +412,9 @@ bool ConsoleLayout::laidOutInPieces(const QTextBlock& block) const
 // A line breaks where the text from its start says, whatever follows the next break: so
 // laying out from the start of the last line on finds the same lines as the whole paragraph.
 // A piece that ends before the paragraph does may cut its last line short; that line is laid
-// out again with the next piece.
-bool ConsoleLayout::extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine)
+// out again with the next piece. Past the deadline, the rest waits for the next call.
+ConsoleLayout::Extension ConsoleLayout::extend(const QTextBlock& block, LongParagraph& paragraph,
+                                               qreal* widestLine, const QDeadlineTimer& deadline)
 {
     const int length = block.length() - 1;
     int piece = pieceLength;
@@ -416,7 +424,7 @@ bool ConsoleLayout::extend(const QTextBlock& block, LongParagraph& paragraph, qr
         const int to = std::min(length, from + piece);
         const TextPiece text = pieceOf(block, from, to, Purpose::Measuring);
         if (text.holdsObjects) {
-            return false;
+            return Extension::HoldsObjects;
         }
         QTextLayout layout(text.text, setup.font, paintDevice());
         layout.setFormats(text.formats);
@@ -437,7 +445,10 @@ bool ConsoleLayout::extend(const QTextBlock& block, LongParagraph& paragraph, qr
         }
         if (complete) {
             paragraph.height = top + lined.height;
-            return true;
+            return Extension::Complete;
+        }
+        if (deadline.hasExpired()) {
+            return Extension::Partial;
         }
         piece = pieceLength;
     }
@@ -725,19 +736,21 @@ void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
     }
     nextStale = 0;
     const int endFirst = std::max(0, count - viewParagraphs);
-    measureStale(std::clamp(drawnFirst, 0, count), std::clamp(drawnLast + 1, 0, count));
-    measureStale(endFirst, count);
+    measureStale(std::clamp(drawnFirst, 0, count), std::clamp(drawnLast + 1, 0, count),
+                 sliceNanos);
+    measureStale(endFirst, count, sliceNanos);
     if (std::find(stale.begin(), stale.end(), true) != stale.end()) {
         sliceTimer.start();
     }
 }
 
-// Measures the stale paragraphs first … end - 1 with the current setup, or those of them that
-// the time allows when a budget is given; returns where it stopped.
+// Measures the stale paragraphs first … end - 1 with the current setup, as many as the time
+// allows; returns where it stopped.
 int ConsoleLayout::measureStale(int first, int end, qint64 budgetNanos)
 {
     QElapsedTimer timer;
     timer.start();
+    const QDeadlineTimer deadline(budgetNanos / nanosPerMilli);
     double shift = 0;
     QTextBlock block;
     int blockNumber = -1;
@@ -757,13 +770,14 @@ int ConsoleLayout::measureStale(int first, int end, qint64 budgetNanos)
             break;
         }
         const double top = number > 0 ? bottoms[number - 1] : 0;
-        const Measured measured = measure(block);
-        stale[number] = false;
+        // A long paragraph measured in part before goes on from its last known line.
+        const Measured measured = measure(block, std::numeric_limits<int>::max(), deadline);
+        stale[number] = !measured.complete;
         shift += top + measured.extent - bottoms[number];
         bottoms[number] = top + measured.extent;
         oneLineWidths[number] = measured.oneLineWidth;
-        if (budgetNanos > 0 && timer.nsecsElapsed() > budgetNanos) {
-            ++number;
+        if (!measured.complete || timer.nsecsElapsed() > budgetNanos) {
+            number += measured.complete ? 1 : 0;
             break;
         }
     }
@@ -829,14 +843,18 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
 
     std::vector<double> freshBottoms;
     std::vector<float> freshWidths;
+    std::vector<bool> freshStale;
+    const QDeadlineTimer deadline(sliceNanos / nanosPerMilli);
     double bottom = top;
     QTextBlock block = first;
     for (int number = firstBlock; number <= lastBlock && block.isValid();
          ++number, block = block.next()) {
-        const Measured measured = measure(block, number == firstBlock ? unchangedUpTo : 0);
+        const Measured measured =
+            measure(block, number == firstBlock ? unchangedUpTo : 0, deadline);
         bottom += measured.extent;
         freshBottoms.push_back(bottom);
         freshWidths.push_back(measured.oneLineWidth);
+        freshStale.push_back(!measured.complete);
     }
     bottoms.erase(bottoms.begin() + firstBlock, bottoms.begin() + lastOld + 1);
     bottoms.insert(bottoms.begin() + firstBlock, freshBottoms.begin(), freshBottoms.end());
@@ -844,8 +862,11 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     oneLineWidths.insert(oneLineWidths.begin() + firstBlock, freshWidths.begin(),
                          freshWidths.end());
     stale.erase(stale.begin() + firstBlock, stale.begin() + lastOld + 1);
-    stale.insert(stale.begin() + firstBlock, freshWidths.size(), false);
+    stale.insert(stale.begin() + firstBlock, freshStale.begin(), freshStale.end());
     nextStale = std::min(nextStale, firstBlock);
+    if (std::find(freshStale.begin(), freshStale.end(), true) != freshStale.end()) {
+        sliceTimer.start();
+    }
     const double shift = bottom - oldBottom;
     if (shift != 0) {
         for (auto it = bottoms.begin() + firstBlock + freshBottoms.size(); it != bottoms.end();

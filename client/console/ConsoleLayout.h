@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QSet>
 #include <QTextBlock>
@@ -75,6 +76,15 @@ private:
     {
         double extent = 0;
         float oneLineWidth = 0;
+        // False for a long paragraph measured only in part.
+        bool complete = true;
+    };
+
+    enum class Extension
+    {
+        Complete,
+        Partial,
+        HoldsObjects
     };
 
     Setup currentSetup() const;
@@ -146,11 +156,13 @@ private:
                            Purpose purpose) const;
     TextPiece pieceOf(const QTextBlock& block, int from, int to, Purpose purpose) const;
     bool laidOutInPieces(const QTextBlock& block) const;
-    bool extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine);
+    Extension extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine,
+                     const QDeadlineTimer& deadline);
     QTextLayout* segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
                                int segment) const;
     // The text before `unchangedUpTo` (within the paragraph) is as it was measured.
-    Measured measure(const QTextBlock& block, int unchangedUpTo = 0);
+    Measured measure(const QTextBlock& block, int unchangedUpTo = 0,
+                     const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
                         qreal* naturalWidth);
     const AdvanceTable* advanceTable(const QFont& font);
@@ -162,7 +174,7 @@ private:
 
     void measureAll();
     void relayout(bool widthOnly, qreal heightRatio);
-    int measureStale(int first, int end, qint64 budgetNanos = 0);
+    int measureStale(int first, int end, qint64 budgetNanos);
     void measureNextSlice();
     void measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo);
 

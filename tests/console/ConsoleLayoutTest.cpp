@@ -375,9 +375,23 @@ void ConsoleLayoutTest::appendingToALongLineCostsOnlyItsEnd()
     reference.setDefaultFont(document.defaultFont());
     reference.setTextWidth(document.textWidth());
     QTextCursor(&reference).insertFragment(QTextDocumentFragment(&document));
-    const qreal expected =
-        reference.documentLayout()->blockBoundingRect(reference.lastBlock()).height();
-    QCOMPARE(layout->blockBoundingRect(document.lastBlock()).height(), expected);
+    QCOMPARE(layout->blockBoundingRect(document.lastBlock()).height(),
+             reference.documentLayout()->blockBoundingRect(reference.lastBlock()).height());
+
+    // A zoom step and a new width lay the line out again in slices, not in one go.
+    const qint64 length = document.lastBlock().length();
+    for (const auto& [font, width] :
+         {std::make_pair(consoleFont(14), 600), std::make_pair(consoleFont(14), 450)}) {
+        const qint64 before = layout->charactersLaidOut();
+        document.setDefaultFont(font);
+        document.setTextWidth(width);
+        QVERIFY(layout->charactersLaidOut() - before < length / 2);
+        QTRY_VERIFY(layout->settled());
+        reference.setDefaultFont(font);
+        reference.setTextWidth(width);
+        QCOMPARE(layout->blockBoundingRect(document.lastBlock()).height(),
+                 reference.documentLayout()->blockBoundingRect(reference.lastBlock()).height());
+    }
 }
 
 // A zoom step or a new width measures at once only the paragraphs in view and those at the
