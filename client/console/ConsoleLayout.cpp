@@ -418,11 +418,12 @@ ConsoleLayout::Extension ConsoleLayout::extend(const QTextBlock& block, LongPara
 {
     const int length = block.length() - 1;
     int piece = pieceLength;
+    FragmentWalk walk;
     for (;;) {
         const int from = paragraph.starts.back();
         const double top = paragraph.tops.back();
         const int to = std::min(length, from + piece);
-        const TextPiece text = pieceOf(block, from, to, Purpose::Measuring);
+        const TextPiece text = pieceOf(block, from, to, Purpose::Measuring, &walk);
         if (text.holdsObjects) {
             return Extension::HoldsObjects;
         }
@@ -455,7 +456,7 @@ ConsoleLayout::Extension ConsoleLayout::extend(const QTextBlock& block, LongPara
 }
 
 ConsoleLayout::TextPiece ConsoleLayout::pieceOf(const QTextBlock& block, int from, int to,
-                                                Purpose purpose) const
+                                                Purpose purpose, FragmentWalk* walk) const
 {
     // The fragments that hold the piece, walked to from the nearer end of the paragraph:
     // what is appended is found among the last few.
@@ -466,9 +467,11 @@ ConsoleLayout::TextPiece ConsoleLayout::pieceOf(const QTextBlock& block, int fro
     };
     std::vector<Held> held;
     const int length = block.length() - 1;
-    if (length - to < from) {
+    const bool walkOn = walk && walk->start >= 0 && walk->start <= from;
+    if (!walkOn && length - to < from) {
         int end = length;
-        for (QTextBlock::iterator it = block.end(); it != block.begin() && end > from;) {
+        const QTextBlock::iterator first = block.begin();
+        for (QTextBlock::iterator it = block.end(); it != first && end > from;) {
             --it;
             const QTextFragment fragment = it.fragment();
             end -= fragment.length();
@@ -478,10 +481,14 @@ ConsoleLayout::TextPiece ConsoleLayout::pieceOf(const QTextBlock& block, int fro
         }
         std::reverse(held.begin(), held.end());
     } else {
-        int start = 0;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd() && start < to; ++it) {
+        int start = walkOn ? walk->start : 0;
+        for (QTextBlock::iterator it = walkOn ? walk->at : block.begin(); !it.atEnd() && start < to;
+             ++it) {
             const QTextFragment fragment = it.fragment();
             if (start + fragment.length() > from) {
+                if (walk && held.empty()) {
+                    *walk = {it, start};
+                }
                 held.push_back({fragment, start});
             }
             start += fragment.length();
@@ -736,8 +743,7 @@ void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
     }
     nextStale = 0;
     const int endFirst = std::max(0, count - viewParagraphs);
-    measureStale(std::clamp(drawnFirst, 0, count), std::clamp(drawnLast + 1, 0, count),
-                 sliceNanos);
+    measureStale(std::clamp(drawnFirst, 0, count), std::clamp(drawnLast + 1, 0, count), sliceNanos);
     measureStale(endFirst, count, sliceNanos);
     if (std::find(stale.begin(), stale.end(), true) != stale.end()) {
         sliceTimer.start();

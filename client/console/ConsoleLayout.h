@@ -154,7 +154,16 @@ private:
     LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
     LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
                            Purpose purpose) const;
-    TextPiece pieceOf(const QTextBlock& block, int from, int to, Purpose purpose) const;
+    // Where a walk through a paragraph's fragments stands: pieces laid out one after the
+    // other go on from there, not from the paragraph's start. Valid while the text is as it was.
+    struct FragmentWalk
+    {
+        QTextBlock::iterator at;
+        int start = -1;
+    };
+
+    TextPiece pieceOf(const QTextBlock& block, int from, int to, Purpose purpose,
+                      FragmentWalk* walk = nullptr) const;
     bool laidOutInPieces(const QTextBlock& block) const;
     Extension extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine,
                      const QDeadlineTimer& deadline);
