@@ -743,16 +743,18 @@ void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
     }
     nextStale = 0;
     const int endFirst = std::max(0, count - viewParagraphs);
-    measureStale(std::clamp(drawnFirst, 0, count), std::clamp(drawnLast + 1, 0, count), sliceNanos);
-    measureStale(endFirst, count, sliceNanos);
+    measureStale(std::clamp(drawnFirst, 0, count), std::clamp(drawnLast + 1, 0, count), sliceNanos,
+                 false);
+    measureStale(endFirst, count, sliceNanos, false);
     if (std::find(stale.begin(), stale.end(), true) != stale.end()) {
         sliceTimer.start();
     }
 }
 
-// Measures the stale paragraphs first … end - 1 with the current setup, as many as the time
-// allows; returns where it stopped.
-int ConsoleLayout::measureStale(int first, int end, qint64 budgetNanos)
+// Measures the stale paragraphs first … end - 1 with the current setup; returns where it
+// stopped. Past the budget, a long paragraph is left measured in part, and with `inTime` the
+// others wait for the next slice too.
+int ConsoleLayout::measureStale(int first, int end, qint64 budgetNanos, bool inTime)
 {
     QElapsedTimer timer;
     timer.start();
@@ -761,10 +763,13 @@ int ConsoleLayout::measureStale(int first, int end, qint64 budgetNanos)
     QTextBlock block;
     int blockNumber = -1;
     int number = first;
+    // Bottoms before this one have moved by the shift.
+    int shifted = first;
     for (; number < end; ++number) {
         if (shift != 0) {
             bottoms[number] += shift;
         }
+        shifted = number + 1;
         if (!stale[number]) {
             continue;
         }
@@ -782,13 +787,16 @@ int ConsoleLayout::measureStale(int first, int end, qint64 budgetNanos)
         shift += top + measured.extent - bottoms[number];
         bottoms[number] = top + measured.extent;
         oneLineWidths[number] = measured.oneLineWidth;
-        if (!measured.complete || timer.nsecsElapsed() > budgetNanos) {
-            number += measured.complete ? 1 : 0;
+        if (inTime && !measured.complete) {
+            break;
+        }
+        if (inTime && timer.nsecsElapsed() > budgetNanos) {
+            ++number;
             break;
         }
     }
     if (shift != 0) {
-        for (auto it = bottoms.begin() + number; it != bottoms.end(); ++it) {
+        for (auto it = bottoms.begin() + shifted; it != bottoms.end(); ++it) {
             *it += shift;
         }
     }
@@ -804,7 +812,7 @@ void ConsoleLayout::measureNextSlice()
     if (nextStale >= count) {
         return;
     }
-    nextStale = measureStale(nextStale, count, sliceNanos);
+    nextStale = measureStale(nextStale, count, sliceNanos, true);
     const QSizeF size = documentSize();
     if (size != sizeBefore) {
         emit documentSizeChanged(size);

@@ -183,7 +183,7 @@ private:
 
     void measureAll();
     void relayout(bool widthOnly, qreal heightRatio);
-    int measureStale(int first, int end, qint64 budgetNanos);
+    int measureStale(int first, int end, qint64 budgetNanos, bool inTime);
     void measureNextSlice();
     void measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo);
 

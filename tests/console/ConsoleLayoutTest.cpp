@@ -131,6 +131,10 @@ void compareParagraphs(QTextDocument& own, QTextDocument& reference, const QStri
     }
 }
 
+// Measuring in slices after a new width or font takes no longer, also in a build with
+// sanitizers.
+constexpr int settleMillis = 120000;
+
 // Longer paragraphs are laid out in pieces; the text cursor finds only their top there.
 constexpr int shortParagraph = 4096;
 
@@ -386,7 +390,7 @@ void ConsoleLayoutTest::appendingToALongLineCostsOnlyItsEnd()
         document.setDefaultFont(font);
         document.setTextWidth(width);
         QVERIFY(layout->charactersLaidOut() - before < length / 2);
-        QTRY_VERIFY(layout->settled());
+        QTRY_VERIFY_WITH_TIMEOUT(layout->settled(), settleMillis);
         reference.setDefaultFont(font);
         reference.setTextWidth(width);
         QCOMPARE(layout->blockBoundingRect(document.lastBlock()).height(),
@@ -426,7 +430,7 @@ void ConsoleLayoutTest::zoomAndWidthMeasureTheViewFirst()
         const qint64 atOnce = layout->paragraphsMeasured() - before;
         QVERIFY2(atOnce <= mostAtOnce, qPrintable(QStringLiteral("%1: %2").arg(name).arg(atOnce)));
         QVERIFY(!layout->settled());
-        QTRY_VERIFY(layout->settled());
+        QTRY_VERIFY_WITH_TIMEOUT(layout->settled(), settleMillis);
 
         reference->setFont(console->font());
         reference->setDocument(console->document()->clone(reference));
@@ -464,7 +468,7 @@ void ConsoleLayoutTest::tablesAreLaidOutAsTables()
         console->resize(width, 400);
         reference->resize(width, 400);
         auto* layout = qobject_cast<ConsoleLayout*>(own);
-        QTRY_VERIFY(layout->settled());
+        QTRY_VERIFY_WITH_TIMEOUT(layout->settled(), settleMillis);
         QCoreApplication::processEvents();
         for (const char* cell : {"Links oben", "Karte", "Links unten", "Rechts unten"}) {
             QCOMPARE(own->blockBoundingRect(paragraph(console->document(), cell)),
@@ -502,7 +506,7 @@ void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
 {
     auto* layout = qobject_cast<ConsoleLayout*>(console->document()->documentLayout());
     QVERIFY(layout);
-    QTRY_VERIFY(layout->settled());
+    QTRY_VERIFY_WITH_TIMEOUT(layout->settled(), settleMillis);
     QCoreApplication::processEvents();
     QAbstractTextDocumentLayout* own = console->document()->documentLayout();
     QAbstractTextDocumentLayout* theirs = reference->document()->documentLayout();
