@@ -17,7 +17,6 @@
 #include <vector>
 
 class AdvanceTable;
-class QTextBlock;
 class QTextFrame;
 
 // Lays the console's document out as one column of paragraphs.
