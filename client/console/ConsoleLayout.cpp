@@ -997,8 +997,12 @@ QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
     if (QTextFrame* frame = copyingFrame ? nullptr : frameHolding(block)) {
         const FrameCopy& copy = frameCopy(frame);
         const QTextBlock copied = copy.document->findBlock(block.position() - copy.offset);
-        return copy.document->documentLayout()->blockBoundingRect(copied).translated(
+        const QRectF bounds = copy.document->documentLayout()->blockBoundingRect(copied).translated(
             frameCopyOrigin(frame, copy));
+        if (!copyingFrame) {
+            layOutOwnLines(block, copied);
+        }
+        return bounds;
     }
     if (!copyingFrame) {
         layOutOwnLines(block);
@@ -1029,7 +1033,7 @@ void ConsoleLayout::dropOwnLines(const QTextBlock& block) const
 // Whoever asks for a paragraph's rectangle, such as the text cursor or an accessibility tool,
 // next reads its lines from the paragraph's own layout: it gets them, from the rectangle's left
 // edge, but only a few paragraphs keep them at a time.
-void ConsoleLayout::layOutOwnLines(const QTextBlock& block) const
+void ConsoleLayout::layOutOwnLines(const QTextBlock& block, const QTextBlock& model) const
 {
     QTextLayout* own = block.layout();
     if (laidOutInPieces(block) || !block.isVisible()) {
@@ -1043,10 +1047,28 @@ void ConsoleLayout::layOutOwnLines(const QTextBlock& block) const
             return;
         }
     }
-    breakIntoLines(own, block, true, Purpose::Measuring);
-    for (int i = 0; i < own->lineCount(); ++i) {
-        QTextLine line = own->lineAt(i);
-        line.setPosition(line.position() - QPointF(setup.frame.left(), 0));
+    if (model.isValid()) {
+        // A paragraph in a frame takes the lines of its copy, which Qt laid out.
+        const QTextLayout* source = model.layout();
+        own->setTextOption(source->textOption());
+        own->setCacheEnabled(false);
+        own->beginLayout();
+        for (int i = 0; i < source->lineCount(); ++i) {
+            QTextLine line = own->createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLeadingIncluded(true);
+            line.setLineWidth(source->lineAt(i).width());
+            line.setPosition(source->lineAt(i).position());
+        }
+        own->endLayout();
+    } else {
+        breakIntoLines(own, block, true, Purpose::Measuring);
+        for (int i = 0; i < own->lineCount(); ++i) {
+            QTextLine line = own->lineAt(i);
+            line.setPosition(line.position() - QPointF(setup.frame.left(), 0));
+        }
     }
     // A cursor follows its paragraph through edits, where the paragraph itself may go.
     withOwnLines.emplace_back(block);

@@ -147,7 +147,8 @@ private:
     const FrameCopy& frameCopy(QTextFrame* frame) const;
     QPointF frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy) const;
     void drawFrame(QPainter* painter, const PaintContext& context, QTextFrame* frame) const;
-    void layOutOwnLines(const QTextBlock& block) const;
+    // Lines in the paragraph's own layout; like those of `model` when it is valid.
+    void layOutOwnLines(const QTextBlock& block, const QTextBlock& model = QTextBlock()) const;
     void dropOwnLines(const QTextBlock& block) const;
 
     LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;

@@ -495,6 +495,13 @@ void ConsoleLayoutTest::tablesAreLaidOutAsTables()
         const QPoint onLink = afterFirstLetter("Karte");
         QCOMPARE(reference->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
         QCOMPARE(console->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
+        for (const char* text : {"Links unten", "Rechts unten", "Karte"}) {
+            QTextCursor ours = console->document()->find(QString::fromUtf8(text));
+            QTextCursor theirs = reference->document()->find(QString::fromUtf8(text));
+            ours.setPosition(ours.selectionStart() + 2);
+            theirs.setPosition(theirs.selectionStart() + 2);
+            QCOMPARE(console->cursorRect(ours), reference->cursorRect(theirs));
+        }
         const QPoint inCell = afterFirstLetter("Rechts unten");
         QCOMPARE(console->cursorForPosition(inCell).block().text(), QStringLiteral("Rechts unten"));
         QCOMPARE(console->cursorForPosition(inCell).position(),
