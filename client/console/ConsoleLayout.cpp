@@ -15,6 +15,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
+#include <QUrl>
 #include <QtMath>
 
 #include <algorithm>
@@ -109,6 +110,23 @@ QVector<QTextLayout::FormatRange> metricFormats(const QTextBlock& block)
     }
     return formats;
 }
+
+// The copy of a frame asks the console's document for images and other resources, never the
+// file system or the network by itself.
+class FrameDocument : public QTextDocument
+{
+public:
+    explicit FrameDocument(QTextDocument* source) : source(source) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        return source->resource(type, name);
+    }
+
+private:
+    QTextDocument* source;
+};
 
 bool holdsObjects(const QTextBlock& block)
 {
@@ -328,7 +346,7 @@ const ConsoleLayout::FrameCopy& ConsoleLayout::frameCopy(QTextFrame* frame) cons
     selection.setPosition(frame->lastPosition() + 1, QTextCursor::KeepAnchor);
     copyingFrame = false;
     FrameCopy copy;
-    copy.document = std::make_unique<QTextDocument>();
+    copy.document = std::make_unique<FrameDocument>(document());
     QTextDocument* own = copy.document.get();
     own->setUndoRedoEnabled(false);
     own->setDefaultFont(setup.font);

@@ -73,7 +73,8 @@ const char* const newsHtml =
 
 const char* const tableHtml =
     "<p>Vor der Tabelle</p><table border=\"1\" cellpadding=\"3\"><tr><td>Links oben</td><td>"
-    "<a href=\"https://eldrakar.de/karte\">Karte</a> der Lande</td></tr><tr><td>Links unten, "
+    "<a href=\"https://eldrakar.de/karte\">Karte</a> der Lande</td></tr><tr><td><img "
+    "src=\"wappen.png\"> Links unten, "
     "lang genug für einen Umbruch in der Zelle</td><td>Rechts unten</td></tr></table><p>Nach der "
     "Tabelle</p>";
 
@@ -452,10 +453,13 @@ void ConsoleLayoutTest::tablesAreLaidOutAsTables()
     console->show();
     QVERIFY(QTest::qWaitForWindowExposed(console));
     console->appendAnsiText(QStringLiteral("Vor den News\n"));
+    // The picture in a cell comes from the console's document, as pictures elsewhere do.
+    console->document()->addResource(QTextDocument::ImageResource, coatOfArmsName, coatOfArms());
     console->textCursor().insertHtml(QString::fromUtf8(tableHtml));
     console->appendAnsiText(QStringLiteral("\nNach den News\n"));
     reference->setFont(console->font());
     reference->setDocument(console->document()->clone(reference));
+    reference->document()->addResource(QTextDocument::ImageResource, coatOfArmsName, coatOfArms());
     reference->show();
     QVERIFY(QTest::qWaitForWindowExposed(reference));
     QAbstractTextDocumentLayout* own = console->document()->documentLayout();
@@ -470,11 +474,11 @@ void ConsoleLayoutTest::tablesAreLaidOutAsTables()
         auto* layout = qobject_cast<ConsoleLayout*>(own);
         QTRY_VERIFY_WITH_TIMEOUT(layout->settled(), settleMillis);
         QCoreApplication::processEvents();
-        for (const char* cell : {"Links oben", "Karte", "Links unten", "Rechts unten"}) {
+        for (const char* cell : {"Links oben", "Karte", " Links unten", "Rechts unten"}) {
             QCOMPARE(own->blockBoundingRect(paragraph(console->document(), cell)),
                      theirs->blockBoundingRect(paragraph(reference->document(), cell)));
         }
-        const QRectF left = own->blockBoundingRect(paragraph(console->document(), "Links unten"));
+        const QRectF left = own->blockBoundingRect(paragraph(console->document(), " Links unten"));
         const QRectF right = own->blockBoundingRect(paragraph(console->document(), "Rechts unten"));
         QCOMPARE(right.top(), left.top());
         QVERIFY(right.left() >= left.right());
@@ -495,7 +499,7 @@ void ConsoleLayoutTest::tablesAreLaidOutAsTables()
         const QPoint onLink = afterFirstLetter("Karte");
         QCOMPARE(reference->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
         QCOMPARE(console->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
-        for (const char* text : {"Links unten", "Rechts unten", "Karte"}) {
+        for (const char* text : {" Links unten", "Rechts unten", "Karte"}) {
             QTextCursor ours = console->document()->find(QString::fromUtf8(text));
             QTextCursor theirs = reference->document()->find(QString::fromUtf8(text));
             ours.setPosition(ours.selectionStart() + 2);
