@@ -5,6 +5,8 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include <algorithm>
+
 qreal lineSpacing(const QTextLine& line)
 {
     return qCeil(line.ascent() + line.descent() + line.leading());
@@ -45,6 +47,8 @@ AdvanceTable::AdvanceTable(const QFont& font) : tableFont(font), advances(tableE
     for (char16_t c = printableStart; c < tableEnd; ++c) {
         if (measurable(c) && raw.supportsCharacter(QChar(c))) {
             advances[c] = qRound(metrics.horizontalAdvance(QChar(c)) * fixedPointScale);
+            widestOverhang = std::max(
+                widestOverhang, qint32(qRound(-metrics.rightBearing(QChar(c)) * fixedPointScale)));
         }
     }
     QTextLayout sample(QStringLiteral("x"), font);

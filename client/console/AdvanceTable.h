@@ -27,10 +27,14 @@ public:
     qreal lineSpacing() const { return oneLineSpacing; }
     // Width in 1/64 pixel, or -1 when the text holds a character the table does not know.
     qint64 width(const QChar* text, int length) const;
+    // How far, in 1/64 pixel, the ink of any known character reaches past its advance. A line
+    // breaks when its last glyph's ink would cross the edge, not only its advance.
+    qint32 overhang() const { return widestOverhang; }
 
 private:
     QFont tableFont;
     qreal oneLineHeight = 0;
     qreal oneLineSpacing = 0;
+    qint32 widestOverhang = 0;
     std::vector<qint32> advances;
 };

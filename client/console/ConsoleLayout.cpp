@@ -3,17 +3,23 @@
 #include "console/AdvanceTable.h"
 #include "console/ConsoleImageHandler.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
+#include <QUrl>
 #include <QtMath>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -28,6 +34,23 @@ constexpr qreal bulletToXHeight = 1.2;
 // Fonts met in one document: the console's, its zoom steps, and a few from the news.
 constexpr std::size_t advanceTableLimit = 16;
 constexpr qreal fixedPointScale = 64;
+// Paragraphs this long are laid out in pieces of about this many characters, and drawn in runs
+// of this many lines.
+constexpr int longParagraphLength = 4096;
+constexpr int pieceLength = 4096;
+constexpr int segmentLines = 64;
+constexpr int segmentCacheCount = 64;
+// After a new font or width: paragraphs measured at once at the end of the document, and the
+// time one slice of the others may take before the event loop runs again.
+constexpr int viewParagraphs = 300;
+// Paragraphs whose own layout keeps its lines for the text cursor.
+constexpr std::size_t ownLinesKept = 32;
+constexpr qint64 sliceNanos = 8'000'000;
+constexpr qint64 nanosPerMilli = 1'000'000;
+// A fragment much longer than what is asked of it is read character by character.
+constexpr int fragmentCopyFactor = 4;
+// Of a line's height, more than any glyph's ink reaches past its advance.
+constexpr qreal overhangAllowance = 0.5;
 
 QVector<QTextLayout::FormatRange> fragmentFormats(const QTextBlock& block)
 {
@@ -88,6 +111,23 @@ QVector<QTextLayout::FormatRange> metricFormats(const QTextBlock& block)
     return formats;
 }
 
+// The copy of a frame asks the console's document for images and other resources, never the
+// file system or the network by itself.
+class FrameDocument : public QTextDocument
+{
+public:
+    explicit FrameDocument(QTextDocument* source) : source(source) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        return source->resource(type, name);
+    }
+
+private:
+    QTextDocument* source;
+};
+
 bool holdsObjects(const QTextBlock& block)
 {
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
@@ -107,14 +147,15 @@ qreal blockIndent(const QTextBlock& block, const QTextBlockFormat& format)
     return indent * block.document()->indentWidth();
 }
 
-// Selections of the paint context that touch the block, relative to its start.
+// Selections of the paint context that touch the layout of the block's text from
+// `pieceStart` on, relative to that.
 QVector<QTextLayout::FormatRange>
 selectionsIn(const QTextBlock& block, const QTextLayout& layout,
-             const QAbstractTextDocumentLayout::PaintContext& context)
+             const QAbstractTextDocumentLayout::PaintContext& context, int pieceStart)
 {
     QVector<QTextLayout::FormatRange> ranges;
-    const int start = block.position();
-    const int length = block.length();
+    const int start = block.position() + pieceStart;
+    const int length = block.length() - pieceStart;
     for (const QAbstractTextDocumentLayout::Selection& selection : context.selections) {
         const int from = selection.cursor.selectionStart() - start;
         const int to = selection.cursor.selectionEnd() - start;
@@ -143,8 +184,11 @@ bool ConsoleLayout::Setup::sameApartFromWidth(const Setup& other) const
 }
 
 ConsoleLayout::ConsoleLayout(QTextDocument* document)
-    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount)
+    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount), segments(segmentCacheCount)
 {
+    sliceTimer.setSingleShot(true);
+    sliceTimer.setInterval(0);
+    connect(&sliceTimer, &QTimer::timeout, this, &ConsoleLayout::measureNextSlice);
     registerHandler(QTextFormat::ImageObject, new ConsoleImageHandler(this));
 }
 
@@ -198,7 +242,28 @@ ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpo
         laidOut.layout = laidOut.owned.get();
     }
     QTextLayout* layout = laidOut.layout;
+    const LinedUp lined = breakIntoLines(layout, block, true, purpose);
+    laidOut.height = lined.height;
+    laidOut.widestLine = lined.widestLine;
+    laidOut.oneLineWidth = -1.0f;
+    if (layout->lineCount() <= 1) {
+        // The ink of the last glyph may reach past the line's advance and break it at a
+        // narrower width; room for it keeps the paragraph from being taken for one line then.
+        const QFontMetricsF metrics(block.charFormat().font());
+        laidOut.oneLineWidth = float(laidOut.widestLine + metrics.height() * overhangAllowance);
+    }
+    return laidOut;
+}
 
+// Breaks the layout's text into lines as the paragraph's own would be, from the top of the
+// layout down; a piece from the middle of a paragraph has no first line of its own.
+ConsoleLayout::LinedUp ConsoleLayout::breakIntoLines(QTextLayout* layout, const QTextBlock& block,
+                                                     bool paragraphStart, Purpose purpose) const
+{
+    const QTextBlockFormat format = block.blockFormat();
+    const bool drawing = purpose == Purpose::Drawing;
+    laidOutCharacters += layout->text().size();
+    LinedUp lined;
     const Qt::LayoutDirection direction = block.textDirection();
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(direction);
@@ -219,7 +284,7 @@ ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpo
 
     qreal y = 0;
     layout->beginLayout();
-    for (bool first = true;; first = false) {
+    for (bool first = paragraphStart;; first = false) {
         QTextLine line = layout->createLine();
         if (!line.isValid()) {
             break;
@@ -231,15 +296,14 @@ ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpo
         line.setPosition(QPointF(setup.frame.left() + left + (rightToLeft ? 0 : textIndent), y));
         // Lines follow each other at their rounded spacing; the last one reaches down to its
         // full height.
-        laidOut.height = y + line.height();
+        lined.height = y + line.height();
         y += format.lineHeight(lineSpacing(line), scaling());
-        laidOut.height = std::max(laidOut.height, y);
-        laidOut.widestLine =
-            std::max(laidOut.widestLine, left + right + textIndent + line.naturalTextWidth());
+        lined.height = std::max(lined.height, y);
+        lined.widestLine =
+            std::max(lined.widestLine, left + right + textIndent + line.naturalTextWidth());
     }
     layout->endLayout();
-    laidOut.oneLineWidth = layout->lineCount() <= 1 ? float(laidOut.widestLine) : -1.0f;
-    return laidOut;
+    return lined;
 }
 
 qreal ConsoleLayout::gapBefore(const QTextBlock& block) const
@@ -249,15 +313,105 @@ qreal ConsoleLayout::gapBefore(const QTextBlock& block) const
     return previous.isValid() ? qMax(top, previous.blockFormat().bottomMargin()) : top;
 }
 
-ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block)
+// The frame below the document's own, such as a table, that holds the paragraph.
+QTextFrame* ConsoleLayout::frameHolding(const QTextBlock& block) const
+{
+    if (!holdsFrames) {
+        return nullptr;
+    }
+    const int position = block.position();
+    const QList<QTextFrame*> frames = document()->rootFrame()->childFrames();
+    for (QTextFrame* frame : frames) {
+        // Qt draws the empty paragraph that closes a frame inside it.
+        const bool closing = position == frame->lastPosition() + 1 && block.length() == 1;
+        if ((frame->firstPosition() <= position && position <= frame->lastPosition()) || closing) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
+// Frames are few: each is laid out by Qt's own layout in a document of its own, after an empty
+// paragraph that stands for the text before it.
+const ConsoleLayout::FrameCopy& ConsoleLayout::frameCopy(QTextFrame* frame) const
+{
+    const auto known = frameCopies.find(frame);
+    if (known != frameCopies.end()) {
+        return known->second;
+    }
+    // Placing a cursor asks for the bounding rectangle of the paragraph it lands in.
+    copyingFrame = true;
+    QTextCursor selection(document());
+    selection.setPosition(frame->firstPosition() - 1);
+    selection.setPosition(frame->lastPosition() + 1, QTextCursor::KeepAnchor);
+    copyingFrame = false;
+    FrameCopy copy;
+    copy.document = std::make_unique<FrameDocument>(document());
+    QTextDocument* own = copy.document.get();
+    own->setUndoRedoEnabled(false);
+    own->setDefaultFont(setup.font);
+    own->setDefaultTextOption(document()->defaultTextOption());
+    own->setIndentWidth(document()->indentWidth());
+    own->setDocumentMargin(0);
+    own->setTextWidth(setup.pageWidth < 0 ? -1 : contentWidth());
+    QTextCursor(own).insertFragment(selection.selection());
+    const QTextFrame* copied = own->rootFrame()->childFrames().value(0);
+    QAbstractTextDocumentLayout* layout = own->documentLayout();
+    const QRectF before = layout->blockBoundingRect(own->firstBlock());
+    const QRectF bounds = copied ? layout->frameBoundingRect(const_cast<QTextFrame*>(copied))
+                                 : QRectF(before.bottomLeft(), QSizeF());
+    copy.offset = copied ? frame->firstPosition() - copied->firstPosition() : 0;
+    copy.top = before.top();
+    copy.height = bounds.bottom() - before.top();
+    copy.width = layout->documentSize().width();
+    return frameCopies.emplace(frame, std::move(copy)).first->second;
+}
+
+ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unchangedUpTo,
+                                               const QDeadlineTimer& deadline)
 {
     if (!block.isVisible()) {
         return {0, 0};
     }
+    ++measuredParagraphs;
+    if (QTextFrame* frame = frameHolding(block)) {
+        // The frame is as high as Qt lays it out, and all of it lies in its first paragraph.
+        if (block.position() != frame->firstPosition()) {
+            return {0, -1.0f};
+        }
+        const FrameCopy& copy = frameCopy(frame);
+        widest = std::max<double>(widest, copy.width);
+        return {copy.height, -1.0f};
+    }
+    const int number = block.blockNumber();
+    if (laidOutInPieces(block)) {
+        LongParagraph paragraph;
+        const auto known = longParagraphs.find(number);
+        if (known != longParagraphs.end() && unchangedUpTo >= known->second.starts.back() &&
+            known->second.blockFormat == block.blockFormatIndex()) {
+            paragraph = std::move(known->second);
+        }
+        qreal widestLine = 0;
+        const Extension extension = extend(block, paragraph, &widestLine, deadline);
+        if (extension != Extension::HoldsObjects) {
+            widest = std::max<double>(widest, widestLine);
+            paragraph.length = block.length() - 1;
+            paragraph.blockFormat = block.blockFormatIndex();
+            const bool complete = extension == Extension::Complete;
+            // Until it is complete, the paragraph ends where its lines are known.
+            const double height = complete ? paragraph.height : paragraph.tops.back();
+            longParagraphs[number] = std::move(paragraph);
+            return {gapBefore(block) + height, -1.0f, complete};
+        }
+    }
+    if (!longParagraphs.empty()) {
+        longParagraphs.erase(number);
+    }
     qreal height = 0;
     float oneLineWidth = 0;
-    if (measureOneLine(block, &height, &oneLineWidth)) {
-        widest = std::max<double>(widest, oneLineWidth);
+    qreal naturalWidth = 0;
+    if (measureOneLine(block, &height, &oneLineWidth, &naturalWidth)) {
+        widest = std::max<double>(widest, naturalWidth);
     } else {
         const LaidOut laidOut = layoutBlock(block, Purpose::Measuring);
         height = laidOut.height;
@@ -267,9 +421,165 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block)
     return {gapBefore(block) + height, oneLineWidth};
 }
 
+bool ConsoleLayout::laidOutInPieces(const QTextBlock& block) const
+{
+    return block.length() > longParagraphLength && setup.pageWidth >= 0 &&
+           !block.blockFormat().nonBreakableLines();
+}
+
+// A line breaks where the text from its start says, whatever follows the next break: so
+// laying out from the start of the last line on finds the same lines as the whole paragraph.
+// A piece that ends before the paragraph does may cut its last line short; that line is laid
+// out again with the next piece. Past the deadline, the rest waits for the next call.
+ConsoleLayout::Extension ConsoleLayout::extend(const QTextBlock& block, LongParagraph& paragraph,
+                                               qreal* widestLine, const QDeadlineTimer& deadline)
+{
+    const int length = block.length() - 1;
+    int piece = pieceLength;
+    FragmentWalk walk;
+    for (;;) {
+        const int from = paragraph.starts.back();
+        const double top = paragraph.tops.back();
+        const int to = std::min(length, from + piece);
+        const TextPiece text = pieceOf(block, from, to, Purpose::Measuring, &walk);
+        if (text.holdsObjects) {
+            return Extension::HoldsObjects;
+        }
+        QTextLayout layout(text.text, setup.font, paintDevice());
+        layout.setFormats(text.formats);
+        const LinedUp lined = breakIntoLines(&layout, block, from == 0, Purpose::Measuring);
+        *widestLine = std::max(*widestLine, lined.widestLine);
+        const bool complete = to == length;
+        const int lines = layout.lineCount();
+        if (!complete && lines < 2) {
+            piece *= 2;
+            continue;
+        }
+        paragraph.starts.pop_back();
+        paragraph.tops.pop_back();
+        for (int i = 0; i < lines; ++i) {
+            const QTextLine line = layout.lineAt(i);
+            paragraph.starts.push_back(from + line.textStart());
+            paragraph.tops.push_back(top + line.y());
+        }
+        if (complete) {
+            paragraph.height = top + lined.height;
+            return Extension::Complete;
+        }
+        if (deadline.hasExpired()) {
+            return Extension::Partial;
+        }
+        piece = pieceLength;
+    }
+}
+
+ConsoleLayout::TextPiece ConsoleLayout::pieceOf(const QTextBlock& block, int from, int to,
+                                                Purpose purpose, FragmentWalk* walk) const
+{
+    // The fragments that hold the piece, walked to from the nearer end of the paragraph:
+    // what is appended is found among the last few.
+    struct Held
+    {
+        QTextFragment fragment;
+        int start;
+    };
+    std::vector<Held> held;
+    const int length = block.length() - 1;
+    const bool walkOn = walk && walk->start >= 0 && walk->start <= from;
+    if (!walkOn && length - to < from) {
+        int end = length;
+        const QTextBlock::iterator first = block.begin();
+        for (QTextBlock::iterator it = block.end(); it != first && end > from;) {
+            --it;
+            const QTextFragment fragment = it.fragment();
+            end -= fragment.length();
+            if (end < to) {
+                held.push_back({fragment, end});
+            }
+        }
+        std::reverse(held.begin(), held.end());
+    } else {
+        int start = walkOn ? walk->start : 0;
+        for (QTextBlock::iterator it = walkOn ? walk->at : block.begin(); !it.atEnd() && start < to;
+             ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (start + fragment.length() > from) {
+                if (walk && held.empty()) {
+                    *walk = {it, start};
+                }
+                held.push_back({fragment, start});
+            }
+            start += fragment.length();
+        }
+    }
+
+    TextPiece piece;
+    piece.text.reserve(to - from);
+    const int position = block.position();
+    bool extendable = false;
+    for (const Held& each : held) {
+        const int begin = std::max(from, each.start);
+        const int end = std::min(to, each.start + each.fragment.length());
+        if (each.fragment.length() <= fragmentCopyFactor * (end - begin)) {
+            piece.text += each.fragment.text().midRef(begin - each.start, end - begin);
+        } else {
+            for (int at = begin; at < end; ++at) {
+                piece.text += document()->characterAt(position + at);
+            }
+        }
+        QTextCharFormat format = each.fragment.charFormat();
+        if (format.objectType() != QTextFormat::NoObject) {
+            piece.holdsObjects = true;
+        }
+        const int pieceFrom = begin - from;
+        if (purpose == Purpose::Drawing) {
+            const QFont font = format.font();
+            format.clearProperty(QTextFormat::FontSizeAdjustment);
+            format.setFont(font);
+            piece.formats.append({pieceFrom, end - begin, format});
+        } else if (format.hasProperty(QTextFormat::TextVerticalAlignment)) {
+            piece.formats.append({pieceFrom, end - begin, format});
+            extendable = false;
+        } else {
+            const QFont font = sizingFont(format);
+            if (extendable && piece.formats.last().format.font() == font) {
+                piece.formats.last().length += end - begin;
+            } else {
+                QTextCharFormat sized;
+                sized.setFont(font);
+                piece.formats.append({pieceFrom, end - begin, sized});
+                extendable = true;
+            }
+        }
+    }
+    return piece;
+}
+
+// The lines of one run of a long paragraph, placed below the run's first line.
+QTextLayout* ConsoleLayout::segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
+                                          int segment) const
+{
+    const qint64 key = (qint64(block.blockNumber()) << 32) | segment;
+    if (QTextLayout* layout = segments.object(key)) {
+        return layout;
+    }
+    const int firstLine = segment * segmentLines;
+    const int endLine = firstLine + segmentLines;
+    const int from = paragraph.starts[firstLine];
+    const int to =
+        endLine < int(paragraph.starts.size()) ? paragraph.starts[endLine] : block.length() - 1;
+    const TextPiece piece = pieceOf(block, from, to, Purpose::Drawing);
+    auto* layout = new QTextLayout(piece.text, setup.font, paintDevice());
+    layout->setFormats(piece.formats);
+    breakIntoLines(layout, block, firstLine == 0, Purpose::Drawing);
+    segments.insert(key, layout);
+    return layout;
+}
+
 // Most game output is one line of Latin text in one font: its width is the sum of its
 // characters' advances, and no layout is needed to know that it fits.
-bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth)
+bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
+                                   qreal* naturalWidth)
 {
     QFont font;
     bool first = true;
@@ -304,11 +614,14 @@ bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float
     const QTextBlockFormat format = block.blockFormat();
     const qreal margins = format.leftMargin() + format.rightMargin() + blockIndent(block, format) +
                           format.textIndent();
-    if (setup.pageWidth >= 0 && textWidth >= qRound((contentWidth() - margins) * fixedPointScale)) {
+    const qint64 neededWidth = textWidth + table->overhang();
+    if (setup.pageWidth >= 0 &&
+        neededWidth >= qRound((contentWidth() - margins) * fixedPointScale)) {
         return false;
     }
     *height = std::max(format.lineHeight(table->lineSpacing(), scaling()), table->lineHeight());
-    *oneLineWidth = float(margins + textWidth / fixedPointScale);
+    *oneLineWidth = float(margins + neededWidth / fixedPointScale);
+    *naturalWidth = margins + textWidth / fixedPointScale;
     return true;
 }
 
@@ -327,6 +640,14 @@ const AdvanceTable* ConsoleLayout::advanceTable(const QFont& font)
     }
     advanceTables.push_back(std::make_unique<AdvanceTable>(font));
     return advanceTables.back().get();
+}
+
+qreal ConsoleLayout::oneLineHeight(const QFont& font)
+{
+    if (const AdvanceTable* table = advanceTable(font)) {
+        return std::max(table->lineSpacing(), table->lineHeight());
+    }
+    return QFontMetricsF(font).lineSpacing();
 }
 
 qreal ConsoleLayout::scaling() const
@@ -354,7 +675,7 @@ QTextLayout* ConsoleLayout::cachedLayout(const QTextBlock& block) const
     return layout;
 }
 
-void ConsoleLayout::forgetLayoutsFrom(int blockNumber)
+void ConsoleLayout::forgetLayoutsFrom(int blockNumber, int keptSegments)
 {
     if (highestCached - blockNumber < layouts.maxCost()) {
         for (int number = blockNumber; number <= highestCached; ++number) {
@@ -369,6 +690,21 @@ void ConsoleLayout::forgetLayoutsFrom(int blockNumber)
         }
     }
     highestCached = std::min(highestCached, blockNumber - 1);
+    const QList<qint64> runs = segments.keys();
+    for (auto it = withOwnLines.begin(); it != withOwnLines.end();) {
+        if (it->block().blockNumber() >= blockNumber) {
+            dropOwnLines(it->block());
+            it = withOwnLines.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const qint64 firstForgotten = (qint64(blockNumber) << 32) | keptSegments;
+    for (const qint64 run : runs) {
+        if (run >= firstForgotten) {
+            segments.remove(run);
+        }
+    }
     for (auto it = laidOutOwnLayouts.begin(); it != laidOutOwnLayouts.end();) {
         it = *it >= blockNumber ? laidOutOwnLayouts.erase(it) : std::next(it);
     }
@@ -377,10 +713,14 @@ void ConsoleLayout::forgetLayoutsFrom(int blockNumber)
 void ConsoleLayout::measureAll()
 {
     forgetLayoutsFrom(0);
+    longParagraphs.clear();
+    frameCopies.clear();
     widest = 0;
     const int count = document()->blockCount();
     bottoms.assign(count, 0);
     oneLineWidths.assign(count, 0);
+    stale.assign(count, false);
+    sliceTimer.stop();
     double bottom = 0;
     int number = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number) {
@@ -391,33 +731,123 @@ void ConsoleLayout::measureAll()
     }
 }
 
-// Only the width changed: a paragraph that fits on one line keeps its height.
-void ConsoleLayout::reflow()
+// A new font or width: the paragraphs in view, and those at the end where the console follows
+// new text, are measured at once; the others keep a guess and are measured in slices from the
+// event loop. Only the width changed: a paragraph that fits on one line keeps its height.
+void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
 {
     forgetLayoutsFrom(0);
-    widest = 0;
+    longParagraphs.clear();
+    frameCopies.clear();
+    const int count = int(bottoms.size());
     const qreal width = contentWidth();
-    double bottom = 0;
-    double previousBottom = 0;
-    int number = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number) {
-        double extent = bottoms[number] - previousBottom;
-        previousBottom = bottoms[number];
-        const float oneLineWidth = oneLineWidths[number];
-        if (oneLineWidth >= 0 && oneLineWidth <= width) {
-            widest = std::max<double>(widest, oneLineWidth);
-        } else {
-            const Measured measured = measure(block);
-            extent = measured.extent;
-            oneLineWidths[number] = measured.oneLineWidth;
+    widest = 0;
+    if (widthOnly) {
+        for (int number = 0; number < count; ++number) {
+            const float oneLineWidth = oneLineWidths[number];
+            if (oneLineWidth >= 0 && oneLineWidth < width) {
+                widest = std::max<double>(widest, oneLineWidth);
+            } else {
+                stale[number] = true;
+            }
         }
-        bottom += extent;
-        bottoms[number] = bottom;
+    } else {
+        std::fill(stale.begin(), stale.end(), true);
+        // On the layout's grid of 1/64 pixel, where sums and differences of heights are
+        // exact, so that measuring the paragraphs later leaves no rounding behind.
+        for (double& bottom : bottoms) {
+            bottom = std::round(bottom * heightRatio * fixedPointScale) / fixedPointScale;
+        }
+    }
+    nextStale = 0;
+    const int endFirst = std::max(0, count - viewParagraphs);
+    measureStale(std::clamp(drawnFirst, 0, count), std::clamp(drawnLast + 1, 0, count), sliceNanos,
+                 false);
+    measureStale(endFirst, count, sliceNanos, false);
+    if (std::find(stale.begin(), stale.end(), true) != stale.end()) {
+        sliceTimer.start();
     }
 }
 
+// Measures the stale paragraphs first … end - 1 with the current setup; returns where it
+// stopped. Past the budget, a long paragraph is left measured in part, and with `inTime` the
+// others wait for the next slice too.
+int ConsoleLayout::measureStale(int first, int end, qint64 budgetNanos, bool inTime)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QDeadlineTimer deadline(budgetNanos / nanosPerMilli);
+    double shift = 0;
+    QTextBlock block;
+    int blockNumber = -1;
+    int number = first;
+    // Bottoms before this one have moved by the shift.
+    int shifted = first;
+    for (; number < end; ++number) {
+        if (shift != 0) {
+            bottoms[number] += shift;
+        }
+        shifted = number + 1;
+        if (!stale[number]) {
+            continue;
+        }
+        block = block.isValid() && blockNumber == number - 1
+                    ? block.next()
+                    : document()->findBlockByNumber(number);
+        blockNumber = number;
+        if (!block.isValid()) {
+            break;
+        }
+        const double top = number > 0 ? bottoms[number - 1] : 0;
+        // A long paragraph measured in part before goes on from its last known line.
+        const Measured measured = measure(block, std::numeric_limits<int>::max(), deadline);
+        stale[number] = !measured.complete;
+        shift += top + measured.extent - bottoms[number];
+        bottoms[number] = top + measured.extent;
+        oneLineWidths[number] = measured.oneLineWidth;
+        if (inTime && !measured.complete) {
+            break;
+        }
+        if (inTime && timer.nsecsElapsed() > budgetNanos) {
+            ++number;
+            break;
+        }
+    }
+    if (shift != 0) {
+        for (auto it = bottoms.begin() + shifted; it != bottoms.end(); ++it) {
+            *it += shift;
+        }
+    }
+    return number;
+}
+
+void ConsoleLayout::measureNextSlice()
+{
+    const QSizeF sizeBefore = documentSize();
+    const int count = int(bottoms.size());
+    const auto found = std::find(stale.begin() + std::min(nextStale, count), stale.end(), true);
+    nextStale = int(found - stale.begin());
+    if (nextStale >= count) {
+        return;
+    }
+    nextStale = measureStale(nextStale, count, sliceNanos, true);
+    const QSizeF size = documentSize();
+    if (size != sizeBefore) {
+        emit documentSizeChanged(size);
+    }
+    emit update(QRectF(0, 0, unlimitedWidth, unlimitedWidth));
+    if (std::find(stale.begin() + nextStale, stale.end(), true) != stale.end()) {
+        sliceTimer.start();
+    }
+}
+
+bool ConsoleLayout::settled() const
+{
+    return !sliceTimer.isActive();
+}
+
 // Paragraphs first … last are new or changed; those after them are as they were.
-void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last)
+void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo)
 {
     const int previousBlockCount = int(bottoms.size());
     const int firstBlock = first.blockNumber();
@@ -426,24 +856,49 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     const int lastOld = std::clamp(lastBlock - added, firstBlock - 1, previousBlockCount - 1);
     const double top = firstBlock > 0 ? bottoms[firstBlock - 1] : 0;
     const double oldBottom = lastOld >= firstBlock ? bottoms[lastOld] : top;
-    forgetLayoutsFrom(firstBlock);
+    // Appending to a long paragraph leaves the runs of lines above its last line as they are.
+    const auto appendedTo = longParagraphs.find(firstBlock);
+    forgetLayoutsFrom(firstBlock, appendedTo != longParagraphs.end() &&
+                                          unchangedUpTo >= appendedTo->second.starts.back()
+                                      ? int(appendedTo->second.starts.size() - 1) / segmentLines
+                                      : 0);
+    // Only the first paragraph keeps text it had; the others of the range are new, and those
+    // after it move by the paragraphs added.
+    std::map<int, LongParagraph> moved;
+    for (auto it = longParagraphs.lower_bound(firstBlock + 1); it != longParagraphs.end();) {
+        if (it->first > lastOld) {
+            moved.emplace(it->first + added, std::move(it->second));
+        }
+        it = longParagraphs.erase(it);
+    }
+    longParagraphs.merge(moved);
 
     std::vector<double> freshBottoms;
     std::vector<float> freshWidths;
+    std::vector<bool> freshStale;
+    const QDeadlineTimer deadline(sliceNanos / nanosPerMilli);
     double bottom = top;
     QTextBlock block = first;
     for (int number = firstBlock; number <= lastBlock && block.isValid();
          ++number, block = block.next()) {
-        const Measured measured = measure(block);
+        const Measured measured =
+            measure(block, number == firstBlock ? unchangedUpTo : 0, deadline);
         bottom += measured.extent;
         freshBottoms.push_back(bottom);
         freshWidths.push_back(measured.oneLineWidth);
+        freshStale.push_back(!measured.complete);
     }
     bottoms.erase(bottoms.begin() + firstBlock, bottoms.begin() + lastOld + 1);
     bottoms.insert(bottoms.begin() + firstBlock, freshBottoms.begin(), freshBottoms.end());
     oneLineWidths.erase(oneLineWidths.begin() + firstBlock, oneLineWidths.begin() + lastOld + 1);
     oneLineWidths.insert(oneLineWidths.begin() + firstBlock, freshWidths.begin(),
                          freshWidths.end());
+    stale.erase(stale.begin() + firstBlock, stale.begin() + lastOld + 1);
+    stale.insert(stale.begin() + firstBlock, freshStale.begin(), freshStale.end());
+    nextStale = std::min(nextStale, firstBlock);
+    if (std::find(freshStale.begin(), freshStale.end(), true) != freshStale.end()) {
+        sliceTimer.start();
+    }
     const double shift = bottom - oldBottom;
     if (shift != 0) {
         for (auto it = bottoms.begin() + firstBlock + freshBottoms.size(); it != bottoms.end();
@@ -453,19 +908,34 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     }
 }
 
-void ConsoleLayout::documentChanged(int from, int, int charsAdded)
+void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     const QSizeF sizeBefore = documentSize();
     const Setup now = currentSetup();
+    const QList<QTextFrame*> frames = document()->rootFrame()->childFrames();
+    holdsFrames = !frames.isEmpty();
+    for (auto it = frameCopies.begin(); it != frameCopies.end();) {
+        const bool changed =
+            !frames.contains(it->first) || (it->first->firstPosition() - 1 <= from + charsAdded &&
+                                            from <= it->first->lastPosition() + 1);
+        it = changed ? frameCopies.erase(it) : std::next(it);
+    }
     const int count = document()->blockCount();
     int firstChanged = 0;
-    if (!now.sameApartFromWidth(setup) ||
-        (int(bottoms.size()) != count && now.pageWidth != setup.pageWidth)) {
+    const bool sameParagraphs = int(bottoms.size()) == count;
+    if (!now.sameApartFromWidth(setup) && setup.valid && sameParagraphs &&
+        now.frame == setup.frame && (now.pageWidth < 0) == (setup.pageWidth < 0)) {
+        // Zoomed: until they are measured, paragraphs grow as a line of game text does.
+        const qreal ratio = oneLineHeight(now.font) / oneLineHeight(setup.font);
+        setup = now;
+        relayout(false, ratio);
+    } else if (!now.sameApartFromWidth(setup) ||
+               (!sameParagraphs && now.pageWidth != setup.pageWidth)) {
         setup = now;
         measureAll();
     } else if (now.pageWidth != setup.pageWidth) {
         setup = now;
-        reflow();
+        relayout(true, 1);
     } else {
         QTextBlock first = document()->findBlock(from);
         if (!first.isValid()) {
@@ -479,8 +949,21 @@ void ConsoleLayout::documentChanged(int from, int, int charsAdded)
         if (last.next().isValid()) {
             last = last.next();
         }
+        int unchangedUpTo = from - first.position();
+        // Text that resets its colours also gives the mark before its paragraph their format.
+        // The document reports that together with what was appended, as one change from the
+        // mark to the paragraph's end as it was; the paragraph's lines stay where they were.
+        const QTextBlock marked = first.next();
+        const auto known = marked.isValid() && from == marked.position() - 1
+                               ? longParagraphs.find(marked.blockNumber())
+                               : longParagraphs.end();
+        if (known != longParagraphs.end() &&
+            marked.position() + known->second.length == from + charsRemoved) {
+            first = marked;
+            unchangedUpTo = known->second.length;
+        }
         firstChanged = first.blockNumber();
-        measureRange(first, last);
+        measureRange(first, last, unchangedUpTo);
     }
     if (int(bottoms.size()) != count) {
         measureAll();
@@ -529,10 +1012,91 @@ QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
         block.blockNumber() >= int(bottoms.size())) {
         return QRectF();
     }
+    if (QTextFrame* frame = copyingFrame ? nullptr : frameHolding(block)) {
+        const FrameCopy& copy = frameCopy(frame);
+        const QTextBlock copied = copy.document->findBlock(block.position() - copy.offset);
+        const QRectF bounds = copy.document->documentLayout()->blockBoundingRect(copied).translated(
+            frameCopyOrigin(frame, copy));
+        if (!copyingFrame) {
+            layOutOwnLines(block, copied);
+        }
+        return bounds;
+    }
+    if (!copyingFrame) {
+        layOutOwnLines(block);
+    }
     const QPointF origin = textOrigin(block);
     const qreal bottom = setup.frame.top() + bottoms[block.blockNumber()];
     const qreal width = setup.pageWidth < 0 ? widest : contentWidth();
     return QRectF(setup.frame.left(), origin.y(), width, bottom - origin.y());
+}
+
+// The paragraph's own layout without lines, and without the glyphs that finding a position in
+// them shaped; paragraphs with images are drawn from it and keep it.
+void ConsoleLayout::dropOwnLines(const QTextBlock& block) const
+{
+    if (!block.isValid() || laidOutOwnLayouts.contains(block.blockNumber())) {
+        return;
+    }
+    QTextLayout* layout = block.layout();
+    if (block.length() > longParagraphLength) {
+        layout->clearLayout();
+        return;
+    }
+    layout->setCacheEnabled(false);
+    layout->beginLayout();
+    layout->endLayout();
+}
+
+// Whoever asks for a paragraph's rectangle, such as the text cursor or an accessibility tool,
+// next reads its lines from the paragraph's own layout: it gets them, from the rectangle's left
+// edge, but only a few paragraphs keep them at a time.
+void ConsoleLayout::layOutOwnLines(const QTextBlock& block, const QTextBlock& model) const
+{
+    QTextLayout* own = block.layout();
+    if (laidOutInPieces(block) || !block.isVisible()) {
+        return;
+    }
+    // Lines laid out before text was added stay until the layout is done again.
+    const int lines = own->lineCount();
+    if (lines > 0) {
+        const QTextLine last = own->lineAt(lines - 1);
+        if (last.textStart() + last.textLength() >= block.length() - 1) {
+            return;
+        }
+    }
+    if (model.isValid()) {
+        // A paragraph in a frame takes the lines of its copy, which Qt laid out.
+        const QTextLayout* source = model.layout();
+        own->setTextOption(source->textOption());
+        own->setCacheEnabled(false);
+        own->beginLayout();
+        for (int i = 0; i < source->lineCount(); ++i) {
+            QTextLine line = own->createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLeadingIncluded(true);
+            line.setLineWidth(source->lineAt(i).width());
+            line.setPosition(source->lineAt(i).position());
+        }
+        own->endLayout();
+    } else {
+        breakIntoLines(own, block, true, Purpose::Measuring);
+        for (int i = 0; i < own->lineCount(); ++i) {
+            QTextLine line = own->lineAt(i);
+            line.setPosition(line.position() - QPointF(setup.frame.left(), 0));
+        }
+    }
+    // A cursor follows its paragraph through edits, where the paragraph itself may go.
+    withOwnLines.emplace_back(block);
+    if (withOwnLines.size() > ownLinesKept) {
+        const QTextBlock oldest = withOwnLines.front().block();
+        withOwnLines.pop_front();
+        if (oldest != block) {
+            dropOwnLines(oldest);
+        }
+    }
 }
 
 QRectF ConsoleLayout::frameBoundingRect(QTextFrame* frame) const
@@ -540,9 +1104,26 @@ QRectF ConsoleLayout::frameBoundingRect(QTextFrame* frame) const
     if (frame == document()->rootFrame()) {
         return QRectF(QPointF(0, 0), documentSize());
     }
+    QTextFrame* top = frame;
+    while (top->parentFrame() && top->parentFrame() != document()->rootFrame()) {
+        top = top->parentFrame();
+    }
+    const FrameCopy& copy = frameCopy(top);
+    const QTextFrame* copied = copy.document->rootFrame()->childFrames().value(0);
+    if (top != frame || !copied) {
+        return QRectF();
+    }
+    return copy.document->documentLayout()
+        ->frameBoundingRect(const_cast<QTextFrame*>(copied))
+        .translated(frameCopyOrigin(frame, copy));
+}
+
+// Where the frame's own document lies in this one.
+QPointF ConsoleLayout::frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy) const
+{
     const QTextBlock first = document()->findBlock(frame->firstPosition());
-    const QTextBlock last = document()->findBlock(frame->lastPosition());
-    return blockBoundingRect(first) | blockBoundingRect(last);
+    return QPointF(setup.frame.left(),
+                   setup.frame.top() + blockTop(first.blockNumber()) - copy.top);
 }
 
 int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
@@ -562,14 +1143,41 @@ int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
     if (!block.isValid()) {
         return -1;
     }
-    const QTextLayout* layout = cachedLayout(block);
-    if (layout->lineCount() == 0) {
-        return exact ? -1 : block.position();
+    if (QTextFrame* frame = frameHolding(block)) {
+        const FrameCopy& copy = frameCopy(frame);
+        const int hit = copy.document->documentLayout()->hitTest(
+            point - frameCopyOrigin(frame, copy), accuracy);
+        const int position = hit + copy.offset;
+        if (hit < 0) {
+            return hit;
+        }
+        return std::clamp(position, frame->firstPosition(), frame->lastPosition());
     }
     const QPointF local = point - textOrigin(block);
-    QTextLine line = layout->lineAt(layout->lineCount() - 1);
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine candidate = layout->lineAt(i);
+    const auto known = longParagraphs.find(block.blockNumber());
+    if (known == longParagraphs.end()) {
+        const int hit = hitInLayout(*cachedLayout(block), local, accuracy);
+        return hit < 0 ? hit : block.position() + hit;
+    }
+    const LongParagraph& paragraph = known->second;
+    const int segment = lineAt(paragraph, local.y()) / segmentLines;
+    const int firstLine = segment * segmentLines;
+    const int hit = hitInLayout(*segmentLayout(block, paragraph, segment),
+                                local - QPointF(0, paragraph.tops[firstLine]), accuracy);
+    return hit < 0 ? hit : block.position() + paragraph.starts[firstLine] + hit;
+}
+
+// Position in the layout's text at the point, relative to the layout; -1 for none.
+int ConsoleLayout::hitInLayout(const QTextLayout& layout, const QPointF& local,
+                               Qt::HitTestAccuracy accuracy) const
+{
+    const bool exact = accuracy == Qt::ExactHit;
+    if (layout.lineCount() == 0) {
+        return exact ? -1 : 0;
+    }
+    QTextLine line = layout.lineAt(layout.lineCount() - 1);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine candidate = layout.lineAt(i);
         if (local.y() < candidate.y() + candidate.height()) {
             line = candidate;
             break;
@@ -585,8 +1193,14 @@ int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
             return -1;
         }
     }
-    return block.position() + line.xToCursor(local.x(), exact ? QTextLine::CursorOnCharacter
-                                                              : QTextLine::CursorBetweenCharacters);
+    return line.xToCursor(local.x(), exact ? QTextLine::CursorOnCharacter
+                                           : QTextLine::CursorBetweenCharacters);
+}
+
+int ConsoleLayout::lineAt(const LongParagraph& paragraph, qreal y)
+{
+    const auto below = std::upper_bound(paragraph.tops.begin(), paragraph.tops.end(), y);
+    return int(std::max<std::ptrdiff_t>(below - paragraph.tops.begin() - 1, 0));
 }
 
 void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
@@ -598,20 +1212,63 @@ void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
     const int first = clip.isValid() ? blockNumberAt(clip.top() - setup.frame.top()) : 0;
     const int last =
         clip.isValid() ? blockNumberAt(clip.bottom() - setup.frame.top()) : int(bottoms.size()) - 1;
+    drawnFirst = first;
+    drawnLast = last;
     QTextBlock block = document()->findBlockByNumber(first);
     for (int number = first; number <= last && block.isValid(); ++number, block = block.next()) {
-        if (block.isVisible()) {
+        if (QTextFrame* frame = frameHolding(block)) {
+            if (block.position() == frame->firstPosition()) {
+                drawFrame(painter, context, frame);
+            }
+        } else if (block.isVisible()) {
             drawBlock(painter, context, block);
         }
     }
 }
 
+void ConsoleLayout::drawFrame(QPainter* painter, const PaintContext& context,
+                              QTextFrame* frame) const
+{
+    const FrameCopy& copy = frameCopy(frame);
+    const QPointF origin = frameCopyOrigin(frame, copy);
+    PaintContext own;
+    own.palette = context.palette;
+    own.clip = context.clip.isValid() ? context.clip.translated(-origin) : QRectF();
+    painter->save();
+    painter->translate(origin);
+    copy.document->documentLayout()->draw(painter, own);
+    painter->restore();
+}
+
 void ConsoleLayout::drawBlock(QPainter* painter, const PaintContext& context,
                               const QTextBlock& block) const
 {
-    const QTextLayout* layout = cachedLayout(block);
     const QPointF origin = textOrigin(block);
-    QRectF bounds = layout->boundingRect().translated(origin);
+    const auto known = longParagraphs.find(block.blockNumber());
+    if (known == longParagraphs.end()) {
+        drawPiece(painter, context, block, *cachedLayout(block), origin, 0);
+        return;
+    }
+    // Only the runs of lines in the clip.
+    const LongParagraph& paragraph = known->second;
+    const QRectF& clip = context.clip;
+    const int firstLine = clip.isValid() ? lineAt(paragraph, clip.top() - origin.y()) : 0;
+    const int lastLine = clip.isValid() ? lineAt(paragraph, clip.bottom() - origin.y())
+                                        : int(paragraph.starts.size()) - 1;
+    for (int segment = firstLine / segmentLines; segment <= lastLine / segmentLines; ++segment) {
+        const int line = segment * segmentLines;
+        drawPiece(painter, context, block, *segmentLayout(block, paragraph, segment),
+                  origin + QPointF(0, paragraph.tops[line]), paragraph.starts[line]);
+    }
+}
+
+// Draws a layout of the paragraph's text from `pieceStart` on.
+void ConsoleLayout::drawPiece(QPainter* painter, const PaintContext& context,
+                              const QTextBlock& block, const QTextLayout& layout,
+                              const QPointF& origin, int pieceStart) const
+{
+    const bool lastPiece = pieceStart + layout.text().size() >= block.length() - 1;
+    QRectF bounds = layout.boundingRect().translated(origin);
     const QTextBlockFormat format = block.blockFormat();
     const QBrush background = format.background();
     if (background.style() != Qt::NoBrush) {
@@ -622,22 +1279,23 @@ void ConsoleLayout::drawBlock(QPainter* painter, const PaintContext& context,
     }
     const QPen pen = painter->pen();
     painter->setPen(context.palette.color(QPalette::Text));
-    if (block.textList()) {
-        drawListMarker(painter, block, *layout, origin);
+    if (block.textList() && pieceStart == 0) {
+        drawListMarker(painter, block, layout, origin);
     }
     // A text layout draws nothing that lies more than 2^23 pixels down from where the painter
-    // starts, which a long session passes: the painter moves to the paragraph instead.
+    // starts, which a long session passes: the painter moves to the piece instead.
     painter->save();
     painter->translate(origin);
     const QRectF clip = context.clip.isValid() ? context.clip.translated(-origin) : QRectF();
-    layout->draw(painter, QPointF(), selectionsIn(block, *layout, context), clip);
-    const int cursor = context.cursorPosition - block.position();
-    if (cursor >= 0 && cursor < block.length()) {
+    layout.draw(painter, QPointF(), selectionsIn(block, layout, context, pieceStart), clip);
+    const int cursor = context.cursorPosition - block.position() - pieceStart;
+    if (cursor >= 0 && cursor < block.length() - pieceStart &&
+        (lastPiece || cursor < layout.text().size())) {
         const QVariant width = property("cursorWidth");
-        layout->drawCursor(painter, QPointF(), cursor, width.isValid() ? width.toInt() : 1);
+        layout.drawCursor(painter, QPointF(), cursor, width.isValid() ? width.toInt() : 1);
     }
     painter->restore();
-    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+    if (lastPiece && format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
         const qreal ruleWidth =
             format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
                 .value(bounds.width());

@@ -2,25 +2,32 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTimer>
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
 class AdvanceTable;
-class QTextBlock;
+class QTextFrame;
 
 // Lays the console's document out as one column of paragraphs.
 //
 // The toolkit's own layout keeps a text layout for every paragraph it has ever laid out, which
 // in a long session costs more memory than the text itself. This one remembers only where each
 // paragraph ends and how wide it must be to stay on one line, and keeps text layouts just for
-// the paragraphs around the view. A new window width reflows only the paragraphs it can change.
+// the paragraphs around the view. A new window width reflows only the paragraphs it can change,
+// and after a new font or width what is not in view is measured in slices between events.
 //
-// Nested frames such as tables are laid out as the plain sequence of their paragraphs.
+// Frames inside the document, such as tables, are laid out by Qt's own layout.
 class ConsoleLayout : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
@@ -35,6 +42,13 @@ public:
     QSizeF documentSize() const override;
     QRectF frameBoundingRect(QTextFrame* frame) const override;
     QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+    // Characters put through a text layout so far, to measure or to draw, and paragraphs
+    // measured.
+    qint64 charactersLaidOut() const { return laidOutCharacters; }
+    qint64 paragraphsMeasured() const { return measuredParagraphs; }
+    // Whether every paragraph is measured for the current font and width.
+    bool settled() const;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -61,6 +75,15 @@ private:
     {
         double extent = 0;
         float oneLineWidth = 0;
+        // False for a long paragraph measured only in part.
+        bool complete = true;
+    };
+
+    enum class Extension
+    {
+        Complete,
+        Partial,
+        HoldsObjects
     };
 
     Setup currentSetup() const;
@@ -81,17 +104,88 @@ private:
         float oneLineWidth = 0;
     };
 
+    struct LinedUp
+    {
+        qreal height = 0;
+        qreal widestLine = 0;
+    };
+
+    // Where each line of a long paragraph starts and how far below the paragraph's top it
+    // lies. Such a paragraph is laid out in pieces from line starts, and text appended to it
+    // only from the start of its last line on.
+    struct LongParagraph
+    {
+        std::vector<int> starts{0};
+        std::vector<double> tops{0};
+        double height = 0;
+        // Length and paragraph format as measured.
+        int length = 0;
+        int blockFormat = -1;
+    };
+
+    // Part of a paragraph's text with its formats.
+    struct TextPiece
+    {
+        QString text;
+        QVector<QTextLayout::FormatRange> formats;
+        bool holdsObjects = false;
+    };
+
+    // A frame inside the document, laid out by Qt in a copy of its own.
+    struct FrameCopy
+    {
+        std::unique_ptr<QTextDocument> document;
+        // Position here of a position in the copy, less that.
+        int offset = 0;
+        // Top of the frame in the copy, its height and width.
+        qreal top = 0;
+        qreal height = 0;
+        qreal width = 0;
+    };
+
+    QTextFrame* frameHolding(const QTextBlock& block) const;
+    const FrameCopy& frameCopy(QTextFrame* frame) const;
+    QPointF frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy) const;
+    void drawFrame(QPainter* painter, const PaintContext& context, QTextFrame* frame) const;
+    // Lines in the paragraph's own layout; like those of `model` when it is valid.
+    void layOutOwnLines(const QTextBlock& block, const QTextBlock& model = QTextBlock()) const;
+    void dropOwnLines(const QTextBlock& block) const;
+
     LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
-    Measured measure(const QTextBlock& block);
-    bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth);
+    LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
+                           Purpose purpose) const;
+    // Where a walk through a paragraph's fragments stands: pieces laid out one after the
+    // other go on from there, not from the paragraph's start. Valid while the text is as it was.
+    struct FragmentWalk
+    {
+        QTextBlock::iterator at;
+        int start = -1;
+    };
+
+    TextPiece pieceOf(const QTextBlock& block, int from, int to, Purpose purpose,
+                      FragmentWalk* walk = nullptr) const;
+    bool laidOutInPieces(const QTextBlock& block) const;
+    Extension extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine,
+                     const QDeadlineTimer& deadline);
+    QTextLayout* segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
+                               int segment) const;
+    // The text before `unchangedUpTo` (within the paragraph) is as it was measured.
+    Measured measure(const QTextBlock& block, int unchangedUpTo = 0,
+                     const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
+                        qreal* naturalWidth);
     const AdvanceTable* advanceTable(const QFont& font);
+    qreal oneLineHeight(const QFont& font);
     qreal scaling() const;
     QTextLayout* cachedLayout(const QTextBlock& block) const;
-    void forgetLayoutsFrom(int blockNumber);
+    // Also the first `keptSegments` runs of lines of paragraph `blockNumber` are kept.
+    void forgetLayoutsFrom(int blockNumber, int keptSegments = 0);
 
     void measureAll();
-    void reflow();
-    void measureRange(const QTextBlock& first, const QTextBlock& last);
+    void relayout(bool widthOnly, qreal heightRatio);
+    int measureStale(int first, int end, qint64 budgetNanos, bool inTime);
+    void measureNextSlice();
+    void measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo);
 
     qreal contentWidth() const;
     qreal blockTop(int blockNumber) const;
@@ -99,13 +193,19 @@ private:
     QPointF textOrigin(const QTextBlock& block) const;
     int blockNumberAt(qreal y) const;
     void drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block) const;
+    void drawPiece(QPainter* painter, const PaintContext& context, const QTextBlock& block,
+                   const QTextLayout& layout, const QPointF& origin, int pieceStart) const;
+    int hitInLayout(const QTextLayout& layout, const QPointF& local,
+                    Qt::HitTestAccuracy accuracy) const;
+    static int lineAt(const LongParagraph& paragraph, qreal y);
     void drawListMarker(QPainter* painter, const QTextBlock& block, const QTextLayout& layout,
                         const QPointF& origin) const;
 
     Setup setup;
     // Bottom of every paragraph below the top of the frame's content, margins included.
     std::vector<double> bottoms;
-    // Width a paragraph needs to stay on one line; negative when it takes more than one.
+    // Width a paragraph needs to stay on one line, ink included; negative when it takes more
+    // than one.
     std::vector<float> oneLineWidths;
     double widest = 0;
     std::vector<std::unique_ptr<AdvanceTable>> advanceTables;
@@ -113,4 +213,21 @@ private:
     mutable int highestCached = -1;
     // Paragraphs with images are drawn from their own layout; these are laid out as they are.
     mutable QSet<int> laidOutOwnLayouts;
+    // By paragraph number.
+    std::map<int, LongParagraph> longParagraphs;
+    // Layouts of runs of lines of long paragraphs, by paragraph number and run.
+    mutable QCache<qint64, QTextLayout> segments;
+    mutable qint64 laidOutCharacters = 0;
+    bool holdsFrames = false;
+    mutable std::map<QTextFrame*, FrameCopy> frameCopies;
+    mutable bool copyingFrame = false;
+    mutable std::deque<QTextCursor> withOwnLines;
+    qint64 measuredParagraphs = 0;
+    // Paragraphs whose height is a guess until a slice measures them.
+    std::vector<bool> stale;
+    int nextStale = 0;
+    QTimer sliceTimer;
+    // The paragraphs drawn last: those in view.
+    mutable int drawnFirst = 0;
+    mutable int drawnLast = -1;
 };

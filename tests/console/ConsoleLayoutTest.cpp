@@ -1,12 +1,17 @@
+#include "console/ConsoleLayout.h"
 #include "console/QTextConsole.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QtTest>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -32,7 +37,8 @@ QFont proportionalWithShaping()
 }
 
 // Lines of all lengths around the wrap width, coloured and underlined, with umlauts, letters
-// from fallback fonts and empty lines.
+// from fallback fonts and empty lines; two of them long enough to be laid out in pieces, one
+// with a word wider than the window.
 QString gameOutput()
 {
     const QStringList words = {"Der",   "Drache", "faucht", "über", "die",     "Brücke",
@@ -42,8 +48,8 @@ QString gameOutput()
     std::mt19937 random(7);
     QString text;
     for (int line = 0; line < 160; ++line) {
-        const int length = int(random() % 130);
-        QString row;
+        const int length = line == 40 ? 9000 : int(random() % 130);
+        QString row = line == 90 ? QString(6000, QLatin1Char('x')) + QLatin1Char(' ') : QString();
         while (row.size() < length) {
             if (random() % 5 == 0) {
                 row += sequences[int(random() % sequences.size())];
@@ -65,6 +71,13 @@ const char* const newsHtml =
     "<img src=\"wappen.png\" width=\"60\"> neben <img src=\"fehlt.png\" width=\"40\" height="
     "\"20\"> und <img src=\"fehlt.png\"></p>";
 
+const char* const tableHtml =
+    "<p>Vor der Tabelle</p><table border=\"1\" cellpadding=\"3\"><tr><td>Links oben</td><td>"
+    "<a href=\"https://eldrakar.de/karte\">Karte</a> der Lande</td></tr><tr><td><img "
+    "src=\"wappen.png\"> Links unten, "
+    "lang genug für einen Umbruch in der Zelle</td><td>Rechts unten</td></tr></table><p>Nach der "
+    "Tabelle</p>";
+
 // A small picture the document knows by the name the news uses.
 QImage coatOfArms()
 {
@@ -77,6 +90,54 @@ QImage coatOfArms()
     }
     return image;
 }
+
+// The console's own font as the main window sets it up.
+QFont consoleFont(qreal pointSize)
+{
+    QFont font(QStringLiteral("Consolas"), 13, 1, false);
+    font.setPointSizeF(pointSize);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    return font;
+}
+
+// Lines of one length that end in glyphs whose ink reaches past their advance, and a few
+// that do not; each also once with a space after it.
+QString glyphsAtTheBreak()
+{
+    const QString stem = QStringLiteral("Der Drache faucht über die Brücke ");
+    QString text;
+    for (const QChar last : QStringLiteral("wkKRWXYA_fy.m")) {
+        text += stem + last + QLatin1Char('\n');
+        text += stem.mid(1) + last + QStringLiteral(" \n");
+    }
+    text += stem.trimmed();
+    return text;
+}
+
+void compareParagraphs(QTextDocument& own, QTextDocument& reference, const QString& where)
+{
+    QTextBlock expected = reference.firstBlock();
+    for (QTextBlock block = own.firstBlock(); block.isValid();
+         block = block.next(), expected = expected.next()) {
+        const QRectF ours = own.documentLayout()->blockBoundingRect(block);
+        const QRectF theirs = reference.documentLayout()->blockBoundingRect(expected);
+        QVERIFY2(ours.top() == theirs.top() && ours.height() == theirs.height(),
+                 qPrintable(QStringLiteral("%1, \"%2\": height %3 at %4 instead of %5 at %6")
+                                .arg(where, block.text())
+                                .arg(ours.height())
+                                .arg(ours.top())
+                                .arg(theirs.height())
+                                .arg(theirs.top())));
+    }
+}
+
+// Measuring in slices after a new width or font takes no longer, also in a build with
+// sanitizers.
+constexpr int settleMillis = 120000;
+
+// Longer paragraphs are laid out in pieces; the text cursor finds only their top there.
+constexpr int shortParagraph = 4096;
 
 const QUrl coatOfArmsName(QStringLiteral("wappen.png"));
 
@@ -100,6 +161,11 @@ private slots:
     void cleanup();
     void laysOutAsTheToolkitDoes_data();
     void laysOutAsTheToolkitDoes();
+    void breaksLinesAsTheToolkitDoesAtEveryZoomStep();
+    void appendingToALongLineCostsOnlyItsEnd_data();
+    void appendingToALongLineCostsOnlyItsEnd();
+    void zoomAndWidthMeasureTheViewFirst();
+    void tablesAreLaidOutAsTables();
 
 private:
     void compareWithReference(Content content, const char* step);
@@ -211,8 +277,247 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
     compareWithReference(content, "edited in the middle");
 }
 
+// The width of a line that just fits is the sum of its advances plus the ink of its last glyph
+// that reaches past its advance. Swept over every zoom step a player reaches with the wheel
+// and over every width around the break, measured fresh and reflowed from another width.
+void ConsoleLayoutTest::breaksLinesAsTheToolkitDoesAtEveryZoomStep()
+{
+    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf")) >= 0);
+    const QString text = glyphsAtTheBreak();
+    constexpr int smallestStep = 1;
+    constexpr int largestStep = 48;
+    constexpr int widthsAround = 3;
+    for (int size = smallestStep; size <= largestStep; ++size) {
+        const QFont font = consoleFont(size);
+        const qreal lineWidth = QFontMetricsF(font).horizontalAdvance(
+            QStringLiteral("Der Drache faucht über die Brücke w"));
+        const int from = qFloor(lineWidth) - widthsAround;
+        const int to = qCeil(lineWidth) + widthsAround;
+
+        QTextDocument reflowed;
+        reflowed.setDocumentLayout(new ConsoleLayout(&reflowed));
+        reflowed.setDefaultFont(font);
+        reflowed.setDocumentMargin(0);
+        reflowed.setTextWidth(to + widthsAround);
+        reflowed.setPlainText(text);
+        for (int width = from; width <= to; ++width) {
+            QTextDocument reference;
+            QTextDocument fresh;
+            fresh.setDocumentLayout(new ConsoleLayout(&fresh));
+            for (QTextDocument* document : {&reference, &fresh}) {
+                document->setDefaultFont(font);
+                document->setDocumentMargin(0);
+                document->setTextWidth(width);
+                document->setPlainText(text);
+            }
+            reflowed.setTextWidth(width);
+            const QString where = QStringLiteral("%1 pt, %2 px").arg(size).arg(width);
+            compareParagraphs(fresh, reference, where + QStringLiteral(" measured"));
+            compareParagraphs(reflowed, reference, where + QStringLiteral(" reflowed"));
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+    }
+}
+
+void ConsoleLayoutTest::appendingToALongLineCostsOnlyItsEnd_data()
+{
+    QTest::addColumn<bool>("coloured");
+    QTest::newRow("coloured runs") << true;
+    // Uncoloured text grows one fragment of the document without end.
+    QTest::newRow("one format") << false;
+}
+
+// Megabytes without a line end arrive in chunks as from the network; each chunk is laid out
+// with the line it continues, never with the whole paragraph.
+void ConsoleLayoutTest::appendingToALongLineCostsOnlyItsEnd()
+{
+    QFETCH(bool, coloured);
+    constexpr int chunkLength = 1499;
+    constexpr int chunks = 1400;
+    // A chunk and one line of the window around it.
+    constexpr qint64 mostPerChunk = chunkLength + 200;
+    constexpr int shortChunks = 4;
+    QTextDocument document;
+    auto* layout = new ConsoleLayout(&document);
+    document.setDocumentLayout(layout);
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(consoleFont(13));
+    document.setTextWidth(600);
+    QTextCharFormat formats[3];
+    formats[1].setForeground(QColor(0xbb, 0, 0));
+    formats[2].setForeground(QColor(0, 0xbb, 0));
+    formats[2].setFontUnderline(true);
+    const QStringList words = {"Drache ", "faucht, ", "Brücke", "König ", "Straße. "};
+    QTextCursor end(&document);
+    end.insertText(QStringLiteral("<Vexto> Verbunden.\n"));
+    // What a colour reset does to the paragraph's own format.
+    QTextCharFormat reset;
+    reset.setFontWeight(QFont::Normal);
+    reset.setUnderlineStyle(QTextCharFormat::NoUnderline);
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        end.beginEditBlock();
+        if (chunk % 7 == 0) {
+            end.mergeBlockCharFormat(reset);
+        }
+        for (int at = 0, word = chunk; at < chunkLength; ++word) {
+            const QString& text = words[word % words.size()];
+            const int length = std::min<int>(text.size(), chunkLength - at);
+            end.insertText(text.left(length), formats[coloured ? word % 3 : 0]);
+            at += length;
+        }
+        const qint64 before = layout->charactersLaidOut();
+        end.endEditBlock();
+        // Short paragraphs are laid out whole; this one is past that after a few chunks.
+        const qint64 laidOut = layout->charactersLaidOut() - before;
+        QVERIFY2(chunk < shortChunks || laidOut <= mostPerChunk,
+                 qPrintable(QStringLiteral("%1 characters for chunk %2").arg(laidOut).arg(chunk)));
+    }
+    QCOMPARE(document.blockCount(), 2);
+
+    QTextDocument reference;
+    reference.setDefaultFont(document.defaultFont());
+    reference.setTextWidth(document.textWidth());
+    QTextCursor(&reference).insertFragment(QTextDocumentFragment(&document));
+    QCOMPARE(layout->blockBoundingRect(document.lastBlock()).height(),
+             reference.documentLayout()->blockBoundingRect(reference.lastBlock()).height());
+
+    // A zoom step and a new width lay the line out again in slices, not in one go.
+    const qint64 length = document.lastBlock().length();
+    for (const auto& [font, width] :
+         {std::make_pair(consoleFont(14), 600), std::make_pair(consoleFont(14), 450)}) {
+        const qint64 before = layout->charactersLaidOut();
+        document.setDefaultFont(font);
+        document.setTextWidth(width);
+        QVERIFY(layout->charactersLaidOut() - before < length / 2);
+        QTRY_VERIFY_WITH_TIMEOUT(layout->settled(), settleMillis);
+        reference.setDefaultFont(font);
+        reference.setTextWidth(width);
+        QCOMPARE(layout->blockBoundingRect(document.lastBlock()).height(),
+                 reference.documentLayout()->blockBoundingRect(reference.lastBlock()).height());
+    }
+}
+
+// A zoom step or a new width measures at once only the paragraphs in view and those at the
+// end; the event loop gets the rest in slices, and in the end all lie where Qt puts them.
+void ConsoleLayoutTest::zoomAndWidthMeasureTheViewFirst()
+{
+    constexpr int lines = 20000;
+    // In view, and the few hundred at the end where the console follows new text.
+    constexpr qint64 mostAtOnce = 400;
+    console->setFont(consoleFont(13));
+    console->resize(900, 300);
+    console->show();
+    QVERIFY(QTest::qWaitForWindowExposed(console));
+    QString text;
+    for (int line = 0; line < lines; ++line) {
+        text += QStringLiteral("%1 Der Drache faucht über die Brücke, und der König grüßt die "
+                               "Wächter am Tor.\n")
+                    .arg(line);
+    }
+    console->appendAnsiText(text);
+    console->verticalScrollBar()->setValue(console->verticalScrollBar()->maximum() / 3);
+    QCoreApplication::processEvents();
+    auto* layout = qobject_cast<ConsoleLayout*>(console->document()->documentLayout());
+    QVERIFY(layout);
+
+    const auto changes = {
+        std::make_pair("zoom step", std::function<void()>([this] { console->zoomIn(1); })),
+        std::make_pair("narrower", std::function<void()>([this] { console->resize(400, 300); }))};
+    for (const auto& [name, change] : changes) {
+        const qint64 before = layout->paragraphsMeasured();
+        change();
+        const qint64 atOnce = layout->paragraphsMeasured() - before;
+        QVERIFY2(atOnce <= mostAtOnce, qPrintable(QStringLiteral("%1: %2").arg(name).arg(atOnce)));
+        QVERIFY(!layout->settled());
+        QTRY_VERIFY_WITH_TIMEOUT(layout->settled(), settleMillis);
+
+        reference->setFont(console->font());
+        reference->setDocument(console->document()->clone(reference));
+        reference->resize(console->size());
+        reference->show();
+        QVERIFY(QTest::qWaitForWindowExposed(reference));
+        compareParagraphs(*console->document(), *reference->document(), QString::fromUtf8(name));
+        QCOMPARE(layout->documentSize().height(),
+                 reference->document()->documentLayout()->documentSize().height());
+    }
+}
+
+// Cells side by side as Qt lays them out, hits on the cells' own text, and the text after
+// the table below it, also after the window changes width.
+void ConsoleLayoutTest::tablesAreLaidOutAsTables()
+{
+    console->setFont(monospaceWithoutShaping());
+    console->resize(500, 400);
+    console->show();
+    QVERIFY(QTest::qWaitForWindowExposed(console));
+    console->appendAnsiText(QStringLiteral("Vor den News\n"));
+    // The picture in a cell comes from the console's document, as pictures elsewhere do.
+    console->document()->addResource(QTextDocument::ImageResource, coatOfArmsName, coatOfArms());
+    console->textCursor().insertHtml(QString::fromUtf8(tableHtml));
+    console->appendAnsiText(QStringLiteral("\nNach den News\n"));
+    reference->setFont(console->font());
+    reference->setDocument(console->document()->clone(reference));
+    reference->document()->addResource(QTextDocument::ImageResource, coatOfArmsName, coatOfArms());
+    reference->show();
+    QVERIFY(QTest::qWaitForWindowExposed(reference));
+    QAbstractTextDocumentLayout* own = console->document()->documentLayout();
+    QAbstractTextDocumentLayout* theirs = reference->document()->documentLayout();
+    auto paragraph = [](QTextDocument* document, const char* text) {
+        return document->find(QString::fromUtf8(text)).block();
+    };
+
+    for (const int width : {500, 300}) {
+        console->resize(width, 400);
+        reference->resize(width, 400);
+        auto* layout = qobject_cast<ConsoleLayout*>(own);
+        QTRY_VERIFY_WITH_TIMEOUT(layout->settled(), settleMillis);
+        QCoreApplication::processEvents();
+        for (const char* cell : {"Links oben", "Karte", " Links unten", "Rechts unten"}) {
+            QCOMPARE(own->blockBoundingRect(paragraph(console->document(), cell)),
+                     theirs->blockBoundingRect(paragraph(reference->document(), cell)));
+        }
+        const QRectF left = own->blockBoundingRect(paragraph(console->document(), " Links unten"));
+        const QRectF right = own->blockBoundingRect(paragraph(console->document(), "Rechts unten"));
+        QCOMPARE(right.top(), left.top());
+        QVERIFY(right.left() >= left.right());
+        const QTextFrame* table = console->document()->rootFrame()->childFrames().value(0);
+        QVERIFY(table);
+        const QRectF tableRect = own->frameBoundingRect(const_cast<QTextFrame*>(table));
+        QVERIFY(tableRect.contains(left) && tableRect.contains(right));
+        QVERIFY(own->blockBoundingRect(paragraph(console->document(), "Nach der Tabelle")).top() >=
+                tableRect.bottom());
+
+        // The link, and the text of the other cell, where Qt has them: just after the first
+        // letter of each.
+        auto afterFirstLetter = [this](const char* text) {
+            QTextCursor cursor = reference->document()->find(QString::fromUtf8(text));
+            cursor.setPosition(cursor.selectionStart() + 1);
+            return reference->cursorRect(cursor).center() - QPoint(2, 0);
+        };
+        const QPoint onLink = afterFirstLetter("Karte");
+        QCOMPARE(reference->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
+        QCOMPARE(console->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
+        for (const char* text : {" Links unten", "Rechts unten", "Karte"}) {
+            QTextCursor ours = console->document()->find(QString::fromUtf8(text));
+            QTextCursor theirs = reference->document()->find(QString::fromUtf8(text));
+            ours.setPosition(ours.selectionStart() + 2);
+            theirs.setPosition(theirs.selectionStart() + 2);
+            QCOMPARE(console->cursorRect(ours), reference->cursorRect(theirs));
+        }
+        const QPoint inCell = afterFirstLetter("Rechts unten");
+        QCOMPARE(console->cursorForPosition(inCell).block().text(), QStringLiteral("Rechts unten"));
+        QCOMPARE(console->cursorForPosition(inCell).position(),
+                 reference->cursorForPosition(inCell).position());
+    }
+}
+
 void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
 {
+    auto* layout = qobject_cast<ConsoleLayout*>(console->document()->documentLayout());
+    QVERIFY(layout);
+    QTRY_VERIFY_WITH_TIMEOUT(layout->settled(), settleMillis);
     QCoreApplication::processEvents();
     QAbstractTextDocumentLayout* own = console->document()->documentLayout();
     QAbstractTextDocumentLayout* theirs = reference->document()->documentLayout();
@@ -260,6 +565,36 @@ void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
                 }
             }
             QVERIFY2(hits > 0, step);
+        }
+        // The text cursor where Qt puts it, in the middle of paragraphs and at their end.
+        if (content != Content::Lists) {
+            QTextBlock expected = reference->document()->firstBlock();
+            for (QTextBlock block = console->document()->firstBlock(); block.isValid();
+                 block = block.next(), expected = expected.next()) {
+                if (block.blockNumber() % 3 != 0 || block.length() > shortParagraph) {
+                    continue;
+                }
+                for (const int offset : {block.length() / 2, block.length() - 1}) {
+                    QTextCursor ours(console->document());
+                    ours.setPosition(block.position() + offset);
+                    QTextCursor theirs(reference->document());
+                    theirs.setPosition(expected.position() + offset);
+                    QVERIFY2(console->cursorRect(ours) == reference->cursorRect(theirs),
+                             qPrintable(QStringLiteral("%1, cursor in paragraph %2 at %3: "
+                                                       "%4,%5 %6x%7 instead of %8,%9 %10x%11")
+                                            .arg(step)
+                                            .arg(block.blockNumber())
+                                            .arg(offset)
+                                            .arg(console->cursorRect(ours).x())
+                                            .arg(console->cursorRect(ours).y())
+                                            .arg(console->cursorRect(ours).width())
+                                            .arg(console->cursorRect(ours).height())
+                                            .arg(reference->cursorRect(theirs).x())
+                                            .arg(reference->cursorRect(theirs).y())
+                                            .arg(reference->cursorRect(theirs).width())
+                                            .arg(reference->cursorRect(theirs).height())));
+                }
+            }
         }
         // List markers and tab stops are drawn a little differently; all else looks the same.
         if (content != Content::Lists) {

@@ -1,0 +1,120 @@
+// Streams flood text into a shown console, once as it is and once with every line end taken
+// out, and prints how the cost of one chunk develops: appending to one endless paragraph
+// should cost no more than appending lines.
+
+#include "FloodText.h"
+#include "console/ConsoleLayout.h"
+#include "console/QTextConsole.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// As one read of the socket delivers it.
+constexpr int chunkLength = 1500;
+constexpr int windowChunks = 1000;
+// The event loop runs between reads; paints come at its pace.
+constexpr int chunksPerEventLoopTurn = 8;
+constexpr qint64 megabyte = 1024 * 1024;
+
+double medianMicros(std::vector<qint64> nanos)
+{
+    if (nanos.empty()) {
+        return 0.0;
+    }
+    std::nth_element(nanos.begin(), nanos.begin() + qint64(nanos.size() / 2), nanos.end());
+    return double(nanos[nanos.size() / 2]) / 1000.0;
+}
+
+void stream(QApplication& app, const QString& text, const char* name)
+{
+    QTextConsole console;
+    console.resize(900, 600);
+    console.show();
+    app.processEvents();
+    auto* layout = qobject_cast<ConsoleLayout*>(console.document()->documentLayout());
+
+    std::vector<qint64> nanos;
+    std::vector<qint64> laidOut;
+    QElapsedTimer total;
+    total.start();
+    for (int at = 0, chunk = 0; at < text.size(); at += chunkLength, ++chunk) {
+        const qint64 charactersBefore = layout ? layout->charactersLaidOut() : 0;
+        QElapsedTimer timer;
+        timer.start();
+        console.appendAnsiText(text.mid(at, chunkLength));
+        nanos.push_back(timer.nsecsElapsed());
+        laidOut.push_back(layout ? layout->charactersLaidOut() - charactersBefore : 0);
+        if (chunk % chunksPerEventLoopTurn == 0) {
+            app.processEvents();
+        }
+    }
+    const double seconds = double(total.nsecsElapsed()) / 1e9;
+
+    // A zoom step afterwards: the longest the event loop stays away until all is measured.
+    QElapsedTimer zoom;
+    zoom.start();
+    qint64 longest = 0;
+    qint64 lastTurn = 0;
+    auto turn = [&] {
+        const qint64 now = zoom.nsecsElapsed();
+        longest = std::max(longest, now - lastTurn);
+        lastTurn = now;
+    };
+    console.zoomIn(1);
+    turn();
+    do {
+        app.processEvents();
+        turn();
+    } while (layout && !layout->settled());
+    const size_t window = std::min<size_t>(windowChunks, nanos.size() / 2);
+    auto slice = [](const std::vector<qint64>& all, size_t from, size_t count) {
+        return std::vector<qint64>(all.begin() + qint64(from), all.begin() + qint64(from + count));
+    };
+    auto mostOf = [](const std::vector<qint64>& values) {
+        return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    };
+    const size_t last = nanos.size() - window;
+    std::printf("%-12s %.1f MB in %zu chunks, %zu paragraphs, %.2f MB/s\n", name,
+                double(text.size()) / double(megabyte), nanos.size(),
+                size_t(console.document()->blockCount()),
+                double(text.size()) / double(megabyte) / seconds);
+    std::printf("%-12s median chunk first %zu: %.1f us, last %zu: %.1f us; characters laid out "
+                "per chunk at most first %lld, last %lld\n",
+                "", window, medianMicros(slice(nanos, 0, window)), window,
+                medianMicros(slice(nanos, last, window)), mostOf(slice(laidOut, 0, window)),
+                mostOf(slice(laidOut, last, window)));
+    std::printf("%-12s zoom step: longest block %.0f ms, all measured in %.0f ms\n", "",
+                double(longest) / 1e6, double(lastTurn) / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption sizeOption(QStringList{"s", "size"}, "Text size in MB (default 8).",
+                                        "MB", "8");
+    parser.addOption(sizeOption);
+    parser.process(app);
+    const qint64 bytes = qint64(parser.value(sizeOption).toDouble() * double(megabyte));
+
+    const QString lines = QString::fromUtf8(floodText(bytes));
+    QString oneLine = lines;
+    oneLine.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    // As in the client, the flood follows the client's own first line.
+    oneLine.prepend(QStringLiteral("<Vexto> Verbunden.\r\n"));
+    stream(app, lines, "lines");
+    stream(app, oneLine, "one line");
+    return 0;
+}
