@@ -279,7 +279,14 @@ QTextConsole::~QTextConsole() = default;
 QTextCursor& QTextConsole::cursorAtEnd()
 {
     holdRepaintUntilNextFrame();
-    endCursor.movePosition(QTextCursor::End);
+    // Moved only when another writer went past it, and inside an edit block: a plain move
+    // asks the layout for the lines of the whole last paragraph, which a long line makes slow.
+    const int end = document()->characterCount() - 1;
+    if (endCursor.position() != end) {
+        endCursor.beginEditBlock();
+        endCursor.setPosition(end);
+        endCursor.endEditBlock();
+    }
     return endCursor;
 }
 

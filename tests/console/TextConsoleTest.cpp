@@ -1,3 +1,4 @@
+#include "console/ConsoleLayout.h"
 #include "console/QTextConsole.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -84,6 +85,7 @@ private slots:
     void everyWriterAppendsAtTheEndAfterALinkClick();
     void aFloodIsRepaintedAtTheDisplaysPaceALoneLineAtOnce();
     void textFarDownALongSessionIsDrawn();
+    void aLongLineCostsEachChunkOnlyItsOwnText();
 
 private:
     QPoint pointInText(int line) const;
@@ -186,6 +188,29 @@ void TextConsoleTest::theWheelScrollsAndCtrlWheelZooms()
     const qreal pointSize = console->font().pointSizeF();
     sendWheel(Qt::ControlModifier);
     QVERIFY(console->font().pointSizeF() != pointSize);
+}
+
+// Server text without a line end, as it comes from the network: however long the line has
+// grown, writing one more chunk lays out only that chunk and the line it continues.
+void TextConsoleTest::aLongLineCostsEachChunkOnlyItsOwnText()
+{
+    constexpr int chunkLength = 1500;
+    constexpr int chunks = 600;
+    constexpr qint64 mostPerChunk = chunkLength + 200;
+    // Short paragraphs are laid out whole; this one is past that after a few chunks.
+    constexpr int shortChunks = 8;
+    const auto* layout = qobject_cast<ConsoleLayout*>(console->document()->documentLayout());
+    QVERIFY(layout);
+    QString chunk;
+    for (int word = 0; chunk.size() < chunkLength; ++word)
+        chunk += QStringLiteral("\x1b[3%1mDrache\x1b[0m faucht ").arg(word % 8);
+    for (int i = 0; i < chunks; ++i) {
+        const qint64 before = layout->charactersLaidOut();
+        console->appendAnsiText(chunk);
+        const qint64 laidOut = layout->charactersLaidOut() - before;
+        QVERIFY2(i < shortChunks || laidOut <= mostPerChunk,
+                 qPrintable(QStringLiteral("%1 characters for chunk %2").arg(laidOut).arg(i)));
+    }
 }
 
 QTEST_MAIN(TextConsoleTest)
