@@ -24,6 +24,8 @@ const QChar parameterSeparator(';');
 // Longer beginnings of a sequence are not held back for the next chunk.
 constexpr int longestHeldSequence = 64;
 constexpr qreal fallbackRefreshRate = 60;
+// During a flood one repaint in this many display frames.
+constexpr int framesPerFloodRepaint = 2;
 constexpr qreal millisecondsPerSecond = 1000;
 // Below Hebrew there is no right-to-left letter.
 constexpr char16_t firstRightToLeftCodePoint = 0x0590;
@@ -520,7 +522,8 @@ void QTextConsole::paintEvent(QPaintEvent* event)
         const QScreen* shown = screen();
         const qreal refreshRate =
             shown && shown->refreshRate() > 0 ? shown->refreshRate() : fallbackRefreshRate;
-        frameTimer.start(std::max(1, qRound(millisecondsPerSecond / refreshRate)));
+        const int frames = flooding ? framesPerFloodRepaint : 1;
+        frameTimer.start(std::max(1, qRound(frames * millisecondsPerSecond / refreshRate)));
         break;
     }
     case FramePace::Idle:
@@ -553,10 +556,12 @@ void QTextConsole::releaseHeldRepaint()
     switch (framePace) {
     case FramePace::Shown:
         framePace = FramePace::Idle;
+        flooding = false;
         break;
     case FramePace::Held:
         // The repaint this causes opens the next frame.
         framePace = FramePace::Written;
+        flooding = true;
         setUpdatesEnabled(true);
         break;
     case FramePace::Idle:
