@@ -70,7 +70,7 @@ public:
     static constexpr qint64 readSliceNs = 4 * 1000 * 1000;
     // The text of many reads goes out as one newData, up to this size: each piece of text
     // has a fixed cost downstream (one edit of the console, one scroll, one prompt scan).
-    static constexpr int textChunkLimit = 32 * 1024;
+    static constexpr int textChunkLimit = 64 * 1024;
 
 signals:
     // buff is valid only during the emission; len is at most textChunkLimit.
