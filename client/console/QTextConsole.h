@@ -97,7 +97,7 @@ private:
     };
     FramePace framePace = FramePace::Idle;
     // Text came during the whole last frame: a flood, drawn at a lower rate, since every
-    // repaint lays out and draws the whole view again.
+    // repaint lays out and draws the new lines of the view.
     bool flooding = false;
     QTimer frameTimer;
     bool leftToRightAssumed = false;
