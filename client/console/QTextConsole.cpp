@@ -24,6 +24,9 @@ const QChar parameterSeparator(';');
 // Longer beginnings of a sequence are not held back for the next chunk.
 constexpr int longestHeldSequence = 64;
 constexpr qreal fallbackRefreshRate = 60;
+// During a flood the view is drawn 20 times a second: it still moves, and painting no longer
+// takes a large share of the time that the text needs.
+constexpr int floodFrameMs = 50;
 constexpr qreal millisecondsPerSecond = 1000;
 // Below Hebrew there is no right-to-left letter.
 constexpr char16_t firstRightToLeftCodePoint = 0x0590;
@@ -527,7 +530,8 @@ void QTextConsole::paintEvent(QPaintEvent* event)
         const QScreen* shown = screen();
         const qreal refreshRate =
             shown && shown->refreshRate() > 0 ? shown->refreshRate() : fallbackRefreshRate;
-        frameTimer.start(std::max(1, qRound(millisecondsPerSecond / refreshRate)));
+        const int displayFrameMs = std::max(1, qRound(millisecondsPerSecond / refreshRate));
+        frameTimer.start(flooding ? std::max(displayFrameMs, floodFrameMs) : displayFrameMs);
         break;
     }
     case FramePace::Idle:
@@ -560,10 +564,12 @@ void QTextConsole::releaseHeldRepaint()
     switch (framePace) {
     case FramePace::Shown:
         framePace = FramePace::Idle;
+        flooding = false;
         break;
     case FramePace::Held:
         // The repaint this causes opens the next frame.
         framePace = FramePace::Written;
+        flooding = true;
         setUpdatesEnabled(true);
         break;
     case FramePace::Idle:

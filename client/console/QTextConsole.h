@@ -96,6 +96,9 @@ private:
         Held,    // within a frame, new text waits for its end with updates off
     };
     FramePace framePace = FramePace::Idle;
+    // Text came during the whole last frame: a flood, drawn at a lower rate, since every
+    // repaint lays out and draws the new lines of the view.
+    bool flooding = false;
     QTimer frameTimer;
     bool leftToRightAssumed = false;
     bool rendering = false;

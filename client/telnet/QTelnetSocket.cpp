@@ -12,11 +12,18 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
     : QSslSocket(parent), protocol({
                               [this](const char* data, int len) { writeLimited(data, len); },
                               [this] { return session == ConnectedState; },
-                              [this] { emit endOfRecord(); },
-                              [this](bool echo) { emit echoLocal(echo); },
+                              [this] {
+                                  emitPendingText();
+                                  emit endOfRecord();
+                              },
+                              [this](bool echo) {
+                                  emitPendingText();
+                                  emit echoLocal(echo);
+                              },
                           })
 {
     setReadBufferSize(readBufferLimit);
+    pendingText.reserve(textChunkLimit + bufferSize);
     handshakeTimer.setSingleShot(true);
     handshakeTimer.setInterval(handshakeTimeoutMs);
     moreInput.setSingleShot(true);
@@ -243,9 +250,29 @@ void QTelnetSocket::onReadyRead()
     readInput(readSliceNs);
 }
 
+void QTelnetSocket::readInput(qint64 sliceNs)
+{
+    readSlice(sliceNs);
+    emitPendingText();
+}
+
+// The text goes out before anything the parser reports next, in the order it came.
+void QTelnetSocket::emitPendingText()
+{
+    if (pendingText.isEmpty())
+        return;
+    // A receiver may read again from within the emission.
+    QByteArray text;
+    text.swap(pendingText);
+    emit newData(text.constData(), text.size());
+    text.resize(0);
+    if (pendingText.isEmpty())
+        pendingText.swap(text);
+}
+
 // Reads for at most sliceNs and then lets the event loop run, so a flood leaves room for
 // typing, painting and sending; the rest is read from a zero timer.
-void QTelnetSocket::readInput(qint64 sliceNs)
+void QTelnetSocket::readSlice(qint64 sliceNs)
 {
     QElapsedTimer slice;
     slice.start();
@@ -273,7 +300,8 @@ void QTelnetSocket::readInput(qint64 sliceNs)
             return;
         }
         const int count = protocol.parseInput(readBuffer, static_cast<int>(got), textBuffer);
-        if (count > 0)
-            emit newData(textBuffer, count);
+        if (pendingText.size() + count > textChunkLimit)
+            emitPendingText();
+        pendingText.append(textBuffer, count);
     }
 }

@@ -68,9 +68,12 @@ public:
     static constexpr qint64 readBufferLimit = 64 * 1024;
     // Longest stretch of reading before the event loop runs again.
     static constexpr qint64 readSliceNs = 4 * 1000 * 1000;
+    // The text of many reads goes out as one newData, up to this size: each piece of text
+    // has a fixed cost downstream (one edit of the console, one scroll, one prompt scan).
+    static constexpr int textChunkLimit = 64 * 1024;
 
 signals:
-    // buff is valid only during the emission.
+    // buff is valid only during the emission; len is at most textChunkLimit.
     void newData(const char* buff, int len);
     void endOfRecord();
     void echoLocal(bool echo);
@@ -103,6 +106,8 @@ private:
     void endWith(EndReason why);
     void setSessionState(SocketState state);
     void readInput(qint64 sliceNs);
+    void readSlice(qint64 sliceNs);
+    void emitPendingText();
     void writeLimited(const char* data, int len);
 
     TelnetProtocol protocol;
@@ -118,4 +123,6 @@ private:
     QTimer moreInput;
     char readBuffer[bufferSize];
     char textBuffer[bufferSize];
+    // Text of the reads of this slice that has not gone out yet.
+    QByteArray pendingText;
 };

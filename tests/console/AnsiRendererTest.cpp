@@ -135,6 +135,8 @@ private slots:
     void aCutSequenceComesOutAsTextBeforeTheClientsOwnText();
     void rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScrolls();
     void floodsLeaveTheSameDocumentAsRenderingStepByStep();
+    void repeatedLinesLeaveTheSameDocumentAsRenderingStepByStep_data();
+    void repeatedLinesLeaveTheSameDocumentAsRenderingStepByStep();
 };
 
 void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText_data()
@@ -410,9 +412,6 @@ void AnsiRendererTest::rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScro
     QVERIFY(!console.textCursor().hasSelection());
 }
 
-QTEST_MAIN(AnsiRendererTest)
-#include "AnsiRendererTest.moc"
-
 // Random floods cut into random chunks, between text that other writers insert: the renderer
 // must leave exactly the formats that the plain step-by-step algorithm leaves.
 void AnsiRendererTest::floodsLeaveTheSameDocumentAsRenderingStepByStep()
@@ -449,3 +448,33 @@ void AnsiRendererTest::floodsLeaveTheSameDocumentAsRenderingStepByStep()
         QCOMPARE(actual.size(), expected.size());
     }
 }
+
+// Lines that repeat, as in a flood: from the second one on the renderer knows each sequence's
+// effect, and a reset right after a line break has to reach the paragraph that break opened.
+void AnsiRendererTest::repeatedLinesLeaveTheSameDocumentAsRenderingStepByStep_data()
+{
+    QTest::addColumn<QString>("line");
+    const QString esc = QStringLiteral("\x1b");
+    QTest::newRow("LF") << esc + "[1;31;4mRot\nGrau " + esc + "[0mweiter " + esc + "[33m";
+    QTest::newRow("CR LF") << esc + "[31mRot\r\nGrau " + esc + "[0;36mweiter";
+    QTest::newRow("lone CR") << esc + "[4;32mGrün\rGrau " + esc + "[0m";
+    QTest::newRow("break just before the reset") << esc + "[44mBlau\n" + esc + "[0mweiter";
+    QTest::newRow("two breaks in one run") << esc + "[35mA\nB\nC" + esc + "[0mD";
+    QTest::newRow("reset twice in a paragraph")
+        << esc + "[31mA\nB" + esc + "[0mC" + esc + "[32mD" + esc + "[0mE";
+}
+
+void AnsiRendererTest::repeatedLinesLeaveTheSameDocumentAsRenderingStepByStep()
+{
+    QFETCH(QString, line);
+    QTextConsole rendered;
+    StepByStep stepByStep;
+    for (int i = 0; i < 3; ++i) {
+        rendered.appendAnsiText(line);
+        stepByStep.appendAnsiText(line);
+    }
+    QCOMPARE(describe(*rendered.document()), describe(*stepByStep.console.document()));
+}
+
+QTEST_MAIN(AnsiRendererTest)
+#include "AnsiRendererTest.moc"

@@ -73,7 +73,7 @@ private slots:
     void nothingIsSentBeforeTheConnectionIsUp();
     void connectToHostWhileConnectedIsIgnored();
     void aNewConnectionStartsWithFreshNegotiations();
-    void aLargeBurstArrivesInReadsOfAtMost1500Bytes();
+    void aLargeBurstArrivesWholeInBoundedChunks();
     void aFloodIsReadInSlicesThatLeaveTheEventLoopRunning();
     void aServerThatNeverReadsIsCutOffAtTheOutputBound();
     void whatCameBeforeTheServerClosedIsHandedOnFirst();
@@ -175,19 +175,30 @@ void QTelnetSocketTest::aNewConnectionStartsWithFreshNegotiations()
     QCOMPARE(session.server.received(), bytes("%FF%FD%01\r\n"));
 }
 
-void QTelnetSocketTest::aLargeBurstArrivesInReadsOfAtMost1500Bytes()
+// Many reads go out as one chunk, but no chunk grows past the bound, and the text of earlier
+// reads goes out before a signal that a later read brings.
+void QTelnetSocketTest::aLargeBurstArrivesWholeInBoundedChunks()
 {
+    constexpr int chunkLimit = 64 * 1024;
+    constexpr int readSize = 1500;
     Session session;
     QVERIFY(session.open());
+    int textBeforeSignal = -1;
+    QObject::connect(&session.telnet, &QTelnetSocket::echoLocal, &session.telnet,
+                     [&] { textBeforeSignal = session.text.size(); });
 
     QByteArray burst;
-    for (int i = 0; burst.size() < 5000; ++i)
+    for (int i = 0; burst.size() < 300 * 1000; ++i)
         burst += QByteArray::number(i) + ' ';
-    session.server.send(burst);
-    QVERIFY(session.waitForText(burst));
-    QVERIFY2(session.readSizes.size() >= 4, qPrintable(QString::number(session.readSizes.size())));
+    session.server.send(burst + bytes("%FF%FB%01Passwort: "));
+    QVERIFY(session.waitForText(burst + "Passwort: "));
+    QVERIFY(session.text == burst + "Passwort: ");
+    QVERIFY2(session.readSizes.size() >= 5, qPrintable(QString::number(session.readSizes.size())));
     for (const int size : qAsConst(session.readSizes))
-        QVERIFY2(size <= 1500, qPrintable(QString::number(size)));
+        QVERIFY2(size <= chunkLimit, qPrintable(QString::number(size)));
+    // Only the text of the read that holds the sequence follows it.
+    QVERIFY2(textBeforeSignal >= burst.size() - readSize && textBeforeSignal <= burst.size(),
+             qPrintable(QString::number(textBeforeSignal)));
 }
 
 void QTelnetSocketTest::aFloodIsReadInSlicesThatLeaveTheEventLoopRunning()
