@@ -581,35 +581,27 @@ QTextLayout* ConsoleLayout::segmentLayout(const QTextBlock& block, const LongPar
 bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
                                    qreal* naturalWidth)
 {
-    QFont font;
-    bool first = true;
-    // Collected on the way: asking the paragraph for its text would search the document again.
-    QString text;
+    const AdvanceTable* table = nullptr;
+    qint64 textWidth = 0;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        text += fragment.text();
-        const QTextCharFormat format = fragment.charFormat();
-        if (format.objectType() != QTextFormat::NoObject ||
-            format.hasProperty(QTextFormat::TextVerticalAlignment)) {
+        const AdvanceTable* own = tableForFormat(fragment.charFormatIndex(), fragment.charFormat());
+        if (!own || (table && own != table)) {
             return false;
         }
-        if (first) {
-            font = sizingFont(format);
-            first = false;
-        } else if (sizingFont(format) != font) {
+        table = own;
+        const QString text = fragment.text();
+        const qint64 width = table->width(text.constData(), text.size());
+        if (width < 0) {
             return false;
         }
+        textWidth += width;
     }
-    if (first) {
-        font = sizingFont(block.charFormat());
-    }
-    const AdvanceTable* table = advanceTable(font);
     if (!table) {
-        return false;
-    }
-    const qint64 textWidth = table->width(text.constData(), text.size());
-    if (textWidth < 0) {
-        return false;
+        table = advanceTable(sizingFont(block.charFormat()));
+        if (!table) {
+            return false;
+        }
     }
     const QTextBlockFormat format = block.blockFormat();
     const qreal margins = format.leftMargin() + format.rightMargin() + blockIndent(block, format) +
@@ -636,10 +628,32 @@ const AdvanceTable* ConsoleLayout::advanceTable(const QFont& font)
         }
     }
     if (advanceTables.size() >= advanceTableLimit) {
+        formatTables.clear();
         advanceTables.clear();
     }
     advanceTables.push_back(std::make_unique<AdvanceTable>(font));
     return advanceTables.back().get();
+}
+
+// Every line asks again for the tables of the same few formats: the answer is remembered per
+// format of the document, until its default font changes.
+const AdvanceTable* ConsoleLayout::tableForFormat(int index, const QTextCharFormat& format)
+{
+    if (index >= 0 && index < int(formatTables.size()) && formatTables[index].format == format) {
+        return formatTables[index].table;
+    }
+    const AdvanceTable* table = nullptr;
+    if (format.objectType() == QTextFormat::NoObject &&
+        !format.hasProperty(QTextFormat::TextVerticalAlignment)) {
+        table = advanceTable(sizingFont(format));
+    }
+    if (index >= 0) {
+        if (index >= int(formatTables.size())) {
+            formatTables.resize(index + 1);
+        }
+        formatTables[index] = {format, table};
+    }
+    return table;
 }
 
 qreal ConsoleLayout::oneLineHeight(const QFont& font)
@@ -928,10 +942,12 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         // Zoomed: until they are measured, paragraphs grow as a line of game text does.
         const qreal ratio = oneLineHeight(now.font) / oneLineHeight(setup.font);
         setup = now;
+        formatTables.clear();
         relayout(false, ratio);
     } else if (!now.sameApartFromWidth(setup) ||
                (!sameParagraphs && now.pageWidth != setup.pageWidth)) {
         setup = now;
+        formatTables.clear();
         measureAll();
     } else if (now.pageWidth != setup.pageWidth) {
         setup = now;

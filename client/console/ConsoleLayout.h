@@ -175,6 +175,7 @@ private:
     bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
                         qreal* naturalWidth);
     const AdvanceTable* advanceTable(const QFont& font);
+    const AdvanceTable* tableForFormat(int index, const QTextCharFormat& format);
     qreal oneLineHeight(const QFont& font);
     qreal scaling() const;
     QTextLayout* cachedLayout(const QTextBlock& block) const;
@@ -209,6 +210,13 @@ private:
     std::vector<float> oneLineWidths;
     double widest = 0;
     std::vector<std::unique_ptr<AdvanceTable>> advanceTables;
+    // The advance table of each character format of the document, by the format's index.
+    struct FormatTable
+    {
+        QTextCharFormat format;
+        const AdvanceTable* table = nullptr;
+    };
+    std::vector<FormatTable> formatTables;
     mutable QCache<int, QTextLayout> layouts;
     mutable int highestCached = -1;
     // Paragraphs with images are drawn from their own layout; these are laid out as they are.
