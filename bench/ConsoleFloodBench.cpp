@@ -5,6 +5,7 @@
 
 #include "FloodServer.h"
 #include "FloodText.h"
+#include "RelayoutTimer.h"
 #include "VirtualDisplay.h"
 #include "console/ConsoleLayout.h"
 #include "settings/SettingsFile.h"
@@ -234,29 +235,12 @@ int main(int argc, char* argv[])
     // What the player waits for when the whole history has to follow a new width or font: the
     // longest the event loop stays away, from the change until every paragraph is measured.
     auto* layout = qobject_cast<ConsoleLayout*>(console->document()->documentLayout());
-    auto relayout = [&](auto change) {
-        QElapsedTimer timer;
-        timer.start();
-        qint64 longest = 0;
-        qint64 last = 0;
-        auto turn = [&] {
-            const qint64 now = timer.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        };
-        change();
-        turn();
-        do {
-            app.processEvents();
-            turn();
-        } while (layout && !layout->settled());
-        return std::make_pair(double(longest) / 1e6, double(last) / 1e6);
-    };
-    const auto [resizeBlock, resizeAll] =
-        relayout([&] { window.resize(window.width() - 120, window.height()); });
-    const auto [zoomBlock, zoomAll] = relayout([&] { console->zoomIn(1); });
+    const RelayoutTimes resize =
+        timeRelayout(layout, [&] { window.resize(window.width() - 120, window.height()); });
+    const RelayoutTimes zoom = timeRelayout(layout, [&] { console->zoomIn(1); });
     std::printf("relayout         longest block %.0f ms (all measured in %.0f ms) for a narrower "
                 "window, %.0f ms (%.0f ms) for one zoom step (%lld lines)\n",
-                resizeBlock, resizeAll, zoomBlock, zoomAll, storedLines);
+                resize.longestBlockMs, resize.allMeasuredMs, zoom.longestBlockMs,
+                zoom.allMeasuredMs, storedLines);
     return 0;
 }

@@ -3,6 +3,7 @@
 // should cost no more than appending lines.
 
 #include "FloodText.h"
+#include "RelayoutTimer.h"
 #include "console/ConsoleLayout.h"
 #include "console/QTextConsole.h"
 
@@ -59,21 +60,7 @@ void stream(QApplication& app, const QString& text, const char* name)
     const double seconds = double(total.nsecsElapsed()) / 1e9;
 
     // A zoom step afterwards: the longest the event loop stays away until all is measured.
-    QElapsedTimer zoom;
-    zoom.start();
-    qint64 longest = 0;
-    qint64 lastTurn = 0;
-    auto turn = [&] {
-        const qint64 now = zoom.nsecsElapsed();
-        longest = std::max(longest, now - lastTurn);
-        lastTurn = now;
-    };
-    console.zoomIn(1);
-    turn();
-    do {
-        app.processEvents();
-        turn();
-    } while (layout && !layout->settled());
+    const RelayoutTimes zoom = timeRelayout(layout, [&] { console.zoomIn(1); });
     const size_t window = std::min<size_t>(windowChunks, nanos.size() / 2);
     auto slice = [](const std::vector<qint64>& all, size_t from, size_t count) {
         return std::vector<qint64>(all.begin() + qint64(from), all.begin() + qint64(from + count));
@@ -92,7 +79,7 @@ void stream(QApplication& app, const QString& text, const char* name)
                 medianMicros(slice(nanos, last, window)), mostOf(slice(laidOut, 0, window)),
                 mostOf(slice(laidOut, last, window)));
     std::printf("%-12s zoom step: longest block %.0f ms, all measured in %.0f ms\n", "",
-                double(longest) / 1e6, double(lastTurn) / 1e6);
+                zoom.longestBlockMs, zoom.allMeasuredMs);
 }
 
 } // namespace

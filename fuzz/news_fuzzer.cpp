@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
     NewsShape::isShowable(bytes);
-    EmbeddedResources::dataImage(QUrl(QStringLiteral("data:image/png;base64,") +
-                                      QString::fromLatin1(bytes.toBase64())));
+    EmbeddedResources::dataImage(
+        QUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64())));
     EmbeddedResources::dataImage(QUrl(QString::fromUtf8(bytes)));
     return 0;
 }
