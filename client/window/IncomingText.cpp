@@ -51,8 +51,7 @@ int unfinishedEscape(const QByteArray& data)
         return -1;
     for (int i = start + 1; i < data.size(); ++i) {
         const char byte = data.at(i);
-        const bool fits =
-            i == start + 1 ? byte == '[' : (byte >= '0' && byte <= '9') || byte == ';';
+        const bool fits = i == start + 1 ? byte == '[' : isParameter(byte);
         if (!fits)
             return -1;
     }
@@ -83,7 +82,9 @@ QString IncomingText::take(const char* bytes, int count)
 {
     QByteArray data = pending;
     data.append(bytes, count);
-    data.replace('\0', QByteArray());
+    // Replacing searches with a matcher; most chunks hold no NUL at all.
+    if (data.contains('\0'))
+        data.replace('\0', QByteArray());
     int cut = unfinishedEscape(data);
     if (cut < 0)
         cut = unfinishedCharacter(data);
@@ -109,10 +110,13 @@ QString IncomingText::flush()
 
 bool MarkerWatch::foundIn(const QString& chunk)
 {
-    const QString window = tail + chunk;
+    // A marker that starts in the tail ends within the chunk's first characters; the chunk
+    // itself is searched where it lies, not copied behind the tail.
+    const int kept = marker.size() - 1;
+    const bool found = chunk.contains(marker) || (tail + chunk.leftRef(kept)).contains(marker);
     // Shorter than the marker, so a marker found once is not found again in the next chunk.
-    tail = window.right(marker.size() - 1);
-    return window.contains(marker);
+    tail = chunk.size() >= kept ? chunk.right(kept) : (tail + chunk).right(kept);
+    return found;
 }
 
 QString withoutEscapeSequences(QString text)
