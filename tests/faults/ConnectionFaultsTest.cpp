@@ -291,20 +291,33 @@ private slots:
         QVERIFY(f.connectToServer());
         QByteArray flood;
         int lines = 0;
-        for (; flood.size() < 4 * 1024 * 1024; ++lines)
+        for (; flood.size() < 8 * 1024 * 1024; ++lines)
             flood += "\x1b[1;3" + QByteArray::number(lines % 8) + "mZeile " +
                      QByteArray::number(lines) +
                      "\x1b[0m mit Text, der \xc3\xbc"
                      "ber den Bildschirm l\xc3\xa4uft.\r\n";
         const QString lastLine = QString("Zeile %1 ").arg(lines - 1);
+        // Measured in text, not time: how far the flood got on the screen while the command
+        // went out. Reading in slices shows a few chunks meanwhile; draining the socket first
+        // shows all that had arrived, megabytes.
+        constexpr int generousLinesMeanwhile = 10000;
+        const auto lastShownLine = [&] {
+            const QString text = f.consoleText();
+            const int at = text.lastIndexOf("Zeile ");
+            return at < 0 ? -1 : text.mid(at + 6, 12).section(' ', 0, 0).toInt();
+        };
         f.server.send(flood);
-        QTest::qWait(300);
+        // Typed once the flood shows, not after a fixed time: a fast machine is done sooner.
+        QTRY_VERIFY(lastShownLine() >= 1000);
         QVERIFY2(!f.consoleText().contains(lastLine), "the flood is over already");
+        const int whenTyped = lastShownLine();
         f.enterCommand("schau");
         QVERIFY(f.server.waitForReceived("schau\r\n"));
-        // Measured in text, not time: the command was on the wire while most of the flood
-        // still waited to be shown.
-        QVERIFY2(!f.consoleText().contains(lastLine), "the command waited for the flood");
+        const int whenSent = lastShownLine();
+        QVERIFY2(whenSent - whenTyped <= generousLinesMeanwhile,
+                 qPrintable(QString("lines %1 to %2 were shown before the command left")
+                                .arg(whenTyped)
+                                .arg(whenSent)));
         QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().contains(lastLine), 60000);
     }
 
