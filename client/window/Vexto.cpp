@@ -14,6 +14,7 @@
 #include "window/ConnectionErrors.h"
 #include "window/HelpTexts.h"
 #include "window/IncomingText.h"
+#include "window/InitialWindowGeometry.h"
 #include "window/KeypadDirections.h"
 #include "window/LinkPolicy.h"
 #include "window/ReadablePassword.h"
@@ -29,6 +30,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextStream>
+#include <QWindow>
 
 #include <array>
 
@@ -48,8 +50,15 @@ Vexto::Vexto(QWidget* parent)
       namePromptWatch(QLatin1String(namePrompt)), passwordPromptWatch(QLatin1String(passwordPrompt))
 {
     ui->setupUi(this);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    // On a small screen the window takes the free area rather than reaching past its edges,
+    // title bar included: the native window is made first so that the platform knows its frame.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        create();
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        const QRect inner = initialWindowGeometry(size(), screen->availableGeometry(), frame);
+        resize(inner.size());
+        move(inner.topLeft() - QPoint(frame.left(), frame.top()));
+    }
 
     infoDialog = new Info();
     settingsDialog = new Settings();
