@@ -6,6 +6,7 @@
 #include "info/Info.h"
 #include "info/NewsDownload.h"
 #include "info/NewsFeed.h"
+#include "settings/OwnerOnlyFiles.h"
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -394,7 +395,8 @@ void Vexto::showText(const QString& text)
 void Vexto::writeLog(QString text)
 {
     text = withoutEscapeSequences(text);
-    if (logFile->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // A log holds everything the server said, private messages included.
+    if (openOwnerOnlyForAppend(*logFile)) {
         QTextStream stream(logFile);
         stream << text;
     }
