@@ -56,9 +56,11 @@ private slots:
         QCOMPARE(written.allKeys().size(), 29);
         QVERIFY(!QDir(install.filePath("logs")).exists());
         QVERIFY(!QFile::exists(elsewhere.filePath("Vexto.td")));
+#ifndef Q_OS_WIN
         struct stat logs;
         QCOMPARE(stat(QFile::encodeName(elsewhere.filePath("logs")).constData(), &logs), 0);
         QCOMPARE(logs.st_mode & 07777, mode_t(0700));
+#endif
     }
 
     void beendenAndClosingTheFrameBothEndTheLoopWithZero_data()
