@@ -117,6 +117,8 @@ int main(int argc, char* argv[])
     if (onVirtualDisplay) {
         qputenv("DISPLAY", display->name().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // The widgets need no OpenGL; the GL driver would leave allocations behind at exit.
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
     QApplication app(argc, argv);
     SmallScreenTest test(onVirtualDisplay);
