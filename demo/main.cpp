@@ -51,7 +51,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     std::printf("Eldrakar demo world listening on 127.0.0.1:%u\n"
-                "Connect the client to 127.0.0.1, port %u, TLS unchecked. "
+                "Connect the client to 127.0.0.1, port %u. The world speaks plain telnet only: "
+                "with TLS checked the client says so and connects unencrypted. "
                 "Demo login: name gast, password demo (any others work as well).\n",
                 server.serverPort(), server.serverPort());
     std::fflush(stdout);

@@ -1,3 +1,4 @@
+#include "settings/OwnerOnlyFiles.h"
 #include "settings/SettingsFile.h"
 #include "window/Vexto.h"
 
@@ -10,7 +11,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/carolingia.ttf"));
-    QDir().mkpath(QDir::currentPath() + QStringLiteral("/logs"));
+    makeOwnerOnlyFolder(QDir::currentPath() + QStringLiteral("/logs"));
     initSettingsFile();
 
     Vexto window;

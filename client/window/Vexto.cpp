@@ -6,6 +6,7 @@
 #include "info/Info.h"
 #include "info/NewsDownload.h"
 #include "info/NewsFeed.h"
+#include "settings/OwnerOnlyFiles.h"
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -14,6 +15,7 @@
 #include "window/ConnectionErrors.h"
 #include "window/HelpTexts.h"
 #include "window/IncomingText.h"
+#include "window/InitialWindowGeometry.h"
 #include "window/KeypadDirections.h"
 #include "window/LinkPolicy.h"
 #include "window/ReadablePassword.h"
@@ -29,6 +31,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextStream>
+#include <QWindow>
 
 #include <array>
 
@@ -48,8 +51,15 @@ Vexto::Vexto(QWidget* parent)
       namePromptWatch(QLatin1String(namePrompt)), passwordPromptWatch(QLatin1String(passwordPrompt))
 {
     ui->setupUi(this);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    // On a small screen the window takes the free area rather than reaching past its edges,
+    // title bar included: the native window is made first so that the platform knows its frame.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        create();
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        const QRect inner = initialWindowGeometry(size(), screen->availableGeometry(), frame);
+        resize(inner.size());
+        move(inner.topLeft() - QPoint(frame.left(), frame.top()));
+    }
 
     infoDialog = new Info();
     settingsDialog = new Settings();
@@ -385,7 +395,8 @@ void Vexto::showText(const QString& text)
 void Vexto::writeLog(QString text)
 {
     text = withoutEscapeSequences(text);
-    if (logFile->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // A log holds everything the server said, private messages included.
+    if (openOwnerOnlyForAppend(*logFile)) {
         QTextStream stream(logFile);
         stream << text;
     }

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 // The client program started for real from an installation folder, and the ways out of the
 // event loop.
 class StartupTest : public QObject
@@ -28,7 +30,7 @@ private slots:
                   "VEXTO_NEWS_HOST=127.0.0.1:1");
     }
 
-    void theClientMakesItsSettingsBesideItselfAndLogsWhereItWasStarted()
+    void theClientMakesItsSettingsBesideItselfAndAPrivateLogFolderWhereItWasStarted()
     {
         QTemporaryDir install;
         QVERIFY(QDir(install.path()).mkpath("bin"));
@@ -54,6 +56,11 @@ private slots:
         QCOMPARE(written.allKeys().size(), 29);
         QVERIFY(!QDir(install.filePath("logs")).exists());
         QVERIFY(!QFile::exists(elsewhere.filePath("Vexto.td")));
+#ifndef Q_OS_WIN
+        struct stat logs;
+        QCOMPARE(stat(QFile::encodeName(elsewhere.filePath("logs")).constData(), &logs), 0);
+        QCOMPARE(logs.st_mode & 07777, mode_t(0700));
+#endif
     }
 
     void beendenAndClosingTheFrameBothEndTheLoopWithZero_data()

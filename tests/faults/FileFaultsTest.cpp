@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -140,6 +141,24 @@ private slots:
         const QStringList logs = QDir(logFolder()).entryList(QDir::Files);
         QCOMPARE(logs.size(), 1);
         QCOMPARE(fileContent(logFolder() + "/" + logs.first()), QByteArray("danach\nweiter\n"));
+    }
+
+    void aSessionLogIsTheOwnersOnlyWhateverTheUmask()
+    {
+        const mode_t previous = umask(0);
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window()));
+        f.checkBox("cbLog")->setChecked(true);
+        QVERIFY(f.connectToServer());
+        f.server.send("[Ruf] Ilse: das bleibt unter uns\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("unter uns\n"));
+        umask(previous);
+
+        const QStringList logs = QDir(logFolder()).entryList(QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        struct stat log;
+        QCOMPARE(stat(QFile::encodeName(logFolder() + "/" + logs.first()).constData(), &log), 0);
+        QCOMPARE(log.st_mode & 07777, mode_t(0600));
     }
 
     void aBrokenSettingsFileIsRebuiltWithTheDefaults_data()

@@ -1,0 +1,128 @@
+#include "WindowFixture.h"
+
+#include "VirtualDisplay.h"
+#include "settings/SettingsFile.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <memory>
+
+namespace {
+
+// The X screen of this run, "1366x768" unless VEXTO_TEST_SCREEN names another.
+QSize screenSize()
+{
+    const QByteArray asked = qEnvironmentVariableIsSet("VEXTO_TEST_SCREEN")
+                                 ? qgetenv("VEXTO_TEST_SCREEN")
+                                 : QByteArray("1366x768");
+    const QList<QByteArray> sides = asked.split('x');
+    return sides.size() == 2 ? QSize(sides[0].toInt(), sides[1].toInt()) : QSize();
+}
+
+// The preferred 1332 x 1016 cut to each screen; there is no window manager, so no frame.
+QSize expectedWindowSize(const QSize& screen)
+{
+    if (screen == QSize(1366, 768))
+        return QSize(1332, 768);
+    if (screen == QSize(1280, 720))
+        return QSize(1280, 720);
+    return QSize();
+}
+
+} // namespace
+
+// The main window on a laptop-sized X screen (Xvfb, xcb platform, no window manager).
+class SmallScreenTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SmallScreenTest(bool onVirtualDisplay) : onVirtualDisplay(onVirtualDisplay) {}
+
+private slots:
+    void initTestCase()
+    {
+        if (!onVirtualDisplay)
+            QSKIP("no Xvfb of the screen size could be started");
+        SKIP_UNLESS_NEWS_STAYS_LOCAL();
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), screenSize());
+    }
+    void init()
+    {
+        WindowFixture::freshWorkspace();
+        for (int n = 1; n <= 10; ++n)
+            WindowFixture::writeSetting(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(n),
+                                        QStringLiteral("knopf%1").arg(n));
+    }
+
+    void theWholeWindowLiesInsideTheScreen()
+    {
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.contains(f.window().frameGeometry()));
+        QCOMPARE(f.window().frameGeometry().size(), expectedWindowSize(screenSize()));
+
+        const char* const controls[] = {
+            "menuBar", "txtConsole", "cbCmd",    "txtAddr", "sbPort", "cbTLS", "cbAutologin",
+            "cbLog",   "btConnect",  "btnClose", "btn1",    "btn2",   "btn3",  "btn4",
+            "btn5",    "btn6",       "btn7",     "btn8",    "btn9",   "btn10", "statusBar"};
+        for (const char* name : controls) {
+            const QWidget* control = f.child<QWidget>(name);
+            QVERIFY2(control && control->isVisible(), name);
+            const QRect onScreen(control->mapToGlobal(QPoint()), control->size());
+            QVERIFY2(screen.contains(onScreen), name);
+            // The status bar's hint is a pixel taller than the bar needs for its one line.
+            if (qstrcmp(name, "statusBar") == 0)
+                continue;
+            QVERIFY2(control->width() >= control->minimumSizeHint().width(), name);
+            QVERIFY2(control->height() >= control->minimumSizeHint().height(), name);
+        }
+        const QTextBrowser* console = f.console();
+        QVERIFY(console->viewport()->height() >= 10 * console->fontMetrics().lineSpacing());
+    }
+
+    void everyFreeButtonSendsItsCommandWhenClicked()
+    {
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        QVERIFY(f.connectToServer());
+        for (int n = 1; n <= 10; ++n) {
+            const QByteArray name = "btn" + QByteArray::number(n);
+            QTest::mouseClick(f.child<QAbstractButton>(name.constData()), Qt::LeftButton);
+            QVERIFY(f.server.waitForReceived("knopf" + QByteArray::number(n) + "\r\n"));
+        }
+    }
+
+private:
+    bool onVirtualDisplay;
+};
+
+int main(int argc, char* argv[])
+{
+    std::unique_ptr<VirtualDisplay> display;
+    const QSize size = screenSize();
+    if (size.isValid() && !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        const QByteArray geometry =
+            QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()) + "x24";
+        display = std::make_unique<VirtualDisplay>(geometry.constData());
+    }
+    const bool onVirtualDisplay = display && !display->name().isEmpty();
+    if (onVirtualDisplay) {
+        qputenv("DISPLAY", display->name().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        // The widgets need no OpenGL; the GL driver would leave allocations behind at exit.
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
+    QApplication app(argc, argv);
+    SmallScreenTest test(onVirtualDisplay);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SmallScreenTest.moc"
