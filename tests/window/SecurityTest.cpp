@@ -382,6 +382,10 @@ private slots:
         connectWithTls(f, relay.port());
         QVERIFY(server.waitForClient());
         QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
+        // Once a command has come through, the server's side of the handshake is done too: a
+        // close before that would be no TLS close.
+        f.enterCommand("ende");
+        QVERIFY(server.waitForReceived("ende\r\n"));
         server.send("Auf Wiedersehen!\r\n");
         server.closeClient();
         QTRY_VERIFY2(f.consoleText().endsWith(
