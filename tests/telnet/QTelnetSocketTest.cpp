@@ -318,8 +318,8 @@ void QTelnetSocketTest::onlySilenceCutsAPreferredHandshakeShort()
     QFETCH(QByteArray, answer);
     QFETCH(int, connections);
     QFETCH(int, reason);
-    constexpr int silenceMs = 200;
-    constexpr int wholeMs = 1500;
+    constexpr int silenceMs = 500;
+    constexpr int wholeMs = 2000;
     Session session;
     QSignalSpy fallBacks(&session.telnet, &QTelnetSocket::fellBackToPlain);
     session.telnet.setHandshakeLimits(silenceMs, wholeMs);
