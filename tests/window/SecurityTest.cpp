@@ -6,6 +6,7 @@
 #include "TlsGameServer.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
+#include "telnet/QTelnetSocket.h"
 #include "window/Vexto.h"
 
 #include <QComboBox>
@@ -393,6 +394,44 @@ private slots:
                      qPrintable(f.consoleText().right(200)));
         QCOMPARE(f.connectButton()->text(), QString("Verbinde"));
         QTRY_VERIFY(relay.clientClosed());
+    }
+
+    void aHandshakeThatNeverEndsIsGivenUpWithoutPlainText_data()
+    {
+        QTest::addColumn<bool>("remembered");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a remembered host stays silent")
+            << true << QByteArray()
+            << "\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen und antwortet jetzt "
+               "nicht darauf; unverschlüsselt nur ohne Haken bei \"TLS\"\n";
+        QTest::newRow("a host answers and stalls")
+            << false << bytes("%16%03%03")
+            << "\n<Vexto> TLS-Fehler: Zeitüberschreitung, der Server beendet den Aufbau der "
+               "Verschlüsselung nicht\n";
+    }
+    void aHandshakeThatNeverEndsIsGivenUpWithoutPlainText()
+    {
+        QFETCH(bool, remembered);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, reason);
+        WindowFixture f;
+        if (remembered)
+            WindowFixture::writeSetting(SettingsKey::userGroup, "tls_hosts",
+                                        QString("127.0.0.1:%1").arg(f.server.port()));
+        // The limits of the window's own connection, shortened: 5 s of silence, 30 s in all.
+        auto* telnet = f.window().findChild<QTelnetSocket*>();
+        QVERIFY(telnet);
+        telnet->setHandshakeLimits(500, 2000);
+        connectWithTls(f, f.server.port());
+        QVERIFY(f.server.waitForReceived(bytes("%16%03")));
+        if (!answer.isEmpty())
+            f.server.send(answer);
+        QVERIFY(endsDisconnected(f));
+        QVERIFY2(f.consoleText().endsWith(reason + "\n<Vexto> Getrennt\n"),
+                 qPrintable(f.consoleText().right(300)));
+        QVERIFY(!f.consoleText().contains("kein TLS an"));
+        QCOMPARE(f.server.connectionCount(), 1);
     }
 
     void aSlowLinkGetsItsTlsHandshakeDone()
