@@ -30,7 +30,6 @@ public:
     void injectToClient(const QByteArray& data);
     // Whether the client has closed its side of the current connection.
     bool clientClosed() const { return clientGone; }
-    bool hasClient() const { return client != nullptr; }
 
 private:
     void takeClient();
