@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHostAddress>
 #include <QSettings>
 #include <QUuid>
 
@@ -84,6 +85,14 @@ QString tlsHostEntry(const QString& host, quint16 port)
     return host.toLower() + QLatin1Char(':') + QString::number(port);
 }
 
+// As the address would be typed: an IPv4 address reached over IPv6 in its own form.
+QString addressText(const QHostAddress& address)
+{
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
 QStringList knownTlsHosts(QSettings& settings)
 {
     settings.beginGroup(QLatin1String(SettingsKey::userGroup));
@@ -99,13 +108,23 @@ bool isKnownTlsHost(QSettings& settings, const QString& host, quint16 port)
     return knownTlsHosts(settings).contains(tlsHostEntry(host, port));
 }
 
-void rememberTlsHost(QSettings& settings, const QString& host, quint16 port)
+bool isKnownTlsHost(QSettings& settings, const QHostAddress& address, quint16 port)
+{
+    return !address.isNull() && isKnownTlsHost(settings, addressText(address), port);
+}
+
+void rememberTlsHost(QSettings& settings, const QString& host, const QHostAddress& address,
+                     quint16 port)
 {
     QStringList hosts = knownTlsHosts(settings);
-    const QString entry = tlsHostEntry(host, port);
-    if (hosts.contains(entry))
+    const int known = hosts.size();
+    for (const QString& name : {host, address.isNull() ? QString() : addressText(address)}) {
+        const QString entry = tlsHostEntry(name, port);
+        if (!name.isEmpty() && !hosts.contains(entry))
+            hosts.append(entry);
+    }
+    if (hosts.size() == known)
         return;
-    hosts.append(entry);
     settings.beginGroup(QLatin1String(SettingsKey::userGroup));
     settings.setValue(QLatin1String(SettingsKey::tlsHosts), hosts);
     settings.endGroup();

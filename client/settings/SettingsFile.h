@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QHostAddress;
 class QSettings;
 
 // Names of the groups and keys of the settings file "Vexto.td".
@@ -17,7 +18,8 @@ constexpr char autologin[] = "autologin";
 constexpr char login[] = "login";
 constexpr char pass[] = "pass";
 constexpr char key[] = "key";
-// Hosts ("host:port") that have completed a verified TLS handshake; written when needed.
+// Hosts ("host:port") that have completed a verified TLS handshake, each by the name typed and
+// by the address reached; written when needed.
 constexpr char tlsHosts[] = "tls_hosts";
 constexpr char buttonsVisible[] = "buttons_vis";
 
@@ -33,8 +35,11 @@ QString settingsFilePath();
 QSettings* openSettingsFile();
 
 // Whether host and port have completed a verified TLS handshake before, and remembering that.
+// A host is known by the name typed for it and by the address it was reached at.
 bool isKnownTlsHost(QSettings& settings, const QString& host, quint16 port);
-void rememberTlsHost(QSettings& settings, const QString& host, quint16 port);
+bool isKnownTlsHost(QSettings& settings, const QHostAddress& address, quint16 port);
+void rememberTlsHost(QSettings& settings, const QString& host, const QHostAddress& address,
+                     quint16 port);
 
 // Writes the default of every key that is missing or empty, and the installation key.
 void initSettingsFile();

@@ -1,5 +1,7 @@
 #include "telnet/QTelnetSocket.h"
 
+#include "telnet/TlsLibraryError.h"
+
 #include <QElapsedTimer>
 
 #include <limits>
@@ -24,14 +26,17 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
 {
     setReadBufferSize(readBufferLimit);
     pendingText.reserve(textChunkLimit + bufferSize);
+    silenceTimer.setSingleShot(true);
     handshakeTimer.setSingleShot(true);
-    handshakeTimer.setInterval(handshakeTimeoutMs);
+    setHandshakeLimits(silenceLimitMs, handshakeLimitMs);
     moreInput.setSingleShot(true);
     moreInput.setInterval(0);
     connect(this, &QTelnetSocket::readyRead, this, &QTelnetSocket::onReadyRead);
     connect(&moreInput, &QTimer::timeout, this, &QTelnetSocket::onReadyRead);
     connect(this, &QAbstractSocket::stateChanged, this, &QTelnetSocket::onTransportState);
     connect(this, &QSslSocket::encrypted, this, &QTelnetSocket::onEncrypted);
+    connect(this, &QAbstractSocket::errorOccurred, this, &QTelnetSocket::onError);
+    connect(&silenceTimer, &QTimer::timeout, this, &QTelnetSocket::onSilence);
     connect(&handshakeTimer, &QTimer::timeout, this, &QTelnetSocket::onHandshakeTimeout);
 }
 
@@ -49,7 +54,7 @@ void QTelnetSocket::connectToHost(const QString& hostName, quint16 hostPort)
         return;
     ++attempt;
     protocol.reset();
-    handshakeTimer.stop();
+    stopHandshakeTimers();
     moreInput.stop();
     // The end of an earlier attempt is reported as it is.
     phase = Phase::Plain;
@@ -58,9 +63,13 @@ void QTelnetSocket::connectToHost(const QString& hostName, quint16 hostPort)
     setSocketError(UnknownSocketError);
     reason = EndReason::None;
     transportUp = false;
+    serverAnswered = false;
+    peerClosed = false;
+    tlsFailureText.clear();
+    attemptTls = tlsMode;
     host = hostName;
     port = hostPort;
-    if (tlsMode == Tls::Off) {
+    if (attemptTls == Tls::Off) {
         QSslSocket::connectToHost(host, port, ReadWrite, AnyIPProtocol);
         return;
     }
@@ -81,9 +90,19 @@ void QTelnetSocket::onTransportState(SocketState state)
         setSessionState(state);
         break;
     case Phase::Handshake:
+        if (QTcpSocket* tcp = transport())
+            connect(tcp, &QIODevice::readyRead, this, &QTelnetSocket::onTransportReadable,
+                    Qt::UniqueConnection);
         if (state == ConnectedState) {
             transportUp = true;
+            // A server remembered under another name is still the same server.
+            if (attemptTls == Tls::Preferred && knownTlsServer &&
+                knownTlsServer(peerAddress(), peerPort()))
+                attemptTls = Tls::Required;
             handshakeTimer.start();
+            // Only a server that may have no TLS at all gets a limit for its silence.
+            if (attemptTls == Tls::Preferred)
+                silenceTimer.start();
         } else if (state == UnconnectedState) {
             handshakeEnded();
         } else if (state != ClosingState) {
@@ -104,11 +123,66 @@ void QTelnetSocket::onTransportState(SocketState state)
     }
 }
 
+void QTelnetSocket::setHandshakeLimits(int silenceMs, int wholeMs)
+{
+    silenceTimer.setInterval(silenceMs);
+    handshakeTimer.setInterval(wholeMs);
+}
+
+void QTelnetSocket::stopHandshakeTimers()
+{
+    silenceTimer.stop();
+    handshakeTimer.stop();
+}
+
+// Only that the server answered matters here; the TLS layer reads the bytes itself.
+void QTelnetSocket::onTransportReadable()
+{
+    if (phase != Phase::Handshake || serverAnswered)
+        return;
+    serverAnswered = true;
+    silenceTimer.stop();
+}
+
+void QTelnetSocket::onError(SocketError err)
+{
+    const bool tlsError =
+        err == SslHandshakeFailedError || err == SslInternalError || err == SslInvalidUserDataError;
+    if (tlsError && tlsFailureText.isEmpty())
+        tlsFailureText = errorString();
+    if (phase != Phase::Session || !isEncrypted() || reason != EndReason::None || peerClosed)
+        return;
+    // Not from inside the TLS layer's own report.
+    const quint64 current = attempt;
+    if (err == RemoteHostClosedError) {
+        // The server's close_notify: the session is over, even while TCP stays up.
+        peerClosed = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, current] {
+                if (attempt != current || QAbstractSocket::state() != ConnectedState)
+                    return;
+                readInput(wholeBuffer);
+                disconnectFromHost();
+            },
+            Qt::QueuedConnection);
+    } else if (tlsError) {
+        reason = EndReason::TlsBroken;
+        QMetaObject::invokeMethod(
+            this,
+            [this, current] {
+                if (attempt == current && QAbstractSocket::state() != UnconnectedState)
+                    endWith(EndReason::TlsBroken);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 void QTelnetSocket::onEncrypted()
 {
     if (phase != Phase::Handshake)
         return;
-    handshakeTimer.stop();
+    stopHandshakeTimers();
     phase = Phase::Session;
     setSessionState(ConnectedState);
     // Text that came with the end of the handshake was not read while the session was down.
@@ -118,7 +192,7 @@ void QTelnetSocket::onEncrypted()
 // The TLS attempt ended before its handshake was done.
 void QTelnetSocket::handshakeEnded()
 {
-    handshakeTimer.stop();
+    stopHandshakeTimers();
     // A server that was never reached, or whose certificate failed, is no case for plain
     // text: it does speak TLS, or it cannot be reached in any way.
     if (!transportUp || !sslHandshakeErrors().isEmpty()) {
@@ -126,7 +200,14 @@ void QTelnetSocket::handshakeEnded()
         setSessionState(UnconnectedState);
         return;
     }
-    if (tlsMode == Tls::Required) {
+    // Nor is one that answered in TLS, only not in a TLS this side accepts.
+    if (TlsLibraryError(tlsFailureText).provesTls()) {
+        reason = EndReason::TlsRefused;
+        phase = Phase::Plain;
+        setSessionState(UnconnectedState);
+        return;
+    }
+    if (attemptTls == Tls::Required) {
         reason = EndReason::NoTls;
         phase = Phase::Plain;
         setSessionState(UnconnectedState);
@@ -141,14 +222,16 @@ void QTelnetSocket::handshakeEnded()
     });
 }
 
+void QTelnetSocket::onSilence()
+{
+    if (phase == Phase::Handshake && !serverAnswered && attemptTls == Tls::Preferred)
+        fallBackToPlain();
+}
+
 void QTelnetSocket::onHandshakeTimeout()
 {
-    if (phase != Phase::Handshake)
-        return;
-    if (tlsMode == Tls::Required)
-        endWith(EndReason::NoTlsAnswer);
-    else
-        fallBackToPlain();
+    if (phase == Phase::Handshake)
+        endWith(serverAnswered ? EndReason::HandshakeTimeout : EndReason::NoTlsAnswer);
 }
 
 void QTelnetSocket::fallBackToPlain()
@@ -157,6 +240,7 @@ void QTelnetSocket::fallBackToPlain()
     abort();
     protocol.reset();
     setSocketError(UnknownSocketError);
+    tlsFailureText.clear();
     transportUp = false;
     emit fellBackToPlain();
     phase = Phase::FallingBack;
@@ -166,7 +250,7 @@ void QTelnetSocket::fallBackToPlain()
 void QTelnetSocket::endWith(EndReason why)
 {
     reason = why;
-    handshakeTimer.stop();
+    stopHandshakeTimers();
     moreInput.stop();
     phase = Phase::Plain;
     abort();
@@ -180,7 +264,7 @@ void QTelnetSocket::setSessionState(SocketState state)
     emit sessionStateChanged(state);
 }
 
-const QTcpSocket* QTelnetSocket::transport() const
+QTcpSocket* QTelnetSocket::transport() const
 {
     const QList<QTcpSocket*> sockets =
         findChildren<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly);
@@ -212,9 +296,14 @@ QAbstractSocket::SocketError QTelnetSocket::connectionError() const
     return error() == UnknownSocketError && tcp ? tcp->error() : error();
 }
 
+bool QTelnetSocket::canSend() const
+{
+    return reason == EndReason::None && !peerClosed && QAbstractSocket::state() == ConnectedState;
+}
+
 void QTelnetSocket::sendData(const QByteArray& data)
 {
-    if (session == ConnectedState && reason == EndReason::None)
+    if (session == ConnectedState && canSend())
         protocol.writeEscaped(data);
 }
 
@@ -223,7 +312,7 @@ void QTelnetSocket::sendData(const QByteArray& data)
 void QTelnetSocket::writeLimited(const char* data, int len)
 {
     // Answers to what arrived just before the end have nowhere to go.
-    if (reason != EndReason::None || QAbstractSocket::state() != ConnectedState)
+    if (!canSend())
         return;
     write(data, len);
     if (bytesToWrite() + encryptedBytesToWrite() <= maxPendingOutput)

@@ -6,6 +6,8 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <functional>
+
 // The one connection to the game server: telnet over TCP, with TLS when asked for. Incoming
 // text arrives through newData with all telnet commands removed; option requests are answered
 // here. The session state says when the connection can carry game text: with TLS only after a
@@ -26,9 +28,12 @@ public:
     enum class EndReason
     {
         None,
-        NoTls,        // TLS required, the server answered the handshake with something else
-        NoTlsAnswer,  // TLS required, no answer to the handshake in time
-        WriteBacklog, // the server stopped taking what the client had to send
+        NoTls,            // TLS required, the server answered the handshake with something else
+        NoTlsAnswer,      // TLS required, no answer to the handshake in time
+        TlsRefused,       // the server speaks TLS, but no TLS this side accepts
+        TlsBroken,        // a TLS failure after the handshake
+        HandshakeTimeout, // the server answered the handshake but did not finish it in time
+        WriteBacklog,     // the server stopped taking what the client had to send
     };
 
     explicit QTelnetSocket(QObject* parent = nullptr);
@@ -47,6 +52,19 @@ public:
     // TLS is 1.2 or later with the server's certificate and host name verified; telnet runs
     // unchanged inside. Applies to the next connectToHost.
     void setTls(Tls mode) { tlsMode = mode; }
+    // Tells a server that has completed a verified handshake before by the address and port a
+    // connection reached, whatever name was typed: with TLS preferred, such a server is
+    // treated as if TLS were required.
+    void setKnownTlsServer(std::function<bool(const QHostAddress&, quint16)> isKnown)
+    {
+        knownTlsServer = std::move(isKnown);
+    }
+    // How long a preferred TLS handshake may wait for the first byte of an answer before the
+    // server counts as not speaking TLS, and how long any handshake may take in all.
+    void setHandshakeLimits(int silenceMs, int wholeMs);
+    // Whether the current or last connection is plain because the player chose it, not
+    // because a server did not speak TLS.
+    bool isPlainByChoice() const { return attemptTls == Tls::Off; }
 
     // ConnectedState only while the session can carry game text; the other states as the
     // connection reports them, without the steps of a fall-back to plain TCP.
@@ -60,8 +78,11 @@ public:
     quint16 peerPort() const;
     // Likewise the error: QSslSocket copies it only after reporting UnconnectedState.
     SocketError connectionError() const;
+    // The TLS library's own text for the failure of EndReason TlsRefused or TlsBroken.
+    QString tlsFailure() const { return tlsFailureText; }
 
-    static constexpr int handshakeTimeoutMs = 5000;
+    static constexpr int silenceLimitMs = 5000;
+    static constexpr int handshakeLimitMs = 30000;
     // What may wait to be written before the server counts as not reading.
     static constexpr qint64 maxPendingOutput = 1 << 20;
     // What the socket buffers unread; beyond it TCP flow control holds the server back.
@@ -97,10 +118,15 @@ private:
 
     static constexpr int bufferSize = 1500;
 
-    const QTcpSocket* transport() const;
+    QTcpSocket* transport() const;
     void onTransportState(SocketState state);
+    void onTransportReadable();
+    void onError(SocketError err);
     void onEncrypted();
+    void onSilence();
     void onHandshakeTimeout();
+    void stopHandshakeTimers();
+    bool canSend() const;
     void handshakeEnded();
     void fallBackToPlain();
     void endWith(EndReason why);
@@ -112,13 +138,21 @@ private:
 
     TelnetProtocol protocol;
     Tls tlsMode = Tls::Off;
+    // The mode of the current attempt: a known TLS server makes Preferred Required.
+    Tls attemptTls = Tls::Off;
+    std::function<bool(const QHostAddress&, quint16)> knownTlsServer;
     Phase phase = Phase::Plain;
     SocketState session = UnconnectedState;
     EndReason reason = EndReason::None;
     bool transportUp = false;
+    bool serverAnswered = false;
+    // The server ended the TLS session (close_notify) while TCP is still up.
+    bool peerClosed = false;
+    QString tlsFailureText;
     quint64 attempt = 0;
     QString host;
     quint16 port = 0;
+    QTimer silenceTimer;
     QTimer handshakeTimer;
     QTimer moreInput;
     char readBuffer[bufferSize];

@@ -122,7 +122,20 @@ int TelnetProtocol::parseInput(const char* data, int len, char* text)
             // CR LF and CR CR are one line end; a lone CR is dropped.
             if (byte == CR || byte == LF) {
                 text[count++] = LF;
+                parseState = byte == CR ? ParseState::AfterCrCr : ParseState::Data;
+            } else if (code == telnet::IAC) {
+                parseState = ParseState::Iac;
+            } else {
+                text[count++] = byte;
                 parseState = ParseState::Data;
+            }
+            break;
+        case ParseState::AfterCrCr:
+            // "\r\n" written through a text-mode stream arrives as CR CR LF: one line end.
+            if (byte == LF) {
+                parseState = ParseState::Data;
+            } else if (byte == CR) {
+                parseState = ParseState::AfterCr;
             } else if (code == telnet::IAC) {
                 parseState = ParseState::Iac;
             } else {

@@ -27,6 +27,7 @@ public:
         SbData,
         SbDataIac,
         AfterCr,
+        AfterCrCr,
         AfterLf,
     };
 

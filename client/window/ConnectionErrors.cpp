@@ -1,5 +1,7 @@
 #include "window/ConnectionErrors.h"
 
+#include "telnet/TlsLibraryError.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -33,12 +35,38 @@ QString certificateProblem(const QSslError& error)
     }
 }
 
+// TLS alerts by their RFC 8446 numbers.
+constexpr int handshakeFailure = 40;
+constexpr int protocolVersion = 70;
+constexpr int insufficientSecurity = 71;
+constexpr int certificateRequired = 116;
+
+// What a server that speaks TLS refused, in German where players can act on it.
+QString tlsProblem(const QString& libraryText)
+{
+    const TlsLibraryError error(libraryText);
+    switch (error.receivedAlert()) {
+    case protocolVersion:
+        return tr("der Server kann nur TLS-Versionen vor 1.2, die als unsicher gelten");
+    case handshakeFailure:
+    case insufficientSecurity:
+        return tr("der Server lehnt die Verschlüsselung ab (kein gemeinsames Verfahren, oder er "
+                  "verlangt ein Client-Zertifikat)");
+    case certificateRequired:
+        return tr("der Server verlangt ein Client-Zertifikat");
+    default:
+        break;
+    }
+    if (error.answerIsNotTls())
+        return tr("der Server sendet Daten ohne TLS");
+    return tr("die TLS-Verbindung ist gescheitert (%1)").arg(libraryText);
+}
+
 QString tlsReason(const ConnectionFailure& failure)
 {
     if (!failure.tlsErrors.isEmpty())
         return certificateProblem(failure.tlsErrors.first());
-    return tr("der Server spricht kein TLS (%1); ohne TLS verbinden: Haken bei \"TLS\" entfernen")
-        .arg(failure.errorString);
+    return tlsProblem(failure.errorString);
 }
 
 } // namespace
@@ -54,6 +82,12 @@ QString connectionErrorText(const ConnectionFailure& failure)
     case QTelnetSocket::EndReason::NoTlsAnswer:
         return tr("\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen und antwortet "
                   "jetzt nicht darauf; unverschlüsselt nur ohne Haken bei \"TLS\"");
+    case QTelnetSocket::EndReason::TlsRefused:
+    case QTelnetSocket::EndReason::TlsBroken:
+        return tr("\n<Vexto> TLS-Fehler: %1").arg(tlsProblem(failure.tlsFailure));
+    case QTelnetSocket::EndReason::HandshakeTimeout:
+        return tr("\n<Vexto> TLS-Fehler: Zeitüberschreitung, der Server beendet den Aufbau der "
+                  "Verschlüsselung nicht");
     case QTelnetSocket::EndReason::WriteBacklog:
         return tr("\n<Vexto> Fehler: der Server nimmt keine Daten mehr an, die Verbindung wurde "
                   "beendet");

@@ -17,6 +17,7 @@ struct ConnectionFailure
     QString host;
     int port = 0;
     QTelnetSocket::EndReason endReason = QTelnetSocket::EndReason::None;
+    QString tlsFailure; // the TLS library's text, for the TLS end reasons
 };
 
 QString connectionErrorText(const ConnectionFailure& failure);

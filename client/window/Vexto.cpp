@@ -137,6 +137,9 @@ void Vexto::connectSignals()
             SLOT(onStateChanged(QAbstractSocket::SocketState)));
     connect(telnet, &QTelnetSocket::fellBackToPlain, this, &Vexto::announcePlainFallback);
     connect(telnet, &QSslSocket::encrypted, this, &Vexto::rememberTlsHost);
+    telnet->setKnownTlsServer([this](const QHostAddress& address, quint16 port) {
+        return isKnownTlsHost(*settings, address, port);
+    });
     connect(ui->cbCmd, SIGNAL(command(QString)), this, SLOT(onCommand(QString)));
     connect(ui->btnClose, SIGNAL(clicked()), this, SLOT(btnClose()));
     connect(ui->btn1, SIGNAL(clicked()), this, SLOT(btn1()));
@@ -257,7 +260,7 @@ void Vexto::announcePlainFallback()
 
 void Vexto::rememberTlsHost()
 {
-    ::rememberTlsHost(*settings, telnet->peerName(), telnet->peerPort());
+    ::rememberTlsHost(*settings, telnet->peerName(), telnet->peerAddress(), telnet->peerPort());
 }
 
 void Vexto::writeUserSetting(const char* key, const QVariant& value)
@@ -356,7 +359,7 @@ QString Vexto::connectionErrorText() const
 {
     return ::connectionErrorText({telnet->connectionError(), telnet->sslHandshakeErrors(),
                                   telnet->errorString(), telnet->peerName(), ui->sbPort->value(),
-                                  telnet->endReason()});
+                                  telnet->endReason(), telnet->tlsFailure()});
 }
 
 void Vexto::setServerEcho(bool serverEchoes)
@@ -448,9 +451,18 @@ void Vexto::runAutologin(const QString& text)
 }
 
 // A value made with another installation key, or damaged, decrypts to garbage whose control
-// bytes would become extra command lines; such a password is not sent at all.
+// bytes would become extra command lines; such a password is not sent at all. Nor is any
+// password sent in the clear unless the player chose a plain connection: a plain answer to
+// the TLS handshake may be someone in the path.
 void Vexto::sendStoredPassword(const QString& storedValue)
 {
+    if (!telnet->isEncrypted() && !telnet->isPlainByChoice()) {
+        setStatusText(tr("\n<Vexto> Automatischer Login angehalten: die Verbindung ist "
+                         "unverschlüsselt, das Passwort wird nicht gesendet. Bitte selbst "
+                         "eingeben."),
+                      true);
+        return;
+    }
     const QString password = passwordStore->decrypt(storedValue);
     if (!isReadablePassword(password)) {
         setStatusText(tr("\n<Vexto> Das gespeicherte Passwort lässt sich nicht lesen; bitte in den "

@@ -366,8 +366,11 @@ private slots:
         f.address()->setText("127.0.0.1");
         f.port()->setValue(world.serverPort());
         QTest::mouseClick(f.connectButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().contains("Willkommen in Eldrakar, Thorin!"),
+        // The demo world has no TLS: the name goes, the password is the player's to type.
+        QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().contains("<Vexto> Automatischer Login angehalten"),
                                  15000);
+        f.enterCommand("geheim");
+        QTRY_VERIFY(f.consoleText().contains("Willkommen in Eldrakar, Thorin!"));
         QVERIFY(f.consoleText().contains(
             "\n<Vexto> Der Server bietet kein TLS an, die Verbindung ist unverschlüsselt.\n"));
         QVERIFY(f.consoleText().contains("Dein Terminal meldet sich als BrandorTerminal."));

@@ -1,5 +1,6 @@
 #include "TlsGameServer.h"
 
+#include <QSslConfiguration>
 #include <QSslSocket>
 
 QTcpSocket* TlsGameServer::createSocket(qintptr descriptor)
@@ -8,8 +9,11 @@ QTcpSocket* TlsGameServer::createSocket(qintptr descriptor)
         return FakeGameServer::createSocket(descriptor);
     auto* socket = new QSslSocket(this);
     socket->setSocketDescriptor(descriptor);
-    socket->setLocalCertificate(identity.certificate);
-    socket->setPrivateKey(identity.key);
+    QSslConfiguration tls = socket->sslConfiguration();
+    tls.setLocalCertificate(identity.certificate);
+    tls.setPrivateKey(identity.key);
+    tls.setProtocol(protocol);
+    socket->setSslConfiguration(tls);
     socket->startServerEncryption();
     return socket;
 }

@@ -77,6 +77,8 @@ private slots:
     void aFloodIsReadInSlicesThatLeaveTheEventLoopRunning();
     void aServerThatNeverReadsIsCutOffAtTheOutputBound();
     void whatCameBeforeTheServerClosedIsHandedOnFirst();
+    void onlySilenceCutsAPreferredHandshakeShort_data();
+    void onlySilenceCutsAPreferredHandshakeShort();
 };
 
 void QTelnetSocketTest::answersReachTheServerByteExact()
@@ -289,3 +291,53 @@ void QTelnetSocketTest::whatCameBeforeTheServerClosedIsHandedOnFirst()
 
 QTEST_GUILESS_MAIN(QTelnetSocketTest)
 #include "QTelnetSocketTest.moc"
+
+void QTelnetSocketTest::onlySilenceCutsAPreferredHandshakeShort_data()
+{
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("reason");
+    const QByteArray silent;
+    // The start of a TLS record header, and then nothing.
+    const QByteArray stalled = bytes("%16%03%03");
+    const auto reason = [](QTelnetSocket::EndReason why) { return static_cast<int>(why); };
+    QTest::newRow("silent, TLS preferred: plain after the silence")
+        << false << silent << 2 << reason(QTelnetSocket::EndReason::None);
+    QTest::newRow("silent, TLS required: no answer after the whole time")
+        << true << silent << 1 << reason(QTelnetSocket::EndReason::NoTlsAnswer);
+    QTest::newRow("answered, TLS preferred: no plain, a time-out after the whole time")
+        << false << stalled << 1 << reason(QTelnetSocket::EndReason::HandshakeTimeout);
+    QTest::newRow("answered, TLS required: a time-out after the whole time")
+        << true << stalled << 1 << reason(QTelnetSocket::EndReason::HandshakeTimeout);
+}
+
+void QTelnetSocketTest::onlySilenceCutsAPreferredHandshakeShort()
+{
+    QFETCH(bool, required);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, connections);
+    QFETCH(int, reason);
+    constexpr int silenceMs = 500;
+    constexpr int wholeMs = 2000;
+    Session session;
+    QSignalSpy fallBacks(&session.telnet, &QTelnetSocket::fellBackToPlain);
+    session.telnet.setHandshakeLimits(silenceMs, wholeMs);
+    session.telnet.setTls(required ? QTelnetSocket::Tls::Required : QTelnetSocket::Tls::Preferred);
+    session.telnet.connectToHost(QStringLiteral("127.0.0.1"), session.server.port());
+    QVERIFY(session.server.waitForReceived(bytes("%16%03")));
+    if (!answer.isEmpty())
+        session.server.send(answer);
+
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return session.telnet.sessionState() != QAbstractSocket::HostLookupState &&
+                   session.telnet.sessionState() != QAbstractSocket::ConnectingState;
+        },
+        FakeGameServer::defaultTimeoutMs));
+    QCOMPARE(static_cast<int>(session.telnet.endReason()), reason);
+    QCOMPARE(fallBacks.count(), connections - 1);
+    QTRY_COMPARE(session.server.connectionCount(), connections);
+    QCOMPARE(session.telnet.sessionState(), connections == 2 ? QAbstractSocket::ConnectedState
+                                                             : QAbstractSocket::UnconnectedState);
+}

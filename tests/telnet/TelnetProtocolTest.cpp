@@ -72,6 +72,14 @@ void TelnetProtocolTest::parsesInputIntoTextAnswersAndSignals_data()
     QTest::newRow("CR LF is one LF") << bytes("a\r\nb") << bytes("a\nb") << none;
     QTest::newRow("LF CR is one LF") << bytes("a\n\rb") << bytes("a\nb") << none;
     QTest::newRow("CR CR is one LF") << bytes("a\r\rb") << bytes("a\nb") << none;
+    // What a server writes as "\r\n" through a text-mode stream.
+    QTest::newRow("CR CR LF is one LF")
+        << bytes("eins\r\r\nzwei\r\r\ndrei") << bytes("eins\nzwei\ndrei") << none;
+    QTest::newRow("CR CR then IAC IAC") << bytes("a\r\r%FF%FFb") << bytes("a\n%FFb") << none;
+    QTest::newRow("CR LF then a lone LF is a blank line")
+        << bytes("eins\r\n\nzwei") << bytes("eins\n\nzwei") << none;
+    QTest::newRow("a lone LF then CR LF is a blank line")
+        << bytes("eins\n\r\nzwei") << bytes("eins\n\nzwei") << none;
     QTest::newRow("a lone LF ends the line") << bytes("word\nnext") << bytes("word\nnext") << none;
     QTest::newRow("LF-only lines keep their blank line")
         << bytes("one\n\ntwo\n") << bytes("one\n\ntwo\n") << none;

@@ -143,15 +143,28 @@ private slots:
         QVERIFY(nothingMoreArrives("Thorin\r\npw\r\n"));
     }
 
+    void aStoredPasswordThatDoesNotDecryptIsNotSent_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("pass");
+        // Made with another installation key: it decrypts to bytes nobody typed.
+        QTest::newRow("another installation key") << "00112233445566778899aabbccddeeff"
+                                                  << "abcdefghijklmnopqrstuvwxyz012345"
+                                                     "9K3xq0jPw1n2b5mZ7rT4eA==";
+        // Damaged: these decrypt to nothing at all.
+        QTest::newRow("shorter than the prefix") << QString() << "abc";
+        QTest::newRow("the Base64 part cut") << QString()
+                                             << "abcdefghijklmnopqrstuvwxyz012345"
+                                                "9K3xq0jP";
+    }
     void aStoredPasswordThatDoesNotDecryptIsNotSent()
     {
-        // Made with another installation key: it decrypts to bytes nobody typed.
+        QFETCH(QString, key);
+        QFETCH(QString, pass);
         storeCredentials("Thorin", "pw");
-        WindowFixture::writeSetting(SettingsKey::userGroup, "key",
-                                    "00112233445566778899aabbccddeeff");
-        WindowFixture::writeSetting(SettingsKey::userGroup, "pass",
-                                    "abcdefghijklmnopqrstuvwxyz012345"
-                                    "9K3xq0jPw1n2b5mZ7rT4eA==");
+        if (!key.isEmpty())
+            WindowFixture::writeSetting(SettingsKey::userGroup, "key", key);
+        WindowFixture::writeSetting(SettingsKey::userGroup, "pass", pass);
         f = std::make_unique<WindowFixture>();
         QVERIFY(f->connectToServer());
         f->server.send("(Spieler) ?");

@@ -1,9 +1,12 @@
 #include "WindowFixture.h"
 
 #include "Bytes.h"
+#include "OpenSslServer.h"
+#include "TcpRelay.h"
 #include "TlsGameServer.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
+#include "telnet/QTelnetSocket.h"
 #include "window/Vexto.h"
 
 #include <QComboBox>
@@ -29,12 +32,26 @@ private:
         tls.addCaCertificate(certificate);
         QSslConfiguration::setDefaultConfiguration(tls);
     }
-    static void connectWithTls(WindowFixture& f, quint16 port)
+    static void connectWithTls(WindowFixture& f, quint16 port,
+                               const QString& host = QStringLiteral("127.0.0.1"))
     {
         f.checkBox("cbTLS")->setChecked(true);
-        f.address()->setText(QStringLiteral("127.0.0.1"));
+        f.address()->setText(host);
         f.port()->setValue(port);
         QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+    }
+    static void storeCredentials(const QString& name, const QString& password)
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", "1");
+        WindowFixture::writeSetting(SettingsKey::userGroup, "login", name);
+        WindowFixture::writeSetting(SettingsKey::userGroup, "pass",
+                                    PasswordStore().encrypt(password));
+    }
+    static bool endsDisconnected(WindowFixture& f, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor(
+            [&] { return f.consoleText().endsWith(QLatin1String("\n<Vexto> Getrennt\n")); },
+            timeoutMs);
     }
 
 private slots:
@@ -173,6 +190,265 @@ private slots:
         QTest::mouseClick(f.connectButton(), Qt::LeftButton);
         QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
         QCOMPARE(server.connectionCount(), 3);
+    }
+
+    void thePasswordGoesInTheClearOnlyOverAPlainConnectionThePlayerChose_data()
+    {
+        QTest::addColumn<bool>("tlsChecked");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("notices");
+        QTest::newRow("plain by fall-back: the name, not the password")
+            << true << QByteArray("Bromir\r\n") << 1;
+        QTest::newRow("TLS unticked: both") << false << QByteArray("Bromir\r\ngeheim123\r\n") << 0;
+    }
+    void thePasswordGoesInTheClearOnlyOverAPlainConnectionThePlayerChose()
+    {
+        QFETCH(bool, tlsChecked);
+        QFETCH(QByteArray, sent);
+        QFETCH(int, notices);
+        storeCredentials("Bromir", "geheim123");
+        WindowFixture f;
+        f.checkBox("cbTLS")->setChecked(tlsChecked);
+        f.address()->setText(QStringLiteral("127.0.0.1"));
+        f.port()->setValue(f.server.port());
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(f.server.waitForClient());
+        if (tlsChecked) {
+            // Someone in the path answers the handshake in plain text.
+            f.server.send("Willkommen!\r\n");
+            QTRY_COMPARE(f.server.connectionCount(), 2);
+        }
+        QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
+        f.server.clearReceived();
+        f.server.send("Name (neuer Spieler) ?");
+        QVERIFY(f.server.waitForReceived("Bromir\r\n"));
+        f.server.send("Password: ");
+        QTRY_VERIFY(f.consoleText().contains("Password: "));
+        f.server.send("\r\nFalsch. Password: \r\nweiter\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("weiter\n"));
+
+        // The player can still type it.
+        f.enterCommand("geheim123");
+        QVERIFY(f.server.waitForReceived(sent + "geheim123\r\n"));
+        QCOMPARE(f.server.received(), sent + "geheim123\r\n");
+        QCOMPARE(
+            f.consoleText().count(
+                "\n<Vexto> Automatischer Login angehalten: die Verbindung ist unverschlüsselt, "
+                "das Passwort wird nicht gesendet. Bitte selbst eingeben.\n"),
+            notices);
+    }
+
+    void aRememberedHostIsKnownByItsNameAndByItsAddress_data()
+    {
+        QTest::addColumn<QString>("firstTyped");
+        QTest::addColumn<QString>("thenTyped");
+        QTest::newRow("remembered by name, typed as address") << "localhost"
+                                                              << "127.0.0.1";
+        QTest::newRow("remembered by address, typed as name") << "127.0.0.1"
+                                                              << "localhost";
+    }
+    void aRememberedHostIsKnownByItsNameAndByItsAddress()
+    {
+        QFETCH(QString, firstTyped);
+        QFETCH(QString, thenTyped);
+        trust(identity.certificate);
+        storeCredentials("Bromir", "geheim123");
+        TlsGameServer server(identity);
+        WindowFixture f;
+        connectWithTls(f, server.port(), firstTyped);
+        QVERIFY(server.waitForClient());
+        QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(server.waitForDisconnect());
+        QTRY_COMPARE(f.connectButton()->text(), QString("Verbinde"));
+
+        server.setEncrypting(false);
+        server.clearReceived();
+        connectWithTls(f, server.port(), thenTyped);
+        QVERIFY(server.waitForClient());
+        server.send("Name (neuer Spieler) ?\r\nPassword: ");
+        QVERIFY(endsDisconnected(f));
+        QVERIFY2(f.consoleText().contains(
+                     "\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen und antwortet "
+                     "jetzt ohne; unverschlüsselt nur ohne Haken bei \"TLS\"\n"),
+                 qPrintable(f.consoleText().right(300)));
+        QTest::qWait(300);
+        QCOMPARE(server.connectionCount(), 2);
+        QVERIFY(!server.received().contains("Bromir"));
+        QVERIFY(!server.received().contains("geheim123"));
+    }
+
+    void aServerThatSpeaksTlsThisSideRefusesGetsNoPlainText_data()
+    {
+        QTest::addColumn<QStringList>("server");
+        QTest::addColumn<bool>("remembered");
+        QTest::addColumn<QString>("reason");
+        const QStringList oldTls{"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"};
+        const QStringList noSharedCipher{"-tls1_2", "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256"};
+        const QStringList clientCertificate{"-tls1_2", "-Verify", "1"};
+        // Not a server: a TLS alert (internal error) sent by the test at the client's hello.
+        const QStringList otherAlert;
+        const QString tooOld("der Server kann nur TLS-Versionen vor 1.2, die als unsicher gelten");
+        const QString refused("der Server lehnt die Verschlüsselung ab (kein gemeinsames "
+                              "Verfahren, oder er verlangt ein Client-Zertifikat)");
+        QTest::newRow("only TLS 1.0 and 1.1") << oldTls << false << tooOld;
+        QTest::newRow("only TLS 1.0 and 1.1, remembered") << oldTls << true << tooOld;
+        QTest::newRow("no shared cipher") << noSharedCipher << false << refused;
+        QTest::newRow("no shared cipher, remembered") << noSharedCipher << true << refused;
+        QTest::newRow("a client certificate demanded in TLS 1.2")
+            << clientCertificate << false << refused;
+        QTest::newRow("any other alert")
+            << otherAlert << false << "die TLS-Verbindung ist gescheitert (";
+    }
+    void aServerThatSpeaksTlsThisSideRefusesGetsNoPlainText()
+    {
+        QFETCH(QStringList, server);
+        QFETCH(bool, remembered);
+        QFETCH(QString, reason);
+        trust(identity.certificate);
+        storeCredentials("Bromir", "geheim123");
+        OpenSslServer tls(identity, server);
+        FakeGameServer alerting;
+        const bool byTheTest = server.isEmpty();
+        if (!byTheTest)
+            QVERIFY2(tls.start(), qPrintable(tls.output()));
+        const quint16 port = byTheTest ? alerting.port() : tls.port();
+        if (remembered)
+            WindowFixture::writeSetting(SettingsKey::userGroup, "tls_hosts",
+                                        QString("127.0.0.1:%1").arg(port));
+
+        WindowFixture f;
+        connectWithTls(f, port);
+        if (byTheTest) {
+            QVERIFY(alerting.waitForReceived(bytes("%16%03")));
+            alerting.send(bytes("%15%03%03%00%02%02%50"));
+            alerting.closeClient();
+        }
+        QVERIFY(endsDisconnected(f));
+        const QString console = f.consoleText();
+        QVERIFY2(console.contains("\n<Vexto> TLS-Fehler: " + reason),
+                 qPrintable(console.right(300)));
+        QVERIFY(!console.contains("kein TLS an"));
+        QVERIFY(!console.contains("antwortet jetzt ohne"));
+        // No second, plain connection: the one-shot server would not take it, the test's would.
+        QTest::qWait(300);
+        QCOMPARE(alerting.connectionCount(), byTheTest ? 1 : 0);
+        QVERIFY(!f.consoleText().contains("Verbunden"));
+    }
+
+    void aTlsFailureAfterTheHandshakeSaysWhy_data()
+    {
+        QTest::addColumn<bool>("clientCertificate");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a client certificate demanded in TLS 1.3")
+            << true << "der Server verlangt ein Client-Zertifikat";
+        QTest::newRow("bytes that are no TLS record")
+            << false << "der Server sendet Daten ohne TLS";
+    }
+    void aTlsFailureAfterTheHandshakeSaysWhy()
+    {
+        QFETCH(bool, clientCertificate);
+        QFETCH(QString, reason);
+        trust(identity.certificate);
+        OpenSslServer demanding(identity, {"-tls1_3", "-Verify", "1"});
+        TlsGameServer server(identity);
+        if (clientCertificate)
+            QVERIFY2(demanding.start(), qPrintable(demanding.output()));
+        TcpRelay relay(clientCertificate ? demanding.port() : server.port());
+        WindowFixture f;
+        connectWithTls(f, relay.port());
+        if (!clientCertificate) {
+            QVERIFY(server.waitForClient());
+            QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
+            relay.injectToClient("Willkommen im Klartext\r\n");
+        }
+        QVERIFY(endsDisconnected(f));
+        QVERIFY2(
+            f.consoleText().endsWith("\n<Vexto> TLS-Fehler: " + reason + "\n\n<Vexto> Getrennt\n"),
+            qPrintable(f.consoleText().right(300)));
+        QVERIFY(f.consoleText().contains("\n<Vexto> Verbunden zu"));
+        f.enterCommand("schau");
+        QTest::qWait(100);
+        QVERIFY(!server.received().contains("schau"));
+    }
+
+    void theServersTlsCloseEndsTheSession()
+    {
+        trust(identity.certificate);
+        TlsGameServer server(identity);
+        // The server's TCP stays up after its close_notify, as asyncio servers keep it.
+        TcpRelay relay(server.port());
+        relay.setHoldOpen(true);
+        WindowFixture f;
+        connectWithTls(f, relay.port());
+        QVERIFY(server.waitForClient());
+        QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
+        // Once a command has come through, the server's side of the handshake is done too: a
+        // close before that would be no TLS close.
+        f.enterCommand("ende");
+        QVERIFY(server.waitForReceived("ende\r\n"));
+        server.send("Auf Wiedersehen!\r\n");
+        server.closeClient();
+        QTRY_VERIFY2(f.consoleText().endsWith(
+                         "Auf Wiedersehen!\n\n<Vexto> Trenne Verbindung\n\n<Vexto> Getrennt\n"),
+                     qPrintable(f.consoleText().right(200)));
+        QCOMPARE(f.connectButton()->text(), QString("Verbinde"));
+        QTRY_VERIFY(relay.clientClosed());
+    }
+
+    void aHandshakeThatNeverEndsIsGivenUpWithoutPlainText_data()
+    {
+        QTest::addColumn<bool>("remembered");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a remembered host stays silent")
+            << true << QByteArray()
+            << "\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen und antwortet jetzt "
+               "nicht darauf; unverschlüsselt nur ohne Haken bei \"TLS\"\n";
+        QTest::newRow("a host answers and stalls")
+            << false << bytes("%16%03%03")
+            << "\n<Vexto> TLS-Fehler: Zeitüberschreitung, der Server beendet den Aufbau der "
+               "Verschlüsselung nicht\n";
+    }
+    void aHandshakeThatNeverEndsIsGivenUpWithoutPlainText()
+    {
+        QFETCH(bool, remembered);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, reason);
+        WindowFixture f;
+        if (remembered)
+            WindowFixture::writeSetting(SettingsKey::userGroup, "tls_hosts",
+                                        QString("127.0.0.1:%1").arg(f.server.port()));
+        // The limits of the window's own connection, shortened: 5 s of silence, 30 s in all.
+        auto* telnet = f.window().findChild<QTelnetSocket*>();
+        QVERIFY(telnet);
+        telnet->setHandshakeLimits(500, 2000);
+        connectWithTls(f, f.server.port());
+        QVERIFY(f.server.waitForReceived(bytes("%16%03")));
+        if (!answer.isEmpty())
+            f.server.send(answer);
+        QVERIFY(endsDisconnected(f));
+        QVERIFY2(f.consoleText().endsWith(reason + "\n<Vexto> Getrennt\n"),
+                 qPrintable(f.consoleText().right(300)));
+        QVERIFY(!f.consoleText().contains("kein TLS an"));
+        QCOMPARE(f.server.connectionCount(), 1);
+    }
+
+    void aSlowLinkGetsItsTlsHandshakeDone()
+    {
+        trust(identity.certificate);
+        // TLS 1.2 takes two round trips: 6 s on a link of 1.5 s each way.
+        TlsGameServer server(identity);
+        server.setProtocol(QSsl::TlsV1_2);
+        TcpRelay relay(server.port(), 1500);
+        WindowFixture f;
+        connectWithTls(f, relay.port());
+        QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().contains("<Vexto> Verbunden zu"), 20000);
+        QCOMPARE(f.connectButton()->text(), QString("Trennen"));
+        QVERIFY(!f.consoleText().contains("kein TLS an"));
+        QCOMPARE(server.connectionCount(), 1);
+        server.send("Willkommen!\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("Willkommen!\n"));
     }
 
     void aFloodOverTlsArrivesWhole()
