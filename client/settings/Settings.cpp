@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 #include "ui_Settings.h"
 
+#include "accessibility/AccessibleParts.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "themes/Themes.h"
@@ -35,6 +36,7 @@ Settings::Settings(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::S
     for (QLabel* label : findChildren<QLabel*>())
         label->setFont(font);
     ui->cbVis->setFont(font);
+    AccessibleParts::nameComboBoxParts(ui->cmbTheme, tr("Themes"));
 }
 
 Settings::~Settings() = default;

@@ -2,6 +2,7 @@
 #include "ui_Vexto.h"
 
 #include "BuildConfig.h"
+#include "accessibility/AccessibleParts.h"
 #include "console/DataCollector.h"
 #include "info/Info.h"
 #include "info/NewsDownload.h"
@@ -69,6 +70,7 @@ Vexto::Vexto(QWidget* parent)
     ui->txtConsole->setOpenLinks(false);
     ui->txtConsole->setOpenExternalLinks(false);
     ui->cbCmd->setCompleter(nullptr);
+    nameAccessibleParts();
 
     loadConnectionSettings();
     applyTheme();
@@ -96,6 +98,13 @@ Vexto::~Vexto()
     collector->wait();
     delete collector;
     delete ui;
+}
+
+void Vexto::nameAccessibleParts()
+{
+    AccessibleParts::nameScrollBars(ui->txtConsole);
+    AccessibleParts::nameComboBoxParts(ui->cbCmd, tr("Befehlshistorie"));
+    AccessibleParts::nameSizeGrip(ui->statusBar);
 }
 
 void Vexto::loadConnectionSettings()

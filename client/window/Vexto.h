@@ -68,6 +68,7 @@ private slots:
     void logChanged(int val);
 
 private:
+    void nameAccessibleParts();
     void loadConnectionSettings();
     void scrollToEnd();
     void scrollToBottom();
