@@ -18,6 +18,9 @@
 #include "window/KeypadDirections.h"
 #include "window/LinkPolicy.h"
 #include "window/ReadablePassword.h"
+#include "window/RecentLines.h"
+#include "window/ScreenReaderKeys.h"
+#include "window/SpeechQueue.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -71,8 +74,11 @@ Vexto::Vexto(QWidget* parent)
     ui->txtConsole->setOpenExternalLinks(false);
     ui->cbCmd->setCompleter(nullptr);
     nameAccessibleParts();
+    speech = new SpeechQueue(this);
+    speech->setObjectName(QStringLiteral("speech"));
 
     loadConnectionSettings();
+    loadSpeechSetting();
     applyTheme();
     updateButtonCaptions();
     connectSignals();
@@ -204,6 +210,7 @@ void Vexto::openSettings()
     settingsDialog->exec();
     updateButtonCaptions();
     applyTheme();
+    loadSpeechSetting();
     scrollToBottom();
     ui->cbCmd->setFocus();
 }
@@ -388,6 +395,8 @@ void Vexto::showText(const QString& text)
         writeLog(text);
     ui->txtConsole->appendAnsiText(text);
     ui->txtConsole->keepUpWithNewText();
+    if (speech->isEnabled())
+        speech->addText(withoutEscapeSequences(text));
     runAutologin(text);
 }
 
@@ -566,6 +575,11 @@ void Vexto::updateButtonCaptions()
 void Vexto::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    const ScreenReaderKey screenReader = screenReaderKey(key, event->modifiers());
+    if (screenReader.action != ScreenReaderKey::Action::None) {
+        handleScreenReaderKey(screenReader);
+        return;
+    }
     if (key == Qt::Key_Up)
         focusNewestHistory();
     else if (key == Qt::Key_Down)
@@ -628,6 +642,50 @@ void Vexto::openFunktionen()
 void Vexto::openNavigation()
 {
     printHelp(navigationHelpText());
+}
+
+// Playing with a screen reader
+
+void Vexto::loadSpeechSetting()
+{
+    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
+    speech->setEnabled(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
+    settings->endGroup();
+}
+
+void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
+{
+    switch (key.action) {
+    case ScreenReaderKey::Action::ToggleSpeech:
+        toggleSpeech();
+        break;
+    case ScreenReaderKey::Action::StopSpeech:
+        speech->stop();
+        break;
+    case ScreenReaderKey::Action::SpeakLine:
+        speakRecentLine(key.line);
+        break;
+    case ScreenReaderKey::Action::ReadingMode:
+    case ScreenReaderKey::Action::None:
+        break;
+    }
+}
+
+void Vexto::toggleSpeech()
+{
+    const bool on = !speech->isEnabled();
+    writeUserSetting(SettingsKey::speech, on ? QStringLiteral("1") : QStringLiteral("0"));
+    speech->setEnabled(on);
+    const QString said = on ? tr("Vorlesen an") : tr("Vorlesen aus");
+    speech->sayNow(said);
+    ui->statusBar->showMessage(said);
+}
+
+// Also with speech off: the player asked for it.
+void Vexto::speakRecentLine(int n)
+{
+    const QString line = recentLine(*ui->txtConsole->document(), n);
+    speech->sayNow(line.isEmpty() ? tr("Keine Zeile %1").arg(n) : line);
 }
 
 // Themes

@@ -18,6 +18,8 @@ class QNetworkAccessManager;
 class QSettings;
 class QTelnetSocket;
 class Settings;
+class SpeechQueue;
+struct ScreenReaderKey;
 
 namespace Ui {
 class Vexto;
@@ -69,6 +71,10 @@ private slots:
 
 private:
     void nameAccessibleParts();
+    void loadSpeechSetting();
+    void handleScreenReaderKey(const ScreenReaderKey& key);
+    void toggleSpeech();
+    void speakRecentLine(int n);
     void loadConnectionSettings();
     void scrollToEnd();
     void scrollToBottom();
@@ -120,6 +126,7 @@ private:
     QPointer<NewsDownload> newsDownload;
     bool serverEcho = false;
     IncomingText incomingText;
+    SpeechQueue* speech = nullptr;
     MarkerWatch namePromptWatch;
     MarkerWatch passwordPromptWatch;
 };
