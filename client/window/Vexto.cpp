@@ -3,6 +3,7 @@
 
 #include "BuildConfig.h"
 #include "accessibility/AccessibleParts.h"
+#include "console/ConsoleAccessible.h"
 #include "console/DataCollector.h"
 #include "info/Info.h"
 #include "info/NewsDownload.h"
@@ -51,6 +52,7 @@ Vexto::Vexto(QWidget* parent)
       logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr),
       namePromptWatch(QLatin1String(namePrompt)), passwordPromptWatch(QLatin1String(passwordPrompt))
 {
+    installAccessibleInterfaces();
     ui->setupUi(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -104,6 +106,16 @@ Vexto::~Vexto()
     collector->wait();
     delete collector;
     delete ui;
+}
+
+// Before any widget exists: an interface, once made, is kept for the widget's life.
+void Vexto::installAccessibleInterfaces()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(ConsoleAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 void Vexto::nameAccessibleParts()

@@ -70,6 +70,7 @@ private slots:
     void logChanged(int val);
 
 private:
+    static void installAccessibleInterfaces();
     void nameAccessibleParts();
     void loadSpeechSetting();
     void handleScreenReaderKey(const ScreenReaderKey& key);
