@@ -5,6 +5,7 @@
 #include "accessibility/AccessibleParts.h"
 #include "console/ConsoleAccessible.h"
 #include "console/DataCollector.h"
+#include "console/ReadingMode.h"
 #include "info/Info.h"
 #include "info/NewsDownload.h"
 #include "info/NewsFeed.h"
@@ -76,8 +77,7 @@ Vexto::Vexto(QWidget* parent)
     ui->txtConsole->setOpenExternalLinks(false);
     ui->cbCmd->setCompleter(nullptr);
     nameAccessibleParts();
-    speech = new SpeechQueue(this);
-    speech->setObjectName(QStringLiteral("speech"));
+    setUpScreenReaderSupport();
 
     loadConnectionSettings();
     loadSpeechSetting();
@@ -658,6 +658,18 @@ void Vexto::openNavigation()
 
 // Playing with a screen reader
 
+void Vexto::setUpScreenReaderSupport()
+{
+    speech = new SpeechQueue(this);
+    speech->setObjectName(QStringLiteral("speech"));
+    readingMode = new ReadingMode(ui->txtConsole, ui->cbCmd);
+    // A screen reader follows the caret by itself; Vorlesen says what the caret moved to.
+    connect(readingMode, &ReadingMode::caretMoved, this, [this](const QString& text) {
+        if (speech->isEnabled() && !text.trimmed().isEmpty())
+            speech->sayNow(text);
+    });
+}
+
 void Vexto::loadSpeechSetting()
 {
     settings->beginGroup(QLatin1String(SettingsKey::userGroup));
@@ -678,6 +690,8 @@ void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
         speakRecentLine(key.line);
         break;
     case ScreenReaderKey::Action::ReadingMode:
+        readingMode->enter();
+        break;
     case ScreenReaderKey::Action::None:
         break;
     }

@@ -18,6 +18,7 @@ class QNetworkAccessManager;
 class QSettings;
 class QTelnetSocket;
 class Settings;
+class ReadingMode;
 class SpeechQueue;
 struct ScreenReaderKey;
 
@@ -72,6 +73,7 @@ private slots:
 private:
     static void installAccessibleInterfaces();
     void nameAccessibleParts();
+    void setUpScreenReaderSupport();
     void loadSpeechSetting();
     void handleScreenReaderKey(const ScreenReaderKey& key);
     void toggleSpeech();
@@ -128,6 +130,7 @@ private:
     bool serverEcho = false;
     IncomingText incomingText;
     SpeechQueue* speech = nullptr;
+    ReadingMode* readingMode = nullptr;
     MarkerWatch namePromptWatch;
     MarkerWatch passwordPromptWatch;
 };
