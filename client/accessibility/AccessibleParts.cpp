@@ -21,8 +21,7 @@ QString translated(const char* text)
 void AccessibleParts::nameScrollBars(QAbstractScrollArea* area)
 {
     const QString name = area->accessibleName();
-    area->verticalScrollBar()->setAccessibleName(
-        translated("%1, senkrechter Bildlauf").arg(name));
+    area->verticalScrollBar()->setAccessibleName(translated("%1, senkrechter Bildlauf").arg(name));
     area->horizontalScrollBar()->setAccessibleName(
         translated("%1, waagrechter Bildlauf").arg(name));
 }

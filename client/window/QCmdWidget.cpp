@@ -33,8 +33,7 @@ bool QCmdWidget::eventFilter(QObject* watched, QEvent* event)
 void QCmdWidget::keyPressEvent(QKeyEvent* event)
 {
     if (readbackKey(event->key(), event->modifiers()) != ReadbackKey::None ||
-        screenReaderKey(event->key(), event->modifiers()).action !=
-            ScreenReaderKey::Action::None) {
+        screenReaderKey(event->key(), event->modifiers()).action != ScreenReaderKey::Action::None) {
         // Travels on to the window, which scrolls the console or speaks instead.
         event->ignore();
         return;

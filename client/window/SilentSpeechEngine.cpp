@@ -8,10 +8,7 @@ namespace {
 class SilentSpeechEngine : public SpeechEngine
 {
 public:
-    void say(const QString&) override
-    {
-        QTimer::singleShot(0, this, &SpeechEngine::finished);
-    }
+    void say(const QString&) override { QTimer::singleShot(0, this, &SpeechEngine::finished); }
     void stop() override {}
 };
 

@@ -96,9 +96,10 @@ void SpeechQueue::speakNext()
         return;
     QString text;
     if (skipped > 0) {
-        text = skipped == 1 ? QCoreApplication::translate("SpeechQueue", "1 Zeile übersprungen")
-                            : QCoreApplication::translate("SpeechQueue", "%1 Zeilen übersprungen")
-                                  .arg(skipped);
+        text =
+            skipped == 1
+                ? QCoreApplication::translate("SpeechQueue", "1 Zeile übersprungen")
+                : QCoreApplication::translate("SpeechQueue", "%1 Zeilen übersprungen").arg(skipped);
         skipped = 0;
     } else if (!waiting.empty()) {
         text = waiting.front();

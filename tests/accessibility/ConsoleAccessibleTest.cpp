@@ -45,10 +45,7 @@ class ConsoleAccessibleTest : public QObject
         text += QStringLiteral("\nDie letzte Zeile.");
         return text;
     }
-    static int offsetOf(const QString& needle)
-    {
-        return sampleText().indexOf(needle);
-    }
+    static int offsetOf(const QString& needle) { return sampleText().indexOf(needle); }
 
 private slots:
     void initTestCase()
@@ -89,7 +86,8 @@ private slots:
         QCOMPARE(accessible->role(), QAccessible::EditableText);
         QVERIFY(accessible->state().readOnly);
         QCOMPARE(textOf(console.get())->characterCount(), sampleText().size());
-        QVERIFY(!dynamic_cast<ConsoleAccessible*>(QAccessible::queryAccessibleInterface(plain.get())));
+        QVERIFY(
+            !dynamic_cast<ConsoleAccessible*>(QAccessible::queryAccessibleInterface(plain.get())));
     }
 
     void everyCharacterBoxIsWhereThePlainBrowserHasIt_data()
@@ -125,7 +123,8 @@ private slots:
         const QString line =
             textOf(console.get())->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
         const QString plainLine =
-            textOf(plain.get())->textAtOffset(offset, QAccessible::LineBoundary, &plainStart, &plainEnd);
+            textOf(plain.get())
+                ->textAtOffset(offset, QAccessible::LineBoundary, &plainStart, &plainEnd);
         QCOMPARE(line, plainLine);
         QCOMPARE(start, plainStart);
         QCOMPARE(end, plainEnd);

@@ -43,7 +43,8 @@ private slots:
         f = std::make_unique<WindowFixture>();
         auto recording = std::make_unique<RecordingSpeechEngine>();
         engine = recording.get();
-        f->window().findChild<SpeechQueue*>(QStringLiteral("speech"))
+        f->window()
+            .findChild<SpeechQueue*>(QStringLiteral("speech"))
             ->setEngine(std::move(recording));
         f->window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f->window()));
@@ -79,10 +80,10 @@ private slots:
         press(console, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(caret(), console->document()->characterCount() - 1);
 
-        QCOMPARE(engine->spoken, (QStringList{"Ein Ork greift an.", "Der Wirt nickt.", "Wirt",
-                                              "i", "Der Wirt nickt.", "Der Wirt nickt.",
-                                              "Ein Ork greift an.",
-                                              "<Vexto> News nicht erreichbar!"}));
+        QCOMPARE(engine->spoken,
+                 (QStringList{"Ein Ork greift an.", "Der Wirt nickt.", "Wirt", "i",
+                              "Der Wirt nickt.", "Der Wirt nickt.", "Ein Ork greift an.",
+                              "<Vexto> News nicht erreichbar!"}));
     }
 
     void newTextNeverMovesTheCaret_data()

@@ -23,7 +23,8 @@ class SpeechKeysTest : public QObject
         f = std::make_unique<WindowFixture>();
         auto recording = std::make_unique<RecordingSpeechEngine>();
         engine = recording.get();
-        f->window().findChild<SpeechQueue*>(QStringLiteral("speech"))
+        f->window()
+            .findChild<SpeechQueue*>(QStringLiteral("speech"))
             ->setEngine(std::move(recording));
     }
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -142,7 +143,8 @@ private slots:
             QRegularExpression(QStringLiteral("^<Vexto> Verbunden zu .*127\\.0\\.0\\.1:\\d+$")));
         QVERIFY2(connected >= 0, qPrintable(engine->spoken.join(" | ")));
         QCOMPARE(engine->spoken.mid(connected + 1).join(" | "),
-                 QStringLiteral("Willkommen in Eldrakar! | <Vexto> Trenne Verbindung | <Vexto> Getrennt"));
+                 QStringLiteral(
+                     "Willkommen in Eldrakar! | <Vexto> Trenne Verbindung | <Vexto> Getrennt"));
     }
 
     void escapeStopsSpeechAtOnce()

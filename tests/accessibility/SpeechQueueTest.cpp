@@ -60,9 +60,8 @@ private slots:
     {
         QTest::addColumn<int>("lines");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("forty lines") << 40
-                                     << QStringList{line(1), "36 Zeilen übersprungen", line(38),
-                                                    line(39), line(40)};
+        QTest::newRow("forty lines")
+            << 40 << QStringList{line(1), "36 Zeilen übersprungen", line(38), line(39), line(40)};
         QTest::newRow("one too many")
             << 5 << QStringList{line(1), "1 Zeile übersprungen", line(3), line(4), line(5)};
         QTest::newRow("just within") << 4 << QStringList{line(1), line(2), line(3), line(4)};
@@ -85,9 +84,9 @@ private slots:
         for (int n = 11; n <= 20; ++n)
             queue->addText(line(n) + QLatin1Char('\n'));
         engine->finishAll();
-        QCOMPARE(engine->spoken, (QStringList{line(1), "6 Zeilen übersprungen",
-                                              "10 Zeilen übersprungen", line(18), line(19),
-                                              line(20)}));
+        QCOMPARE(engine->spoken,
+                 (QStringList{line(1), "6 Zeilen übersprungen", "10 Zeilen übersprungen", line(18),
+                              line(19), line(20)}));
     }
 
     void stoppingSilencesAtOnceAndDropsWhatWaits()
