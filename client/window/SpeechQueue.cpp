@@ -1,8 +1,11 @@
 #include "window/SpeechQueue.h"
 
+#include "window/IncomingText.h"
+
 #include <QCoreApplication>
 
 #include <utility>
+#include <vector>
 
 SpeechQueue::SpeechQueue(QObject* parent) : QObject(parent)
 {
@@ -41,18 +44,73 @@ void SpeechQueue::setEnabled(bool on)
         stop();
 }
 
+namespace {
+
+// What is said of a line: without colour sequences and blanks around it.
+QString spokenForm(const QString& line)
+{
+    return withoutEscapeSequences(line).trimmed();
+}
+
+int linesWithText(QStringView text)
+{
+    int lines = 0;
+    bool seenText = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            lines += seenText ? 1 : 0;
+            seenText = false;
+        } else if (!c.isSpace()) {
+            seenText = true;
+        }
+    }
+    return lines + (seenText ? 1 : 0);
+}
+
+} // namespace
+
+// Newest lines first: in a flood, what is older than the backlog holds is counted, not read.
 void SpeechQueue::addText(const QString& text)
 {
     if (!enabled || text.isEmpty())
         return;
-    unfinishedLine += text;
-    const int lastEnd = unfinishedLine.lastIndexOf(QLatin1Char('\n'));
+    const int lastEnd = text.lastIndexOf(QLatin1Char('\n'));
     if (lastEnd >= 0) {
-        const QStringList lines = unfinishedLine.left(lastEnd).split(QLatin1Char('\n'));
-        unfinishedLine.remove(0, lastEnd + 1);
-        for (const QString& line : lines)
-            queueLine(line);
+        std::vector<QString> newest;
+        int newestCharacters = 0;
+        int leftOut = 0;
+        int end = lastEnd;
+        while (true) {
+            const int start = end > 0 ? text.lastIndexOf(QLatin1Char('\n'), end - 1) + 1 : 0;
+            const QString line =
+                start == 0 ? unfinishedLine + text.left(end) : text.mid(start, end - start);
+            const QString spoken = spokenForm(line);
+            if (!spoken.isEmpty()) {
+                if (!newest.empty() && newestCharacters + spoken.size() > longestBacklog) {
+                    leftOut =
+                        1 + (start == 0 ? 0 : linesWithText(unfinishedLine + text.left(start)));
+                    break;
+                }
+                newest.push_back(spoken);
+                newestCharacters += spoken.size();
+            }
+            if (start == 0)
+                break;
+            end = start - 1;
+        }
+        if (leftOut > 0) {
+            skipped += int(waiting.size()) + leftOut;
+            waiting.clear();
+            waitingCharacters = 0;
+        }
+        for (auto line = newest.rbegin(); line != newest.rend(); ++line) {
+            waitingCharacters += line->size();
+            waiting.push_back(std::move(*line));
+        }
         leaveOutOldest();
+        unfinishedLine = text.mid(lastEnd + 1);
+    } else {
+        unfinishedLine += text;
     }
     if (unfinishedLine.trimmed().isEmpty()) {
         unfinishedLine.clear();
@@ -73,7 +131,7 @@ void SpeechQueue::finishUnfinishedLine()
 // Blank lines and line-end debris say nothing.
 void SpeechQueue::queueLine(const QString& line)
 {
-    const QString spoken = line.trimmed();
+    const QString spoken = spokenForm(line);
     if (spoken.isEmpty())
         return;
     waiting.push_back(spoken);

@@ -34,7 +34,8 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled; }
 
-    // Text as it arrives, in pieces that need not end at line ends.
+    // Text as it arrives, in pieces that need not end at line ends; colour sequences are not
+    // spoken.
     void addText(const QString& text);
     // Says this at once, on or off, instead of everything that is spoken or waiting.
     void sayNow(const QString& text);

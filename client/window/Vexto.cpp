@@ -408,7 +408,7 @@ void Vexto::showText(const QString& text)
     ui->txtConsole->appendAnsiText(text);
     ui->txtConsole->keepUpWithNewText();
     if (speech->isEnabled())
-        speech->addText(withoutEscapeSequences(text));
+        speech->addText(text);
     runAutologin(text);
 }
 

@@ -76,6 +76,29 @@ private slots:
         QCOMPARE(engine->spoken, expected);
     }
 
+    // As the network hands a flood on: many lines in one piece, with colours and blank lines,
+    // the first one begun in the piece before.
+    void aFloodInOnePieceIsCountedNotRead_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("piece");
+        QString flood;
+        for (int n = 1; n <= 40; ++n)
+            flood += "\x1b[1;32m" + line(n) + "\x1b[0m\r\n\r\n";
+        QTest::newRow("whole lines") << QString() << flood;
+        QTest::newRow("first line begun before") << flood.left(20) << flood.mid(20);
+    }
+    void aFloodInOnePieceIsCountedNotRead()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, piece);
+        queue->addText(before);
+        queue->addText(piece);
+        engine->finishAll();
+        QCOMPARE(engine->spoken,
+                 (QStringList{"37 Zeilen übersprungen", line(38), line(39), line(40)}));
+    }
+
     void skippingGoesOnWhileTheFloodLasts()
     {
         for (int n = 1; n <= 10; ++n)
