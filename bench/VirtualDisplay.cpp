@@ -31,7 +31,9 @@ VirtualDisplay::VirtualDisplay()
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
         const std::string fd = std::to_string(displayPipe[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screenGeometry,
+        // Without -noreset the server forgets the root window's properties, such as the
+        // accessibility bus, whenever its last client has gone.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screenGeometry,
                "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }

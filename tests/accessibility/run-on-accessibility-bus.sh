@@ -34,7 +34,11 @@ if [ -z "${VEXTO_ON_BUS:-}" ]; then
     done
     number=$(tr -d '\n' <"$work/display")
     [ -n "$number" ] || { echo "SKIP: Xvfb did not start"; exit $skip; }
-    DISPLAY=":$number" VEXTO_ON_BUS=1 dbus-run-session -- "$0" "$program" "$walker" "$@"
+    # The accessibility bus puts its socket below XDG_RUNTIME_DIR: one of its own, so runs beside
+    # each other never meet.
+    mkdir -m 700 "$work/runtime"
+    XDG_RUNTIME_DIR="$work/runtime" DISPLAY=":$number" VEXTO_ON_BUS=1 \
+        dbus-run-session -- "$0" "$program" "$walker" "$@"
     exit $?
 fi
 
