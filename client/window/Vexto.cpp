@@ -4,6 +4,7 @@
 #include "BuildConfig.h"
 #include "accessibility/AccessibleParts.h"
 #include "console/ConsoleAccessible.h"
+#include "console/ConsoleTextEvents.h"
 #include "console/DataCollector.h"
 #include "console/ReadingMode.h"
 #include "info/Info.h"
@@ -663,6 +664,7 @@ void Vexto::setUpScreenReaderSupport()
     speech = new SpeechQueue(this);
     speech->setObjectName(QStringLiteral("speech"));
     readingMode = new ReadingMode(ui->txtConsole, ui->cbCmd);
+    new ConsoleTextEvents(ui->txtConsole);
     // A screen reader follows the caret by itself; Vorlesen says what the caret moved to.
     connect(readingMode, &ReadingMode::caretMoved, this, [this](const QString& text) {
         if (speech->isEnabled() && !text.trimmed().isEmpty())

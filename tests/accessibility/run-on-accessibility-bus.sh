@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a program on a virtual display of its own with the accessibility bus that screen readers
-# read, then a pyatspi walker against it; the walker's exit status is the result.
+# read, then a pyatspi walker against it; the walker's exit status is the result. With "--" for
+# the walker the program is a test of its own, and its exit status is the result.
 #   run-on-accessibility-bus.sh <program> <walker.py> [walker arguments…]
+#   run-on-accessibility-bus.sh <test program> --
 # Exits with 77 (skipped) when Xvfb, the session bus, the accessibility bus or pyatspi is missing.
 set -uo pipefail
 
@@ -18,7 +20,10 @@ need Xvfb
 need dbus-run-session
 need dbus-send
 need xprop
-[ -x "$python" ] && "$python" -c 'import pyatspi' 2>/dev/null || { echo "SKIP: pyatspi is missing"; exit $skip; }
+if [ "$walker" != "--" ]; then
+    [ -x "$python" ] && "$python" -c 'import pyatspi' 2>/dev/null ||
+        { echo "SKIP: pyatspi is missing"; exit $skip; }
+fi
 
 if [ -z "${VEXTO_ON_BUS:-}" ]; then
     work=$(mktemp -d)
@@ -49,6 +54,11 @@ address=$(dbus-send --session --dest=org.a11y.Bus --print-reply=literal /org/a11
 [ -n "$address" ] || { echo "SKIP: no accessibility bus"; exit $skip; }
 xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$address"
 export AT_SPI_BUS_ADDRESS="$address"
+
+if [ "$walker" = "--" ]; then
+    QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$program"
+    exit $?
+fi
 
 out=$(mktemp)
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$program" >"$out" 2>&1 &
