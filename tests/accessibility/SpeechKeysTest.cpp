@@ -147,6 +147,22 @@ private slots:
                      "Willkommen in Eldrakar! | <Vexto> Trenne Verbindung | <Vexto> Getrennt"));
     }
 
+    void itSpeaksWhileTheWindowIsInTheBackground()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
+                                    QStringLiteral("1"));
+        startWindow();
+        QVERIFY(f->connectToServer());
+        engine->finishAll();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!f->window().isActiveWindow());
+        f->server.send("Jemand ruft dich.\n");
+        QTRY_COMPARE(engine->spoken.last(), QStringLiteral("Jemand ruft dich."));
+    }
+
     void escapeStopsSpeechAtOnce()
     {
         WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
