@@ -25,6 +25,7 @@
 #include "window/ScreenReaderKeys.h"
 #include "window/SpeechQueue.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -665,9 +666,10 @@ void Vexto::setUpScreenReaderSupport()
     speech->setObjectName(QStringLiteral("speech"));
     readingMode = new ReadingMode(ui->txtConsole, ui->cbCmd);
     new ConsoleTextEvents(ui->txtConsole);
-    // A screen reader follows the caret by itself; Vorlesen says what the caret moved to.
+    // Vorlesen says what the caret moved to, unless assistive technology listens: a screen
+    // reader follows the caret by itself, and both at once would talk over each other.
     connect(readingMode, &ReadingMode::caretMoved, this, [this](const QString& text) {
-        if (speech->isEnabled() && !text.trimmed().isEmpty())
+        if (speech->isEnabled() && !QAccessible::isActive() && !text.trimmed().isEmpty())
             speech->sayNow(text);
     });
 }
