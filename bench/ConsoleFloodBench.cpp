@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHostAddress>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBrowser>
@@ -83,6 +84,21 @@ double medianMicros(const std::vector<qint64>& nanos, size_t from, size_t count)
     return double(window[count / 2]) / 1000.0;
 }
 
+// Qt 5.15 joins the accessibility bus only when the display's root window names it.
+bool announceAccessibilityBus()
+{
+    const QByteArray address = qgetenv("AT_SPI_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        return false;
+    }
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    return QProcess::execute(QStringLiteral("xprop"),
+                             {QStringLiteral("-root"), QStringLiteral("-f"),
+                              QStringLiteral("AT_SPI_BUS"), QStringLiteral("8s"),
+                              QStringLiteral("-set"), QStringLiteral("AT_SPI_BUS"),
+                              QString::fromLocal8Bit(address)}) == 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -97,8 +113,16 @@ int main(int argc, char* argv[])
                                         "MB", "20");
     const QCommandLineOption xvfbOption(
         "xvfb", "Draw on an Xvfb of its own through the xcb platform instead of offscreen.");
+    const QCommandLineOption accessibilityOption(
+        "accessibility",
+        "With --xvfb: the accessibility bridge on, on the bus in AT_SPI_BUS_ADDRESS (see "
+        "bench/screen-reader-flood).");
+    const QCommandLineOption speechOption("speech", "Vorlesen on, through the system's speech "
+                                                    "service.");
     parser.addOption(sizeOption);
     parser.addOption(xvfbOption);
+    parser.addOption(accessibilityOption);
+    parser.addOption(speechOption);
     parser.parse(arguments);
     if (parser.isSet(QStringLiteral("help"))) {
         std::printf("%s", qPrintable(parser.helpText()));
@@ -115,6 +139,10 @@ int main(int argc, char* argv[])
         }
         qputenv("DISPLAY", display->name().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
+        if (parser.isSet(accessibilityOption) && !announceAccessibilityBus()) {
+            std::fprintf(stderr, "no accessibility bus in AT_SPI_BUS_ADDRESS\n");
+            return 1;
+        }
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -133,6 +161,8 @@ int main(int argc, char* argv[])
         settings->setValue(QLatin1String(SettingsKey::address), QStringLiteral("127.0.0.1"));
         settings->setValue(QLatin1String(SettingsKey::port), server.port());
         settings->setValue(QLatin1String(SettingsKey::tls), QStringLiteral("0"));
+        settings->setValue(QLatin1String(SettingsKey::speech),
+                           parser.isSet(speechOption) ? QStringLiteral("1") : QStringLiteral("0"));
         settings->endGroup();
     }
     Vexto window;
@@ -197,8 +227,10 @@ int main(int argc, char* argv[])
                            : 0.0;
     };
 
-    std::printf("platform         %s\n",
-                display ? qPrintable("xcb on Xvfb " + display->name()) : "offscreen");
+    std::printf("platform         %s%s%s\n",
+                display ? qPrintable("xcb on Xvfb " + display->name()) : "offscreen",
+                parser.isSet(accessibilityOption) ? ", accessibility bridge on" : "",
+                parser.isSet(speechOption) ? ", Vorlesen on" : "");
     std::printf("flood            %.1f MB, %lld lines, received %.1f MB of text in %zu chunks\n",
                 double(flood.size()) / double(megabyte), floodLines,
                 double(received) / double(megabyte), chunks);

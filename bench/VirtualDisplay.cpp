@@ -123,8 +123,10 @@ bool VirtualDisplay::start(int n, const char* screenGeometry)
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screenGeometry, "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+        // Without -noreset the server forgets the root window's properties, such as the
+        // accessibility bus, whenever its last client has gone.
+        execlp("Xvfb", "Xvfb", display.c_str(), "-noreset", "-screen", "0", screenGeometry,
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + startPatience;

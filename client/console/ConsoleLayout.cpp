@@ -1374,3 +1374,81 @@ void ConsoleLayout::drawListMarker(QPainter* painter, const QTextBlock& block,
     }
     painter->restore();
 }
+
+// Where text lies
+
+ConsoleLayout::LineHolding ConsoleLayout::lineHolding(int position) const
+{
+    LineHolding holding;
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid() || block.blockNumber() >= int(bottoms.size())) {
+        return holding;
+    }
+    const int inBlock = position - block.position();
+    if (QTextFrame* frame = frameHolding(block)) {
+        const FrameCopy& copy = frameCopy(frame);
+        const QTextBlock copied = copy.document->findBlock(position - copy.offset);
+        const QRectF bounds = copy.document->documentLayout()->blockBoundingRect(copied);
+        holding.line = copied.layout()->lineForTextPosition(inBlock);
+        holding.origin = bounds.topLeft() + frameCopyOrigin(frame, copy);
+        holding.textStart = block.position();
+        return holding;
+    }
+    const auto known = longParagraphs.find(block.blockNumber());
+    if (known == longParagraphs.end()) {
+        holding.line = cachedLayout(block)->lineForTextPosition(inBlock);
+        holding.origin = textOrigin(block);
+        holding.textStart = block.position();
+        return holding;
+    }
+    const LongParagraph& paragraph = known->second;
+    const auto after = std::upper_bound(paragraph.starts.begin(), paragraph.starts.end(), inBlock);
+    const int line = int(std::max<std::ptrdiff_t>(after - paragraph.starts.begin() - 1, 0));
+    const int firstLine = line / segmentLines * segmentLines;
+    QTextLayout* layout = segmentLayout(block, paragraph, line / segmentLines);
+    holding.line = layout->lineForTextPosition(inBlock - paragraph.starts[firstLine]);
+    holding.origin = textOrigin(block) + QPointF(0, paragraph.tops[firstLine]);
+    holding.textStart = block.position() + paragraph.starts[firstLine];
+    return holding;
+}
+
+ConsoleLayout::LineSpan ConsoleLayout::lineSpanAt(int position) const
+{
+    const LineHolding holding = lineHolding(position);
+    if (!holding.line.isValid()) {
+        const QTextBlock block = document()->findBlock(position);
+        return block.isValid() ? LineSpan{block.position(), block.position() + block.length() - 1}
+                               : LineSpan{position, position};
+    }
+    const int start = holding.textStart + holding.line.textStart();
+    int end = start + holding.line.textLength();
+    // As the toolkit's text cursor ends a line: a line that wraps ends before the blank it
+    // wraps at, and no line holds the paragraph's end.
+    const QTextBlock block = document()->findBlock(position);
+    const int blockEnd = block.position() + block.length() - 1;
+    if (end < blockEnd && end > start && document()->characterAt(end - 1).isSpace()) {
+        --end;
+    }
+    return {start, std::min(end, blockEnd)};
+}
+
+QRectF ConsoleLayout::characterRect(int position) const
+{
+    const LineHolding holding = lineHolding(position);
+    if (!holding.line.isValid() || position < 0 || position >= document()->characterCount() - 1) {
+        return QRectF();
+    }
+    const QTextLine& line = holding.line;
+    const qreal left = line.cursorToX(position - holding.textStart);
+    // Inside an edit block a move lays nothing out.
+    QTextCursor at(document());
+    at.beginEditBlock();
+    at.setPosition(position + 1);
+    at.endEditBlock();
+    // Measured as the toolkit's own text widgets measure it, so both agree box for box.
+    const QFontMetrics metrics(at.charFormat().font());
+    const int height = metrics.height();
+    const qreal top = line.y() + line.ascent() + metrics.descent() - height;
+    return QRectF(QPointF(left, top) + holding.origin,
+                  QSizeF(metrics.horizontalAdvance(document()->characterAt(position)), height));
+}

@@ -50,6 +50,20 @@ public:
     // Whether every paragraph is measured for the current font and width.
     bool settled() const;
 
+    // Where text lies, for screen readers and magnifiers: answered from this layout's own
+    // lines, also inside long paragraphs, in document coordinates, at the cost of finding one
+    // paragraph (logarithmic in their number) and laying out at most one run of its lines.
+    //
+    // The line that holds a position: its first position and the position after it.
+    struct LineSpan
+    {
+        int start = 0;
+        int end = 0;
+    };
+    LineSpan lineSpanAt(int position) const;
+    // The box of the character at the position, as high as its font; empty when there is none.
+    QRectF characterRect(int position) const;
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
@@ -142,6 +156,15 @@ private:
         qreal height = 0;
         qreal width = 0;
     };
+
+    // A laid-out line that holds a position, where its layout lies and where its text starts.
+    struct LineHolding
+    {
+        QTextLine line;
+        QPointF origin;
+        int textStart = 0;
+    };
+    LineHolding lineHolding(int position) const;
 
     QTextFrame* frameHolding(const QTextBlock& block) const;
     const FrameCopy& frameCopy(QTextFrame* frame) const;

@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 #include "ui_Settings.h"
 
+#include "accessibility/AccessibleParts.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "themes/Themes.h"
@@ -35,6 +36,8 @@ Settings::Settings(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::S
     for (QLabel* label : findChildren<QLabel*>())
         label->setFont(font);
     ui->cbVis->setFont(font);
+    ui->cbSpeech->setFont(font);
+    AccessibleParts::nameComboBoxParts(ui->cmbTheme, tr("Themes"));
 }
 
 Settings::~Settings() = default;
@@ -57,6 +60,7 @@ void Settings::loadValues()
     settings->beginGroup(QLatin1String(SettingsKey::userGroup));
     ui->cmbTheme->setCurrentIndex(settings->value(QLatin1String(SettingsKey::mode)).toInt());
     ui->leChar->setText(settings->value(QLatin1String(SettingsKey::login)).toString());
+    ui->cbSpeech->setChecked(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
     const QString pass = settings->value(QLatin1String(SettingsKey::pass)).toString();
     if (!pass.isEmpty())
         ui->lePW->setText(passwordStore->decrypt(pass));
@@ -99,6 +103,7 @@ void Settings::connectSignals()
         connect(cmds[i], &QLineEdit::textChanged, this, cmdSlots[i]);
     }
     connect(ui->cbVis, SIGNAL(stateChanged(int)), this, SLOT(visChanged(int)));
+    connect(ui->cbSpeech, &QCheckBox::stateChanged, this, &Settings::speechChanged);
 }
 
 void Settings::store(const char* group, const QString& key, const QVariant& value)
@@ -121,6 +126,14 @@ void Settings::UserChanged(const QString& txt)
 void Settings::PasswordChanged(const QString& txt)
 {
     store(SettingsKey::userGroup, QLatin1String(SettingsKey::pass), passwordStore->encrypt(txt));
+}
+
+void Settings::speechChanged(int val)
+{
+    if (val == Qt::Checked || val == Qt::Unchecked) {
+        store(SettingsKey::userGroup, QLatin1String(SettingsKey::speech),
+              val == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
+    }
 }
 
 void Settings::visChanged(int val)
@@ -272,4 +285,5 @@ void Settings::setThemeColors(const QString& foreground, const QString& backgrou
     ui->btnClose->setStyleSheet(ThemeSheet::fill(ThemeSheet::pushButton, foreground, background));
     ui->cmbTheme->setStyleSheet(ThemeSheet::fill(ThemeSheet::thickBorder, foreground));
     ui->cbVis->setStyleSheet(ThemeSheet::fill(ThemeSheet::checkBox, foreground));
+    ui->cbSpeech->setStyleSheet(ThemeSheet::fill(ThemeSheet::checkBox, foreground));
 }

@@ -53,6 +53,7 @@ private slots:
     void Button10TextChanged(const QString& txt);
     void Button10CMDChanged(const QString& txt);
     void ThemeChanged(int idx);
+    void speechChanged(int val);
 
 private:
     using Edits = std::array<QLineEdit*, 10>;

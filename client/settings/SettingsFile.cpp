@@ -46,7 +46,8 @@ QVector<Default> userDefaults()
     return {{mode, "0"},      {address, QString::fromUtf8(BuildConfig::gameHost)},
             {port, "4712"},   {tls, "1"},
             {autologin, "0"}, {login, ""},
-            {pass, ""},       {key, ""}};
+            {pass, ""},       {key, ""},
+            {speech, "0"}};
 }
 
 QVector<Default> buttonDefaults()

@@ -18,6 +18,8 @@ constexpr char autologin[] = "autologin";
 constexpr char login[] = "login";
 constexpr char pass[] = "pass";
 constexpr char key[] = "key";
+// "1": new game text and the client's status texts are spoken; "0": off.
+constexpr char speech[] = "speech";
 // Hosts ("host:port") that have completed a verified TLS handshake, each by the name typed and
 // by the address reached; written when needed.
 constexpr char tlsHosts[] = "tls_hosts";

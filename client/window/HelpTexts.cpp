@@ -39,6 +39,17 @@ QString featureHelpText()
                "<Vexto> => !!! TLS funktioniert nur, wenn es der Server unterstützt!",
                "<Vexto> => Die config-Datei Vexto.td liegt unter /bin.",
                "           Z.B. für Backups wichtig.",
+               "",
+               "<Vexto> Mit Screenreader: ",
+               "<Vexto> => Strg + Umschalt + V schaltet Vorlesen an und aus (auch in den "
+               "Einstellungen)",
+               "<Vexto> => Escape in der Eingabezeile hält das Vorlesen sofort an",
+               "<Vexto> => Strg + 1 bis Strg + 0 (Zahlenreihe) lesen die letzten zehn Zeilen vor,",
+               "           Strg + 1 die neueste",
+               "<Vexto> => Strg + Umschalt + L startet den Lesemodus in der Ausgabe:",
+               "           Pfeiltasten zeilen- und zeichenweise, Strg + Pfeil wortweise,",
+               "           Pos1/Ende, Strg + Pos1/Ende; Escape oder Tippen kehrt zur Eingabe "
+               "zurück",
            });
 }
 

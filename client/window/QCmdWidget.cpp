@@ -1,6 +1,7 @@
 #include "window/QCmdWidget.h"
 
 #include "window/ReadbackKeys.h"
+#include "window/ScreenReaderKeys.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,8 +32,9 @@ bool QCmdWidget::eventFilter(QObject* watched, QEvent* event)
 
 void QCmdWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (readbackKey(event->key(), event->modifiers()) != ReadbackKey::None) {
-        // Travels on to the window, which scrolls the console instead of the history.
+    if (readbackKey(event->key(), event->modifiers()) != ReadbackKey::None ||
+        screenReaderKey(event->key(), event->modifiers()).action != ScreenReaderKey::Action::None) {
+        // Travels on to the window, which scrolls the console or speaks instead.
         event->ignore();
         return;
     }

@@ -2,7 +2,11 @@
 #include "ui_Vexto.h"
 
 #include "BuildConfig.h"
+#include "accessibility/AccessibleParts.h"
+#include "console/ConsoleAccessible.h"
+#include "console/ConsoleTextEvents.h"
 #include "console/DataCollector.h"
+#include "console/ReadingMode.h"
 #include "info/Info.h"
 #include "info/NewsDownload.h"
 #include "info/NewsFeed.h"
@@ -19,7 +23,11 @@
 #include "window/KeypadDirections.h"
 #include "window/LinkPolicy.h"
 #include "window/ReadablePassword.h"
+#include "window/RecentLines.h"
+#include "window/ScreenReaderKeys.h"
+#include "window/SpeechQueue.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -50,6 +58,7 @@ Vexto::Vexto(QWidget* parent)
       logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr),
       namePromptWatch(QLatin1String(namePrompt)), passwordPromptWatch(QLatin1String(passwordPrompt))
 {
+    installAccessibleInterfaces();
     ui->setupUi(this);
     // On a small screen the window takes the free area rather than reaching past its edges,
     // title bar included: the native window is made first so that the platform knows its frame.
@@ -79,8 +88,11 @@ Vexto::Vexto(QWidget* parent)
     ui->txtConsole->setOpenLinks(false);
     ui->txtConsole->setOpenExternalLinks(false);
     ui->cbCmd->setCompleter(nullptr);
+    nameAccessibleParts();
+    setUpScreenReaderSupport();
 
     loadConnectionSettings();
+    loadSpeechSetting();
     applyTheme();
     updateButtonCaptions();
     connectSignals();
@@ -106,6 +118,23 @@ Vexto::~Vexto()
     collector->wait();
     delete collector;
     delete ui;
+}
+
+// Before any widget exists: an interface, once made, is kept for the widget's life.
+void Vexto::installAccessibleInterfaces()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(ConsoleAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void Vexto::nameAccessibleParts()
+{
+    AccessibleParts::nameScrollBars(ui->txtConsole);
+    AccessibleParts::nameComboBoxParts(ui->cbCmd, tr("Befehlshistorie"));
+    AccessibleParts::nameSizeGrip(ui->statusBar);
 }
 
 void Vexto::loadConnectionSettings()
@@ -208,6 +237,7 @@ void Vexto::openSettings()
     settingsDialog->exec();
     updateButtonCaptions();
     applyTheme();
+    loadSpeechSetting();
     scrollToBottom();
     ui->cbCmd->setFocus();
 }
@@ -392,6 +422,8 @@ void Vexto::showText(const QString& text)
         writeLog(text);
     ui->txtConsole->appendAnsiText(text);
     ui->txtConsole->keepUpWithNewText();
+    if (speech->isEnabled())
+        speech->addText(text);
     runAutologin(text);
 }
 
@@ -580,6 +612,11 @@ void Vexto::updateButtonCaptions()
 void Vexto::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    const ScreenReaderKey screenReader = screenReaderKey(key, event->modifiers());
+    if (screenReader.action != ScreenReaderKey::Action::None) {
+        handleScreenReaderKey(screenReader);
+        return;
+    }
     if (key == Qt::Key_Up)
         focusNewestHistory();
     else if (key == Qt::Key_Down)
@@ -642,6 +679,66 @@ void Vexto::openFunktionen()
 void Vexto::openNavigation()
 {
     printHelp(navigationHelpText());
+}
+
+// Playing with a screen reader
+
+void Vexto::setUpScreenReaderSupport()
+{
+    speech = new SpeechQueue(this);
+    speech->setObjectName(QStringLiteral("speech"));
+    readingMode = new ReadingMode(ui->txtConsole, ui->cbCmd);
+    new ConsoleTextEvents(ui->txtConsole);
+    // Vorlesen says what the caret moved to, unless assistive technology listens: a screen
+    // reader follows the caret by itself, and both at once would talk over each other.
+    connect(readingMode, &ReadingMode::caretMoved, this, [this](const QString& text) {
+        if (speech->isEnabled() && !QAccessible::isActive() && !text.trimmed().isEmpty())
+            speech->sayNow(text);
+    });
+}
+
+void Vexto::loadSpeechSetting()
+{
+    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
+    speech->setEnabled(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
+    settings->endGroup();
+}
+
+void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
+{
+    switch (key.action) {
+    case ScreenReaderKey::Action::ToggleSpeech:
+        toggleSpeech();
+        break;
+    case ScreenReaderKey::Action::StopSpeech:
+        speech->stop();
+        break;
+    case ScreenReaderKey::Action::SpeakLine:
+        speakRecentLine(key.line);
+        break;
+    case ScreenReaderKey::Action::ReadingMode:
+        readingMode->enter();
+        break;
+    case ScreenReaderKey::Action::None:
+        break;
+    }
+}
+
+void Vexto::toggleSpeech()
+{
+    const bool on = !speech->isEnabled();
+    writeUserSetting(SettingsKey::speech, on ? QStringLiteral("1") : QStringLiteral("0"));
+    speech->setEnabled(on);
+    const QString said = on ? tr("Vorlesen an") : tr("Vorlesen aus");
+    speech->sayNow(said);
+    ui->statusBar->showMessage(said);
+}
+
+// Also with speech off: the player asked for it.
+void Vexto::speakRecentLine(int n)
+{
+    const QString line = recentLine(*ui->txtConsole->document(), n);
+    speech->sayNow(line.isEmpty() ? tr("Keine Zeile %1").arg(n) : line);
 }
 
 // Themes

@@ -18,6 +18,9 @@ class QNetworkAccessManager;
 class QSettings;
 class QTelnetSocket;
 class Settings;
+class ReadingMode;
+class SpeechQueue;
+struct ScreenReaderKey;
 
 namespace Ui {
 class Vexto;
@@ -68,6 +71,13 @@ private slots:
     void logChanged(int val);
 
 private:
+    static void installAccessibleInterfaces();
+    void nameAccessibleParts();
+    void setUpScreenReaderSupport();
+    void loadSpeechSetting();
+    void handleScreenReaderKey(const ScreenReaderKey& key);
+    void toggleSpeech();
+    void speakRecentLine(int n);
     void loadConnectionSettings();
     void scrollToEnd();
     void scrollToBottom();
@@ -119,6 +129,8 @@ private:
     QPointer<NewsDownload> newsDownload;
     bool serverEcho = false;
     IncomingText incomingText;
+    SpeechQueue* speech = nullptr;
+    ReadingMode* readingMode = nullptr;
     MarkerWatch namePromptWatch;
     MarkerWatch passwordPromptWatch;
 };

@@ -53,7 +53,7 @@ private slots:
         QVERIFY(process.waitForFinished(5000));
 
         QSettings written(install.filePath("bin/Vexto.td"), QSettings::IniFormat);
-        QCOMPARE(written.allKeys().size(), 29);
+        QCOMPARE(written.allKeys().size(), 30);
         QVERIFY(!QDir(install.filePath("logs")).exists());
         QVERIFY(!QFile::exists(elsewhere.filePath("Vexto.td")));
 #ifndef Q_OS_WIN

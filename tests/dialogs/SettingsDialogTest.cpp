@@ -55,6 +55,7 @@ private slots:
     void everyPasswordKeystrokeStoresAFreshEncryptedValue();
     void aClearedPasswordStoresThePrefixAlone();
     void hidingTheButtonsStoresZeroAndShowingThemStoresOne();
+    void vorlesenShowsTheStoredSettingAndStoresEveryChange();
 
     void returnOrEnterPressesNothing_data();
     void returnOrEnterPressesNothing();
@@ -103,10 +104,12 @@ void SettingsDialogTest::everyThemeColoursTheNamedWidgets()
                  .arg(foreground, background));
     QCOMPARE(child<QComboBox>(dialog, "cmbTheme")->styleSheet(),
              QStringLiteral("border: 2px solid; border-color: %1;").arg(foreground));
-    QCOMPARE(child<QCheckBox>(dialog, "cbVis")->styleSheet(),
-             QStringLiteral("QCheckBox::indicator{border: 1px solid; border-color: %1;} "
-                            "QCheckBox::indicator:checked{background-color: %1;}")
-                 .arg(foreground));
+    for (const char* box : {"cbVis", "cbSpeech"}) {
+        QCOMPARE(child<QCheckBox>(dialog, box)->styleSheet(),
+                 QStringLiteral("QCheckBox::indicator{border: 1px solid; border-color: %1;} "
+                                "QCheckBox::indicator:checked{background-color: %1;}")
+                     .arg(foreground));
+    }
     for (QLabel* label : dialog.findChildren<QLabel*>())
         QVERIFY(label->styleSheet().isEmpty());
 }
@@ -148,7 +151,7 @@ void SettingsDialogTest::theFormTabsThroughTheFieldsInOrderAndUsesCarolingiaForL
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Einstellungen"));
     QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
 
-    QStringList expected = {"cmbTheme", "cbVis", "leChar", "lePW"};
+    QStringList expected = {"cmbTheme", "cbVis", "cbSpeech", "leChar", "lePW"};
     for (int n = 1; n <= 10; ++n)
         expected << QStringLiteral("leButtonText%1").arg(n) << QStringLiteral("leCMD%1").arg(n);
     expected << "btnClose";
@@ -166,7 +169,7 @@ void SettingsDialogTest::theFormTabsThroughTheFieldsInOrderAndUsesCarolingiaForL
     for (QLabel* label : dialog.findChildren<QLabel*>())
         carolingia << label;
     QCOMPARE(carolingia.size(), 15);
-    carolingia << child<QCheckBox>(dialog, "cbVis");
+    carolingia << child<QCheckBox>(dialog, "cbVis") << child<QCheckBox>(dialog, "cbSpeech");
     for (QWidget* labelled : carolingia) {
         QCOMPARE(labelled->font().family(), QStringLiteral("Carolingia"));
         QCOMPARE(labelled->font().pointSize(), 15);
@@ -327,6 +330,22 @@ void SettingsDialogTest::hidingTheButtonsStoresZeroAndShowingThemStoresOne()
     QVERIFY(hide->isChecked());
     QCOMPARE(readSetting(SettingsKey::buttonsGroup, SettingsKey::buttonsVisible),
              QStringLiteral("0"));
+}
+
+void SettingsDialogTest::vorlesenShowsTheStoredSettingAndStoresEveryChange()
+{
+    QCOMPARE(readSetting(SettingsKey::userGroup, SettingsKey::speech), QStringLiteral("0"));
+    writeSetting(SettingsKey::userGroup, SettingsKey::speech, QStringLiteral("1"));
+    Settings dialog;
+    dialog.show();
+    auto* speech = child<QCheckBox>(dialog, "cbSpeech");
+    QCOMPARE(speech->text(), QStringLiteral("Vorlesen"));
+    QVERIFY(speech->isChecked());
+
+    QTest::keyClick(speech, Qt::Key_Space);
+    QCOMPARE(readSetting(SettingsKey::userGroup, SettingsKey::speech), QStringLiteral("0"));
+    QTest::keyClick(speech, Qt::Key_Space);
+    QCOMPARE(readSetting(SettingsKey::userGroup, SettingsKey::speech), QStringLiteral("1"));
 }
 
 void SettingsDialogTest::returnOrEnterPressesNothing_data()

@@ -192,7 +192,7 @@ private slots:
         QStringList userKeys = file.childKeys();
         userKeys.sort();
         QCOMPARE(userKeys, (QStringList{"address", "autologin", "key", "login", "mode", "pass",
-                                        "port", "tls"}));
+                                        "port", "speech", "tls"}));
         QCOMPARE(file.value(SettingsKey::mode).toInt(), mode);
         QVERIFY(QRegularExpression("^[0-9a-f]{32}$")
                     .match(file.value(SettingsKey::key).toString())

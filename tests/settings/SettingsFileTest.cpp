@@ -49,7 +49,7 @@ private slots:
         initSettingsFile();
         std::unique_ptr<QSettings> settings(openSettingsFile());
         settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-        QCOMPARE(settings->childKeys().size(), 8);
+        QCOMPARE(settings->childKeys().size(), 9);
         settings->endGroup();
         settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
         QCOMPARE(settings->childKeys().size(), 21);
@@ -79,6 +79,7 @@ private slots:
             {user, "login", ""},
             {user, "pass", ""},
             {user, "key", "[0-9a-f]{32}"},
+            {user, "speech", "0"},
             {buttons, "button1text", "Inventar"},
             {buttons, "button1cmd", "i"},
             {buttons, "button2text", "Ausrüstung"},

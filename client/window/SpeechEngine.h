@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Something that speaks one text at a time: the system's speech service, or in tests a
+// recorder. The queue above it decides what is said and when.
+class SpeechEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Starts speaking; `finished` follows when the text has been spoken.
+    virtual void say(const QString& text) = 0;
+    // Silent at once; no `finished` for what was cut off.
+    virtual void stop() = 0;
+
+signals:
+    void finished();
+};
+
+// The platform's speech service, or an engine that says nothing where the client was built
+// without one.
+std::unique_ptr<SpeechEngine> makeSystemSpeechEngine();

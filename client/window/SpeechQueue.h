@@ -1,0 +1,63 @@
+#pragma once
+
+#include "window/SpeechEngine.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+// Speaks the lines of game text in order, one after the other, and keeps up with a flood:
+// when more waits than a few seconds of speech, the oldest waiting lines are left out, and
+// it says how many before it goes on with the newest.
+class SpeechQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Waiting text beyond about this much speech is skipped.
+    static constexpr int estimatedCharactersPerSecond = 15;
+    static constexpr int longestBacklogSeconds = 10;
+    static constexpr int longestBacklog = estimatedCharactersPerSecond * longestBacklogSeconds;
+    // A line without its end yet (a prompt) is spoken once nothing has followed it this long.
+    static constexpr int unfinishedLineMs = 300;
+
+    explicit SpeechQueue(QObject* parent = nullptr);
+    ~SpeechQueue() override;
+
+    // The queue owns the engine. Without one, the system's is made when first needed.
+    void setEngine(std::unique_ptr<SpeechEngine> engine);
+
+    // Off: nothing of `addText` is spoken, and what was waiting is dropped.
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return enabled; }
+
+    // Text as it arrives, in pieces that need not end at line ends; colour sequences are not
+    // spoken.
+    void addText(const QString& text);
+    // Says this at once, on or off, instead of everything that is spoken or waiting.
+    void sayNow(const QString& text);
+    // Silent at once; nothing waits any more.
+    void stop();
+
+    int waitingLines() const { return int(waiting.size()); }
+
+private:
+    SpeechEngine& engine();
+    void queueLine(const QString& line);
+    void leaveOutOldest();
+    void speakNext();
+    void finishUnfinishedLine();
+
+    std::unique_ptr<SpeechEngine> speechEngine;
+    bool enabled = false;
+    bool speaking = false;
+    std::deque<QString> waiting;
+    int waitingCharacters = 0;
+    // Lines left out since the last notice was spoken.
+    int skipped = 0;
+    QString unfinishedLine;
+    QTimer unfinishedLineTimer;
+};

@@ -1,0 +1,96 @@
+// The real main window with both dialogs shown beside it, for a screen reader's view over the
+// accessibility bus. Beside the console lies a plain text browser holding the same text, laid
+// out by the toolkit's own layout: the walker compares the character boxes of the two.
+// Ends by itself after the given number of seconds (default 120).
+
+#include "settings/SettingsFile.h"
+#include "window/Vexto.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int defaultSeconds = 120;
+constexpr int sideBySideWidth = 600;
+constexpr int sideBySideHeight = 400;
+constexpr int pollMs = 50;
+
+QWidget* topLevel(const QString& name)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == name)
+            return widget;
+    }
+    return nullptr;
+}
+
+// Short lines, one that wraps, one with umlauts, and one longer than 4,096 characters.
+QString sampleText()
+{
+    QString text = QStringLiteral("Du stehst auf dem Marktplatz von Eldrakar.\n"
+                                  "Hier ist es laut und voll.\n"
+                                  "Ein Händler ruft: Äpfel, Birnen, Öl!\n");
+    text += QStringLiteral("Ein sehr langer Satz, der umbrechen muss, weil er breiter ist als "
+                           "das Fenster, das ihn zeigt, und noch ein wenig weiter geht.\n");
+    for (int i = 0; i < 500; ++i)
+        text += QStringLiteral("Wort%1 ").arg(i);
+    text += QStringLiteral("\nDie letzte Zeile.\n");
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf"));
+    QDir().mkpath(QDir::currentPath() + QStringLiteral("/logs"));
+    initSettingsFile();
+    const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : defaultSeconds;
+
+    Vexto window;
+    window.show();
+    const QString text = sampleText();
+    const QByteArray bytes = text.toUtf8();
+    window.addText(bytes.constData(), bytes.size());
+
+    auto* console = window.findChild<QTextBrowser*>(QStringLiteral("txtConsole"));
+    QTextBrowser plain;
+    plain.setObjectName(QStringLiteral("txtPlain"));
+    plain.setAccessibleName(QStringLiteral("Vergleich"));
+    plain.setWindowTitle(QStringLiteral("Vergleich"));
+    plain.setFont(console->font());
+    plain.setPlainText(text);
+    // Both at the same size and scrolled to the top, so their boxes can be compared.
+    plain.resize(sideBySideWidth, sideBySideHeight);
+    window.resize(sideBySideWidth + 200, sideBySideHeight + 300);
+    plain.show();
+
+    for (const char* name : {"Settings", "Info"}) {
+        if (QWidget* dialog = topLevel(QString::fromLatin1(name)))
+            dialog->show();
+    }
+    // Ready once the news answer (a failure on a closed port) is in and nothing moves any more.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!console->toPlainText().contains(QLatin1String("News")))
+            return;
+        poll.stop();
+        plain.resize(plain.width() + console->viewport()->width() - plain.viewport()->width(),
+                     plain.height());
+        console->verticalScrollBar()->setValue(0);
+        plain.verticalScrollBar()->setValue(0);
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    poll.start(pollMs);
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    return app.exec();
+}

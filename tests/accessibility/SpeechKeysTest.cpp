@@ -1,0 +1,245 @@
+#include "RecordingSpeechEngine.h"
+#include "WindowFixture.h"
+
+#include "settings/SettingsFile.h"
+#include "window/ScreenReaderKeys.h"
+#include "window/SpeechQueue.h"
+
+#include <QComboBox>
+#include <QStatusBar>
+#include <QTest>
+
+// Speech from the keyboard alone in the real main window, against the fake game server; the
+// window's speech goes to a recorder instead of the system's service.
+class SpeechKeysTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WindowFixture> f;
+    RecordingSpeechEngine* engine = nullptr;
+
+    void startWindow()
+    {
+        f = std::make_unique<WindowFixture>();
+        auto recording = std::make_unique<RecordingSpeechEngine>();
+        engine = recording.get();
+        f->window()
+            .findChild<SpeechQueue*>(QStringLiteral("speech"))
+            ->setEngine(std::move(recording));
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(f->commandBox(), Qt::Key(key), modifiers);
+    }
+
+private slots:
+    void init()
+    {
+        SKIP_UNLESS_NEWS_STAYS_LOCAL();
+        WindowFixture::freshWorkspace();
+    }
+    void cleanup() { f.reset(); }
+
+    void keysCollideWithNothingTheClientOrAScreenReaderUses_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("line");
+        using A = ScreenReaderKey::Action;
+        const int ctrl = Qt::ControlModifier;
+        const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << int(A::SpeakLine) << 1;
+        QTest::newRow("Ctrl+9") << int(Qt::Key_9) << ctrl << int(A::SpeakLine) << 9;
+        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << int(A::SpeakLine) << 10;
+        QTest::newRow("Ctrl+Shift+V") << int(Qt::Key_V) << ctrlShift << int(A::ToggleSpeech) << 0;
+        QTest::newRow("Ctrl+Shift+L") << int(Qt::Key_L) << ctrlShift << int(A::ReadingMode) << 0;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << int(A::StopSpeech) << 0;
+        const struct
+        {
+            const char* name;
+            int key;
+            int modifiers;
+        } others[] = {
+            {"keypad Ctrl+1", Qt::Key_1, ctrl | Qt::KeypadModifier},
+            {"keypad 1", Qt::Key_1, Qt::KeypadModifier},
+            {"AltGr+1", Qt::Key_1, ctrl | Qt::AltModifier},
+            {"AltGr+0", Qt::Key_0, ctrl | Qt::AltModifier},
+            {"plain 1", Qt::Key_1, 0},
+            {"Ctrl+V paste", Qt::Key_V, ctrl},
+            {"Ctrl+S", Qt::Key_S, ctrl},
+            {"F11", Qt::Key_F11, 0},
+            {"F1", Qt::Key_F1, 0},
+            {"Ctrl+Home", Qt::Key_Home, ctrl},
+            {"End", Qt::Key_End, 0},
+            {"Up", Qt::Key_Up, 0},
+            {"Page Up", Qt::Key_PageUp, 0},
+            {"Insert", Qt::Key_Insert, 0},
+            {"CapsLock", Qt::Key_CapsLock, 0},
+            {"Shift+Escape", Qt::Key_Escape, int(Qt::ShiftModifier)},
+        };
+        for (const auto& other : others)
+            QTest::newRow(other.name) << other.key << other.modifiers << int(A::None) << 0;
+    }
+    void keysCollideWithNothingTheClientOrAScreenReaderUses()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, action);
+        QFETCH(int, line);
+        const ScreenReaderKey found = screenReaderKey(key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(int(found.action), action);
+        QCOMPARE(found.line, line);
+    }
+
+    void theSpeechKeySwitchesVorlesenAndStoresIt()
+    {
+        startWindow();
+        QVERIFY(f->connectToServer());
+        f->server.send("Vor dem Einschalten.\n");
+        QTRY_VERIFY(f->consoleText().contains(QLatin1String("Vor dem Einschalten.")));
+        QVERIFY(engine->spoken.isEmpty());
+
+        press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, SettingsKey::speech),
+                 QStringLiteral("1"));
+        QCOMPARE(engine->spoken, QStringList{"Vorlesen an"});
+        QCOMPARE(f->window().statusBar()->currentMessage(), QStringLiteral("Vorlesen an"));
+        engine->finishUtterance();
+        f->server.send("\x1b[1;31mEin Ork\x1b[0m greift an.\r\nDu wehrst dich.\r\n");
+        QTRY_COMPARE(engine->spoken.size(), 2);
+        engine->finishAll();
+        QCOMPARE(engine->spoken,
+                 (QStringList{"Vorlesen an", "Ein Ork greift an.", "Du wehrst dich."}));
+        QCOMPARE(f->commandBox()->currentText(), QString());
+
+        press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, SettingsKey::speech),
+                 QStringLiteral("0"));
+        QCOMPARE(engine->spoken.last(), QStringLiteral("Vorlesen aus"));
+        engine->finishAll();
+        f->server.send("Nicht mehr vorgelesen.\n");
+        QTRY_VERIFY(f->consoleText().contains(QLatin1String("Nicht mehr vorgelesen.")));
+        QTest::qWait(SpeechQueue::unfinishedLineMs * 2);
+        QCOMPARE(engine->spoken.last(), QStringLiteral("Vorlesen aus"));
+    }
+
+    // The client's own status texts are spoken too, in order with the game's.
+    void withVorlesenStoredOnStatusTextsAndGameTextAreSpokenInOrder()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
+                                    QStringLiteral("1"));
+        startWindow();
+        QVERIFY(f->connectToServer());
+        f->server.send("Willkommen in Eldrakar!\n");
+        QTRY_VERIFY(f->consoleText().contains(QLatin1String("Willkommen")));
+        f->server.closeClient();
+        QTRY_VERIFY(f->consoleText().contains(QLatin1String("<Vexto> Getrennt")));
+        QTRY_VERIFY(QTest::qWaitFor([this] {
+            engine->finishAll();
+            return engine->spoken.contains(QLatin1String("<Vexto> Getrennt"));
+        }));
+        const int connected = engine->spoken.indexOf(
+            QRegularExpression(QStringLiteral("^<Vexto> Verbunden zu .*127\\.0\\.0\\.1:\\d+$")));
+        QVERIFY2(connected >= 0, qPrintable(engine->spoken.join(" | ")));
+        QCOMPARE(engine->spoken.mid(connected + 1).join(" | "),
+                 QStringLiteral(
+                     "Willkommen in Eldrakar! | <Vexto> Trenne Verbindung | <Vexto> Getrennt"));
+    }
+
+    void itSpeaksWhileTheWindowIsInTheBackground()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
+                                    QStringLiteral("1"));
+        startWindow();
+        QVERIFY(f->connectToServer());
+        engine->finishAll();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!f->window().isActiveWindow());
+        f->server.send("Jemand ruft dich.\n");
+        QTRY_COMPARE(engine->spoken.last(), QStringLiteral("Jemand ruft dich."));
+    }
+
+    void escapeStopsSpeechAtOnce()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
+                                    QStringLiteral("1"));
+        startWindow();
+        QVERIFY(f->connectToServer());
+        engine->finishAll();
+        f->server.send("eins\nzwei\ndrei\n");
+        QTRY_VERIFY(engine->spoken.contains(QLatin1String("eins")));
+        const int cutOffBefore = engine->cutOff;
+        press(Qt::Key_Escape);
+        QCOMPARE(engine->cutOff, cutOffBefore + 1);
+        engine->finishAll();
+        QVERIFY(!engine->spoken.contains(QLatin1String("zwei")));
+    }
+
+    // Counted from the newest line that holds more than blanks, with speech off.
+    void theLastLineKeysSpeakLineOneToTenFromTheNewest_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << "Zeile 12";
+        QTest::newRow("Ctrl+2") << int(Qt::Key_2) << "Zeile 11";
+        QTest::newRow("Ctrl+9") << int(Qt::Key_9) << "Zeile 4";
+        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << "Zeile 3";
+    }
+    void theLastLineKeysSpeakLineOneToTenFromTheNewest()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        startWindow();
+        QVERIFY(f->connectToServer());
+        QByteArray text;
+        for (int n = 1; n <= 12; ++n)
+            text += "Zeile " + QByteArray::number(n) + "\r\n\r\n";
+        f->server.send(text);
+        QTRY_VERIFY(f->consoleText().contains(QLatin1String("Zeile 12")));
+        f->typeText(f->commandBox(), QStringLiteral("schau"));
+
+        press(key, Qt::ControlModifier);
+        QCOMPARE(engine->spoken, QStringList{expected});
+        QCOMPARE(f->commandBox()->currentText(), QStringLiteral("schau"));
+    }
+
+    void aLastLineKeyBeyondTheTextSaysSo()
+    {
+        startWindow();
+        // Beside the news failure, the only line.
+        f->window().addText("\nnur eine\n", 10);
+        press(Qt::Key_1, Qt::ControlModifier);
+        press(Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(engine->spoken, (QStringList{"nur eine", "Keine Zeile 10"}));
+    }
+
+    void keypadCtrlOneStillWalks()
+    {
+        startWindow();
+        QVERIFY(f->connectToServer());
+        press(Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
+        QVERIFY(f->server.waitForReceived("suedwestunten\r\n"));
+        QVERIFY(engine->spoken.isEmpty());
+    }
+
+    void theSettingsDialogSwitchesVorlesenWhenItCloses()
+    {
+        startWindow();
+        WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
+                                    QStringLiteral("1"));
+        QTimer::singleShot(0, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        QTest::keyClick(f->commandBox(), Qt::Key_S, Qt::ControlModifier);
+        f->window().addText("nach dem Dialog\n", 16);
+        QCOMPARE(engine->spoken, QStringList{"nach dem Dialog"});
+    }
+};
+
+QTEST_MAIN(SpeechKeysTest)
+#include "SpeechKeysTest.moc"
