@@ -91,9 +91,7 @@ const Row rows[] = {
      Event::Encrypted,
      {Phase::TlsSession, A::StopHandshakeTimers | A::ReadSoon, Reason::None,
       State::ConnectedState}},
-    {Phase::TlsAnswered,
-     Event::HandshakeTimeout,
-     {Phase::Idle, endNow, Reason::HandshakeTimeout}},
+    {Phase::TlsAnswered, Event::HandshakeTimeout, {Phase::Idle, endNow, Reason::HandshakeTimeout}},
     {Phase::TlsAnswered, Event::TcpClosed, {Phase::Switching, A::StopHandshakeTimers | A::Defer}},
     {Phase::TlsAnswered,
      Event::CertificateFailed,
@@ -149,7 +147,9 @@ const Row rows[] = {
      {Phase::Idle, A::StopHandshakeTimers, Reason::TlsRefused, State::UnconnectedState}},
 
     // What the dropped attempt reports is not the player's business.
-    {Phase::Switching, Event::Deferred, {Phase::Switching, dropTls, Reason::None, {}, Event::Redial}},
+    {Phase::Switching,
+     Event::Deferred,
+     {Phase::Switching, dropTls, Reason::None, {}, Event::Redial}},
     {Phase::Switching, Event::Redial, {Phase::Redialling, A::DialPlain}},
 
     {Phase::Redialling,
@@ -191,9 +191,7 @@ const Row rows[] = {
 
     {Phase::TlsClosing, Event::TlsFailed, {Phase::Ending, A::Defer, Reason::TlsBroken}},
     {Phase::TlsClosing, Event::ServerClosed, {Phase::Closing}},
-    {Phase::TlsClosing,
-     Event::TcpClosed,
-     {Phase::Idle, {}, Reason::None, State::UnconnectedState}},
+    {Phase::TlsClosing, Event::TcpClosed, {Phase::Idle, {}, Reason::None, State::UnconnectedState}},
 
     {Phase::Closing, Event::TcpClosed, {Phase::Idle, {}, Reason::None, State::UnconnectedState}},
 };

@@ -105,7 +105,7 @@ public:
         Actions actions = {};
         EndReason reason = EndReason::None; // set before the actions, unless None
         std::optional<QAbstractSocket::SocketState> report = {}; // the session state to report
-        std::optional<Event> then = {}; // handled right after the actions
+        std::optional<Event> then = {};                          // handled right after the actions
     };
 
     static Step next(Phase phase, Event event);
