@@ -22,9 +22,7 @@ constexpr ConnectionPhases::Actions restart =
 constexpr ConnectionPhases::Actions dropTls = A::Abort | A::ForgetAttempt | A::AnnounceFallBack;
 constexpr ConnectionPhases::Actions endNow = A::StopHandshakeTimers | A::StopReading | A::Abort;
 
-// A pair not listed changes nothing. A server that was never reached, or whose certificate
-// failed, is no case for plain text: it does speak TLS, or it cannot be reached in any way.
-// Nor is one that answered in TLS, only not in a TLS this side accepts.
+// A pair not listed changes nothing.
 const Row rows[] = {
     {std::nullopt, Event::ConnectPlain, {Phase::Idle, restart, Reason::None, {}, Event::Dial}},
     {std::nullopt,
@@ -34,10 +32,10 @@ const Row rows[] = {
      Event::ConnectRequiringTls,
      {Phase::Idle, restart, Reason::None, {}, Event::DialTlsOnly}},
 
-    // The end of an earlier attempt is reported as it is.
     {Phase::Idle, Event::Dial, {Phase::Dialling, A::DialPlain}},
     {Phase::Idle, Event::DialTls, {Phase::TlsReaching, A::DialEncrypted}},
     {Phase::Idle, Event::DialTlsOnly, {Phase::TlsOnlyReaching, A::DialEncrypted}},
+    // The end of an earlier attempt is reported as it is.
     {Phase::Idle, Event::TcpClosing, {Phase::Idle, {}, Reason::None, State::ClosingState}},
     {Phase::Idle, Event::TcpClosed, {Phase::Idle, {}, Reason::None, State::UnconnectedState}},
 
@@ -51,13 +49,13 @@ const Row rows[] = {
     {Phase::Dialling, Event::TcpClosing, {Phase::Dialling, {}, Reason::None, State::ClosingState}},
     {Phase::Dialling, Event::TcpClosed, {Phase::Idle, {}, Reason::None, State::UnconnectedState}},
 
-    // Only a server that may have no TLS at all gets a limit for its silence.
     {Phase::TlsReaching,
      Event::TcpLookingUp,
      {Phase::TlsReaching, A::WatchAnswer, Reason::None, State::HostLookupState}},
     {Phase::TlsReaching,
      Event::TcpConnecting,
      {Phase::TlsReaching, A::WatchAnswer, Reason::None, State::ConnectingState}},
+    // Only a server that may have no TLS at all gets a limit for its silence.
     {Phase::TlsReaching,
      Event::TcpUp,
      {Phase::TlsSilent, A::WatchAnswer | A::StartHandshakeTimer | A::StartSilenceTimer}},
@@ -78,7 +76,10 @@ const Row rows[] = {
      Event::SilenceTimeout,
      {Phase::Switching, A::StopHandshakeTimers | dropTls, Reason::None, {}, Event::Redial}},
     {Phase::TlsSilent, Event::HandshakeTimeout, {Phase::Idle, endNow, Reason::NoTlsAnswer}},
-    // Not from inside the socket's own report.
+    // A server that was never reached, or whose certificate failed, is no case for plain text:
+    // it does speak TLS, or it cannot be reached in any way. Nor is one that answered in TLS,
+    // only not in a TLS this side accepts. Any other may have no TLS; the switch to plain
+    // comes from the event loop, not from inside the socket's own report.
     {Phase::TlsSilent, Event::TcpClosed, {Phase::Switching, A::StopHandshakeTimers | A::Defer}},
     {Phase::TlsSilent,
      Event::CertificateFailed,

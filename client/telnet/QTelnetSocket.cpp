@@ -136,6 +136,7 @@ void QTelnetSocket::perform(Action action)
 {
     switch (action) {
     case Action::HandOnText:
+        // Done in handle(), before the phase changes.
         break;
     case Action::StopHandshakeTimers:
         stopHandshakeTimers();
@@ -160,9 +161,10 @@ void QTelnetSocket::perform(Action action)
         reason = EndReason::None;
         break;
     case Action::WatchAnswer:
-        if (QTcpSocket* tcp = transport())
+        if (QTcpSocket* tcp = transport()) {
             connect(tcp, &QIODevice::readyRead, this, &QTelnetSocket::onTransportReadable,
                     Qt::UniqueConnection);
+        }
         break;
     case Action::StartHandshakeTimer:
         handshakeTimer.start();
