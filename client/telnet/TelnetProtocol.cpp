@@ -284,19 +284,19 @@ int TelnetProtocol::parseInput(const char* data, int len, char* text)
             break;
         case ParseState::IacWill:
             parseState = ParseState::Data;
-            received(telnet::WILL, code);
+            answerRequest(telnet::WILL, code);
             break;
         case ParseState::IacDo:
             parseState = ParseState::Data;
-            received(telnet::DO, code);
+            answerRequest(telnet::DO, code);
             break;
         case ParseState::IacWont:
             parseState = ParseState::Data;
-            received(telnet::WONT, code);
+            answerRequest(telnet::WONT, code);
             break;
         case ParseState::IacDont:
             parseState = ParseState::Data;
-            received(telnet::DONT, code);
+            answerRequest(telnet::DONT, code);
             break;
         }
         ++i;
@@ -304,13 +304,13 @@ int TelnetProtocol::parseInput(const char* data, int len, char* text)
     return count;
 }
 
-void TelnetProtocol::received(quint8 request, quint8 option)
+void TelnetProtocol::answerRequest(quint8 request, quint8 option)
 {
     qCDebug(lcTelnet, "received IAC %s %s", commandName(request), optionName(option).constData());
     const RequestRule& how = ruleForRequest(request);
     const OptionRule& rule = ruleFor(option);
-    const bool echo = option == telnet::OPT_ECHO && hooks.echoLocal;
-    if (echo && how.echoBeforeAnswer)
+    const bool aboutEcho = option == telnet::OPT_ECHO && hooks.echoLocal;
+    if (aboutEcho && how.echoBeforeAnswer)
         hooks.echoLocal(how.localEcho);
     if (request == telnet::DO && rule.reportsWindowSize) {
         answerDoNaws();
@@ -322,7 +322,7 @@ void TelnetProtocol::received(quint8 request, quint8 option)
         else
             answerOnce(request, option, answer, doDontReceived, willWontSent);
     }
-    if (echo && !how.echoBeforeAnswer)
+    if (aboutEcho && !how.echoBeforeAnswer)
         hooks.echoLocal(how.localEcho);
 }
 

@@ -57,7 +57,7 @@ public:
 private:
     using OptionTable = std::array<quint8, 256>;
 
-    void received(quint8 request, quint8 option);
+    void answerRequest(quint8 request, quint8 option);
     void answerOnce(quint8 request, quint8 option, quint8 answer, OptionTable& received,
                     OptionTable& sent);
     void answerDoNaws();
