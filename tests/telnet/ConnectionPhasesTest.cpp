@@ -1,6 +1,7 @@
 #include "telnet/ConnectionPhases.h"
 
 #include <QMetaEnum>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -41,6 +42,161 @@ QString describe(const Step& step)
     return text;
 }
 
+// The steps of the table that do something, or that are worth showing to do nothing.
+struct ListedStep
+{
+    const char* phase;
+    const char* event;
+    const char* step;
+};
+const ListedStep listedSteps[] = {
+    {"Idle", "Dial", "Dialling do DialPlain"},
+    {"Idle", "DialTls", "TlsReaching do DialEncrypted"},
+    {"Idle", "DialTlsOnly", "TlsOnlyReaching do DialEncrypted"},
+    {"Idle", "TcpClosing", "Idle show ClosingState"},
+    {"Idle", "TcpClosed", "Idle show UnconnectedState"},
+    {"Idle", "CertificateFailed", "Idle show UnconnectedState"},
+    {"Idle", "TlsRefused", "Idle show UnconnectedState"},
+    {"Idle", "Deferred", "Idle"},
+    {"Idle", "HandshakeTimeout", "Idle"},
+    {"Idle", "Redial", "Idle"},
+
+    {"Dialling", "TcpLookingUp", "Dialling show HostLookupState"},
+    {"Dialling", "TcpConnecting", "Dialling show ConnectingState"},
+    {"Dialling", "TcpUp", "PlainSession show ConnectedState"},
+    {"Dialling", "TcpClosing", "Dialling show ClosingState"},
+    {"Dialling", "TcpClosed", "Idle show UnconnectedState"},
+    {"Dialling", "CertificateFailed", "Idle show UnconnectedState"},
+    {"Dialling", "TlsRefused", "Idle show UnconnectedState"},
+    {"Dialling", "FirstTlsByte", "Dialling"},
+
+    {"TlsReaching", "TcpLookingUp", "TlsReaching do WatchAnswer show HostLookupState"},
+    {"TlsReaching", "TcpConnecting", "TlsReaching do WatchAnswer show ConnectingState"},
+    {"TlsReaching", "TcpUp", "TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer"},
+    {"TlsReaching", "TcpUpAtKnownTlsServer", "TlsOnlySilent do WatchAnswer|StartHandshakeTimer"},
+    {"TlsReaching", "TcpClosing", "TlsReaching"},
+    {"TlsReaching", "TcpClosed", "Idle do StopHandshakeTimers show UnconnectedState"},
+    {"TlsReaching", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
+    {"TlsReaching", "TlsRefused", "Idle do StopHandshakeTimers show UnconnectedState"},
+
+    {"TlsSilent", "FirstTlsByte", "TlsAnswered do StopSilenceTimer"},
+    {"TlsSilent", "Encrypted", "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState"},
+    {"TlsSilent", "SilenceTimeout",
+     "Switching do StopHandshakeTimers|Abort|ForgetAttempt|AnnounceFallBack then Redial"},
+    {"TlsSilent", "HandshakeTimeout",
+     "Idle do StopHandshakeTimers|StopReading|Abort for NoTlsAnswer"},
+    {"TlsSilent", "TcpClosing", "TlsSilent"},
+    {"TlsSilent", "TcpClosed", "Switching do StopHandshakeTimers|Defer"},
+    {"TlsSilent", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
+    {"TlsSilent", "TlsRefused", "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState"},
+    {"TlsSilent", "TlsFailed", "TlsSilent"},
+
+    {"TlsAnswered", "FirstTlsByte", "TlsAnswered"},
+    {"TlsAnswered", "Encrypted", "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState"},
+    {"TlsAnswered", "SilenceTimeout", "TlsAnswered"},
+    {"TlsAnswered", "HandshakeTimeout",
+     "Idle do StopHandshakeTimers|StopReading|Abort for HandshakeTimeout"},
+    {"TlsAnswered", "TcpClosed", "Switching do StopHandshakeTimers|Defer"},
+    {"TlsAnswered", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
+    {"TlsAnswered", "TlsRefused",
+     "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState"},
+
+    {"TlsOnlyReaching", "TcpLookingUp", "TlsOnlyReaching do WatchAnswer show HostLookupState"},
+    {"TlsOnlyReaching", "TcpConnecting", "TlsOnlyReaching do WatchAnswer show ConnectingState"},
+    {"TlsOnlyReaching", "TcpUp", "TlsOnlySilent do WatchAnswer|StartHandshakeTimer"},
+    {"TlsOnlyReaching", "TcpClosed", "Idle do StopHandshakeTimers show UnconnectedState"},
+    {"TlsOnlyReaching", "TlsRefused", "Idle do StopHandshakeTimers show UnconnectedState"},
+    {"TlsOnlyReaching", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
+
+    {"TlsOnlySilent", "FirstTlsByte", "TlsOnlyAnswered"},
+    {"TlsOnlySilent", "Encrypted",
+     "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState"},
+    {"TlsOnlySilent", "SilenceTimeout", "TlsOnlySilent"},
+    {"TlsOnlySilent", "HandshakeTimeout",
+     "Idle do StopHandshakeTimers|StopReading|Abort for NoTlsAnswer"},
+    {"TlsOnlySilent", "TcpClosed", "Idle do StopHandshakeTimers for NoTls show UnconnectedState"},
+    {"TlsOnlySilent", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
+    {"TlsOnlySilent", "TlsRefused",
+     "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState"},
+
+    {"TlsOnlyAnswered", "Encrypted",
+     "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState"},
+    {"TlsOnlyAnswered", "SilenceTimeout", "TlsOnlyAnswered"},
+    {"TlsOnlyAnswered", "HandshakeTimeout",
+     "Idle do StopHandshakeTimers|StopReading|Abort for HandshakeTimeout"},
+    {"TlsOnlyAnswered", "TcpClosed", "Idle do StopHandshakeTimers for NoTls show UnconnectedState"},
+    {"TlsOnlyAnswered", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
+    {"TlsOnlyAnswered", "TlsRefused",
+     "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState"},
+
+    {"Switching", "Deferred", "Switching do Abort|ForgetAttempt|AnnounceFallBack then Redial"},
+    {"Switching", "Redial", "Redialling do DialPlain"},
+    {"Switching", "TcpClosing", "Switching"},
+    {"Switching", "TcpClosed", "Switching"},
+    {"Switching", "HandshakeTimeout", "Switching"},
+
+    {"Redialling", "TcpLookingUp", "Redialling"},
+    {"Redialling", "TcpConnecting", "Redialling"},
+    {"Redialling", "TcpUp", "PlainSession show ConnectedState"},
+    {"Redialling", "TcpClosing", "Redialling"},
+    {"Redialling", "TcpClosed", "Idle show UnconnectedState"},
+    {"Redialling", "TlsRefused", "Idle show UnconnectedState"},
+    {"Redialling", "CertificateFailed", "Idle show UnconnectedState"},
+
+    {"PlainSession", "TcpClosing", "Closing do HandOnText show ClosingState"},
+    {"PlainSession", "TcpClosed", "Idle do HandOnText show UnconnectedState"},
+    {"PlainSession", "CertificateFailed", "Idle do HandOnText show UnconnectedState"},
+    {"PlainSession", "TlsRefused", "Idle do HandOnText show UnconnectedState"},
+    {"PlainSession", "WriteBacklog", "Ending do Defer for WriteBacklog"},
+    {"PlainSession", "ServerClosed", "PlainSession"},
+    {"PlainSession", "TlsFailed", "PlainSession"},
+    {"PlainSession", "HandshakeTimeout", "PlainSession"},
+    {"PlainSession", "Deferred", "PlainSession"},
+
+    {"TlsSession", "TcpClosing", "TlsClosing do HandOnText show ClosingState"},
+    {"TlsSession", "TcpClosed", "Idle do HandOnText show UnconnectedState"},
+    {"TlsSession", "TlsRefused", "Idle do HandOnText show UnconnectedState"},
+    {"TlsSession", "CertificateFailed", "Idle do HandOnText show UnconnectedState"},
+    {"TlsSession", "WriteBacklog", "Ending do Defer for WriteBacklog"},
+    {"TlsSession", "ServerClosed", "PeerClosed do Defer"},
+    {"TlsSession", "TlsFailed", "Ending do Defer for TlsBroken"},
+    {"TlsSession", "Encrypted", "TlsSession"},
+    {"TlsSession", "FirstTlsByte", "TlsSession"},
+    {"TlsSession", "SilenceTimeout", "TlsSession"},
+
+    {"PeerClosed", "Deferred", "PeerClosed do HandOnText|Disconnect"},
+    {"PeerClosed", "TcpClosing", "Closing do HandOnText show ClosingState"},
+    {"PeerClosed", "TcpClosed", "Idle do HandOnText show UnconnectedState"},
+    {"PeerClosed", "CertificateFailed", "Idle do HandOnText show UnconnectedState"},
+    {"PeerClosed", "TlsRefused", "Idle do HandOnText show UnconnectedState"},
+    {"PeerClosed", "TlsFailed", "PeerClosed"},
+    {"PeerClosed", "ServerClosed", "PeerClosed"},
+    {"PeerClosed", "WriteBacklog", "PeerClosed"},
+
+    {"Ending", "Deferred", "Idle do StopHandshakeTimers|StopReading|Abort"},
+    {"Ending", "TcpClosing", "Ending show ClosingState"},
+    {"Ending", "TcpClosed", "Idle show UnconnectedState"},
+    {"Ending", "TlsRefused", "Idle show UnconnectedState"},
+    {"Ending", "CertificateFailed", "Idle show UnconnectedState"},
+    {"Ending", "TlsFailed", "Ending"},
+    {"Ending", "ServerClosed", "Ending"},
+    {"Ending", "WriteBacklog", "Ending"},
+
+    {"TlsClosing", "TlsFailed", "Ending do Defer for TlsBroken"},
+    {"TlsClosing", "ServerClosed", "Closing"},
+    {"TlsClosing", "TcpClosed", "Idle show UnconnectedState"},
+    {"TlsClosing", "CertificateFailed", "Idle show UnconnectedState"},
+    {"TlsClosing", "TlsRefused", "Idle show UnconnectedState"},
+    {"TlsClosing", "Deferred", "TlsClosing"},
+
+    {"Closing", "TcpClosed", "Idle show UnconnectedState"},
+    {"Closing", "CertificateFailed", "Idle show UnconnectedState"},
+    {"Closing", "TlsRefused", "Idle show UnconnectedState"},
+    {"Closing", "Deferred", "Closing"},
+    {"Closing", "TlsFailed", "Closing"},
+    {"Closing", "ServerClosed", "Closing"},
+};
+
 const char* const restart =
     "Idle do StopHandshakeTimers|StopReading|CancelDeferred|Abort|ForgetAttempt";
 } // namespace
@@ -52,6 +208,7 @@ class ConnectionPhasesTest : public QObject
 private slots:
     void eachPhaseAnswersEachEventAsListed_data();
     void eachPhaseAnswersEachEventAsListed();
+    void everyPairNotListedChangesNothing();
     void aConnectStartsOverFromEveryPhase_data();
     void aConnectStartsOverFromEveryPhase();
     void onlyASessionCarriesTextAndTakesInput_data();
@@ -65,145 +222,9 @@ void ConnectionPhasesTest::eachPhaseAnswersEachEventAsListed_data()
     QTest::addColumn<QString>("phase");
     QTest::addColumn<QString>("event");
     QTest::addColumn<QString>("step");
-    const auto row = [](const char* phase, const char* event, const char* step) {
-        QTest::addRow("%s, %s", phase, event) << phase << event << step;
-    };
-    row("Idle", "Dial", "Dialling do DialPlain");
-    row("Idle", "DialTls", "TlsReaching do DialEncrypted");
-    row("Idle", "DialTlsOnly", "TlsOnlyReaching do DialEncrypted");
-    row("Idle", "TcpClosing", "Idle show ClosingState");
-    row("Idle", "TcpClosed", "Idle show UnconnectedState");
-    row("Idle", "CertificateFailed", "Idle show UnconnectedState");
-    row("Idle", "Deferred", "Idle");
-    row("Idle", "HandshakeTimeout", "Idle");
-    row("Idle", "Redial", "Idle");
-
-    row("Dialling", "TcpLookingUp", "Dialling show HostLookupState");
-    row("Dialling", "TcpConnecting", "Dialling show ConnectingState");
-    row("Dialling", "TcpUp", "PlainSession show ConnectedState");
-    row("Dialling", "TcpClosing", "Dialling show ClosingState");
-    row("Dialling", "TcpClosed", "Idle show UnconnectedState");
-    row("Dialling", "FirstTlsByte", "Dialling");
-
-    row("TlsReaching", "TcpLookingUp", "TlsReaching do WatchAnswer show HostLookupState");
-    row("TlsReaching", "TcpConnecting", "TlsReaching do WatchAnswer show ConnectingState");
-    row("TlsReaching", "TcpUp", "TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer");
-    row("TlsReaching", "TcpUpAtKnownTlsServer", "TlsOnlySilent do WatchAnswer|StartHandshakeTimer");
-    row("TlsReaching", "TcpClosing", "TlsReaching");
-    row("TlsReaching", "TcpClosed", "Idle do StopHandshakeTimers show UnconnectedState");
-    row("TlsReaching", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState");
-    row("TlsReaching", "TlsRefused", "Idle do StopHandshakeTimers show UnconnectedState");
-
-    row("TlsSilent", "FirstTlsByte", "TlsAnswered do StopSilenceTimer");
-    row("TlsSilent", "Encrypted", "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState");
-    row("TlsSilent", "SilenceTimeout",
-        "Switching do StopHandshakeTimers|Abort|ForgetAttempt|AnnounceFallBack then Redial");
-    row("TlsSilent", "HandshakeTimeout",
-        "Idle do StopHandshakeTimers|StopReading|Abort for NoTlsAnswer");
-    row("TlsSilent", "TcpClosing", "TlsSilent");
-    row("TlsSilent", "TcpClosed", "Switching do StopHandshakeTimers|Defer");
-    row("TlsSilent", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState");
-    row("TlsSilent", "TlsRefused",
-        "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState");
-    row("TlsSilent", "TlsFailed", "TlsSilent");
-
-    row("TlsAnswered", "FirstTlsByte", "TlsAnswered");
-    row("TlsAnswered", "Encrypted",
-        "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState");
-    row("TlsAnswered", "SilenceTimeout", "TlsAnswered");
-    row("TlsAnswered", "HandshakeTimeout",
-        "Idle do StopHandshakeTimers|StopReading|Abort for HandshakeTimeout");
-    row("TlsAnswered", "TcpClosed", "Switching do StopHandshakeTimers|Defer");
-    row("TlsAnswered", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState");
-    row("TlsAnswered", "TlsRefused",
-        "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState");
-
-    row("TlsOnlyReaching", "TcpLookingUp", "TlsOnlyReaching do WatchAnswer show HostLookupState");
-    row("TlsOnlyReaching", "TcpConnecting", "TlsOnlyReaching do WatchAnswer show ConnectingState");
-    row("TlsOnlyReaching", "TcpUp", "TlsOnlySilent do WatchAnswer|StartHandshakeTimer");
-    row("TlsOnlyReaching", "TcpClosed", "Idle do StopHandshakeTimers show UnconnectedState");
-    row("TlsOnlyReaching", "TlsRefused", "Idle do StopHandshakeTimers show UnconnectedState");
-
-    row("TlsOnlySilent", "FirstTlsByte", "TlsOnlyAnswered");
-    row("TlsOnlySilent", "Encrypted",
-        "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState");
-    row("TlsOnlySilent", "SilenceTimeout", "TlsOnlySilent");
-    row("TlsOnlySilent", "HandshakeTimeout",
-        "Idle do StopHandshakeTimers|StopReading|Abort for NoTlsAnswer");
-    row("TlsOnlySilent", "TcpClosed",
-        "Idle do StopHandshakeTimers for NoTls show UnconnectedState");
-    row("TlsOnlySilent", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState");
-    row("TlsOnlySilent", "TlsRefused",
-        "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState");
-
-    row("TlsOnlyAnswered", "Encrypted",
-        "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState");
-    row("TlsOnlyAnswered", "SilenceTimeout", "TlsOnlyAnswered");
-    row("TlsOnlyAnswered", "HandshakeTimeout",
-        "Idle do StopHandshakeTimers|StopReading|Abort for HandshakeTimeout");
-    row("TlsOnlyAnswered", "TcpClosed",
-        "Idle do StopHandshakeTimers for NoTls show UnconnectedState");
-    row("TlsOnlyAnswered", "CertificateFailed",
-        "Idle do StopHandshakeTimers show UnconnectedState");
-    row("TlsOnlyAnswered", "TlsRefused",
-        "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState");
-
-    row("Switching", "Deferred", "Switching do Abort|ForgetAttempt|AnnounceFallBack then Redial");
-    row("Switching", "Redial", "Redialling do DialPlain");
-    row("Switching", "TcpClosing", "Switching");
-    row("Switching", "TcpClosed", "Switching");
-    row("Switching", "HandshakeTimeout", "Switching");
-
-    row("Redialling", "TcpLookingUp", "Redialling");
-    row("Redialling", "TcpConnecting", "Redialling");
-    row("Redialling", "TcpUp", "PlainSession show ConnectedState");
-    row("Redialling", "TcpClosing", "Redialling");
-    row("Redialling", "TcpClosed", "Idle show UnconnectedState");
-    row("Redialling", "TlsRefused", "Idle show UnconnectedState");
-
-    row("PlainSession", "TcpClosing", "Closing do HandOnText show ClosingState");
-    row("PlainSession", "TcpClosed", "Idle do HandOnText show UnconnectedState");
-    row("PlainSession", "CertificateFailed", "Idle do HandOnText show UnconnectedState");
-    row("PlainSession", "WriteBacklog", "Ending do Defer for WriteBacklog");
-    row("PlainSession", "ServerClosed", "PlainSession");
-    row("PlainSession", "TlsFailed", "PlainSession");
-    row("PlainSession", "HandshakeTimeout", "PlainSession");
-    row("PlainSession", "Deferred", "PlainSession");
-
-    row("TlsSession", "TcpClosing", "TlsClosing do HandOnText show ClosingState");
-    row("TlsSession", "TcpClosed", "Idle do HandOnText show UnconnectedState");
-    row("TlsSession", "TlsRefused", "Idle do HandOnText show UnconnectedState");
-    row("TlsSession", "WriteBacklog", "Ending do Defer for WriteBacklog");
-    row("TlsSession", "ServerClosed", "PeerClosed do Defer");
-    row("TlsSession", "TlsFailed", "Ending do Defer for TlsBroken");
-    row("TlsSession", "Encrypted", "TlsSession");
-    row("TlsSession", "FirstTlsByte", "TlsSession");
-    row("TlsSession", "SilenceTimeout", "TlsSession");
-
-    row("PeerClosed", "Deferred", "PeerClosed do HandOnText|Disconnect");
-    row("PeerClosed", "TcpClosing", "Closing do HandOnText show ClosingState");
-    row("PeerClosed", "TcpClosed", "Idle do HandOnText show UnconnectedState");
-    row("PeerClosed", "TlsFailed", "PeerClosed");
-    row("PeerClosed", "ServerClosed", "PeerClosed");
-    row("PeerClosed", "WriteBacklog", "PeerClosed");
-
-    row("Ending", "Deferred", "Idle do StopHandshakeTimers|StopReading|Abort");
-    row("Ending", "TcpClosing", "Ending show ClosingState");
-    row("Ending", "TcpClosed", "Idle show UnconnectedState");
-    row("Ending", "TlsRefused", "Idle show UnconnectedState");
-    row("Ending", "TlsFailed", "Ending");
-    row("Ending", "ServerClosed", "Ending");
-    row("Ending", "WriteBacklog", "Ending");
-
-    row("TlsClosing", "TlsFailed", "Ending do Defer for TlsBroken");
-    row("TlsClosing", "ServerClosed", "Closing");
-    row("TlsClosing", "TcpClosed", "Idle show UnconnectedState");
-    row("TlsClosing", "Deferred", "TlsClosing");
-
-    row("Closing", "TcpClosed", "Idle show UnconnectedState");
-    row("Closing", "Deferred", "Closing");
-    row("Closing", "TlsFailed", "Closing");
-    row("Closing", "ServerClosed", "Closing");
+    for (const ListedStep& listed : listedSteps)
+        QTest::addRow("%s, %s", listed.phase, listed.event)
+            << listed.phase << listed.event << listed.step;
 }
 
 void ConnectionPhasesTest::eachPhaseAnswersEachEventAsListed()
@@ -212,6 +233,31 @@ void ConnectionPhasesTest::eachPhaseAnswersEachEventAsListed()
     QFETCH(QString, event);
     QFETCH(QString, step);
     QCOMPARE(describe(ConnectionPhases::next(valueOf<Phase>(phase), valueOf<Event>(event))), step);
+}
+
+// So a row that is added to the table, or changed from doing nothing, shows here until it is
+// listed above. The connects are the next test's.
+void ConnectionPhasesTest::everyPairNotListedChangesNothing()
+{
+    const QMetaEnum phases = QMetaEnum::fromType<Phase>();
+    const QMetaEnum events = QMetaEnum::fromType<Event>();
+    const QStringList connects{"ConnectPlain", "ConnectPreferringTls", "ConnectRequiringTls"};
+    QSet<QString> listed;
+    QStringList unlisted;
+    for (const ListedStep& step : listedSteps)
+        listed << QString("%1, %2").arg(step.phase, step.event);
+    for (int p = 0; p < phases.keyCount(); ++p) {
+        for (int e = 0; e < events.keyCount(); ++e) {
+            const QString pair = QString("%1, %2").arg(phases.key(p), events.key(e));
+            if (listed.contains(pair) || connects.contains(events.key(e)))
+                continue;
+            const Step step = ConnectionPhases::next(static_cast<Phase>(phases.value(p)),
+                                                     static_cast<Event>(events.value(e)));
+            if (describe(step) != phases.key(p))
+                unlisted << pair + ": " + describe(step);
+        }
+    }
+    QCOMPARE(unlisted.join("; "), QString());
 }
 
 void ConnectionPhasesTest::aConnectStartsOverFromEveryPhase_data()
