@@ -7,8 +7,11 @@
 #include <limits>
 
 namespace {
+using Event = ConnectionPhases::Event;
+using Action = ConnectionPhases::Action;
+
 constexpr qint64 wholeBuffer = std::numeric_limits<qint64>::max();
-}
+} // namespace
 
 QTelnetSocket::QTelnetSocket(QObject* parent)
     : QSslSocket(parent), protocol({
@@ -31,13 +34,16 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
     setHandshakeLimits(silenceLimitMs, handshakeLimitMs);
     moreInput.setSingleShot(true);
     moreInput.setInterval(0);
+    deferred.setSingleShot(true);
+    deferred.setInterval(0);
     connect(this, &QTelnetSocket::readyRead, this, &QTelnetSocket::onReadyRead);
     connect(&moreInput, &QTimer::timeout, this, &QTelnetSocket::onReadyRead);
     connect(this, &QAbstractSocket::stateChanged, this, &QTelnetSocket::onTransportState);
-    connect(this, &QSslSocket::encrypted, this, &QTelnetSocket::onEncrypted);
+    connect(this, &QSslSocket::encrypted, this, [this] { handle(Event::Encrypted); });
     connect(this, &QAbstractSocket::errorOccurred, this, &QTelnetSocket::onError);
-    connect(&silenceTimer, &QTimer::timeout, this, &QTelnetSocket::onSilence);
-    connect(&handshakeTimer, &QTimer::timeout, this, &QTelnetSocket::onHandshakeTimeout);
+    connect(&silenceTimer, &QTimer::timeout, this, [this] { handle(Event::SilenceTimeout); });
+    connect(&handshakeTimer, &QTimer::timeout, this, [this] { handle(Event::HandshakeTimeout); });
+    connect(&deferred, &QTimer::timeout, this, [this] { handle(Event::Deferred); });
 }
 
 QTelnetSocket::~QTelnetSocket()
@@ -52,73 +58,139 @@ void QTelnetSocket::connectToHost(const QString& hostName, quint16 hostPort)
 {
     if (session == ConnectedState)
         return;
-    ++attempt;
-    protocol.reset();
-    stopHandshakeTimers();
-    moreInput.stop();
-    // The end of an earlier attempt is reported as it is.
-    phase = Phase::Plain;
-    abort();
-    // Each attempt reports only its own error.
-    setSocketError(UnknownSocketError);
-    reason = EndReason::None;
-    transportUp = false;
-    serverAnswered = false;
-    peerClosed = false;
-    tlsFailureText.clear();
-    attemptTls = tlsMode;
+    chosenTls = tlsMode;
     host = hostName;
     port = hostPort;
-    if (attemptTls == Tls::Off) {
-        QSslSocket::connectToHost(host, port, ReadWrite, AnyIPProtocol);
-        return;
+    switch (chosenTls) {
+    case Tls::Off:
+        handle(Event::ConnectPlain);
+        break;
+    case Tls::Preferred:
+        handle(Event::ConnectPreferringTls);
+        break;
+    case Tls::Required:
+        handle(Event::ConnectRequiringTls);
+        break;
     }
-    phase = Phase::Handshake;
-    setProtocol(QSsl::TlsV1_2OrLater);
-    setPeerVerifyMode(VerifyPeer);
-    connectToHostEncrypted(host, port, ReadWrite, AnyIPProtocol);
 }
 
 void QTelnetSocket::onTransportState(SocketState state)
 {
-    switch (phase) {
-    case Phase::Plain:
-    case Phase::Session:
-        // What arrived before the end is handed on before the end is reported.
-        if (state == ClosingState || state == UnconnectedState)
-            readInput(wholeBuffer);
-        setSessionState(state);
+    switch (state) {
+    case HostLookupState:
+        handle(Event::TcpLookingUp);
         break;
-    case Phase::Handshake:
-        if (QTcpSocket* tcp = transport())
+    case ConnectingState:
+        handle(Event::TcpConnecting);
+        break;
+    case ConnectedState:
+        handle(ConnectionPhases::asksForKnownServer(phase) && knownTlsServer &&
+                       knownTlsServer(peerAddress(), peerPort())
+                   ? Event::TcpUpAtKnownTlsServer
+                   : Event::TcpUp);
+        break;
+    case ClosingState:
+        handle(Event::TcpClosing);
+        break;
+    case UnconnectedState:
+        handle(closeEvent());
+        break;
+    case BoundState:
+    case ListeningState:
+        break;
+    }
+}
+
+// What the end of a TLS attempt tells about the server.
+ConnectionPhases::Event QTelnetSocket::closeEvent() const
+{
+    if (!sslHandshakeErrors().isEmpty())
+        return Event::CertificateFailed;
+    if (TlsLibraryError(tlsFailureText).provesTls())
+        return Event::TlsRefused;
+    return Event::TcpClosed;
+}
+
+void QTelnetSocket::handle(Event event)
+{
+    ConnectionPhases::Step step = ConnectionPhases::next(phase, event);
+    if (step.actions.testFlag(Action::HandOnText)) {
+        readInput(wholeBuffer);
+        // What the text brought may have moved the phase on.
+        step = ConnectionPhases::next(phase, event);
+    }
+    phase = step.phase;
+    if (step.reason != EndReason::None)
+        reason = step.reason;
+    for (int bit = Action::StopHandshakeTimers; bit <= Action::Disconnect; bit <<= 1) {
+        if (step.actions.testFlag(static_cast<Action>(bit)))
+            perform(static_cast<Action>(bit));
+    }
+    if (step.report)
+        setSessionState(*step.report);
+    if (step.then)
+        handle(*step.then);
+}
+
+void QTelnetSocket::perform(Action action)
+{
+    switch (action) {
+    case Action::HandOnText:
+        // Done in handle(), before the phase changes.
+        break;
+    case Action::StopHandshakeTimers:
+        stopHandshakeTimers();
+        break;
+    case Action::StopSilenceTimer:
+        silenceTimer.stop();
+        break;
+    case Action::StopReading:
+        moreInput.stop();
+        break;
+    case Action::CancelDeferred:
+        deferred.stop();
+        break;
+    case Action::Abort:
+        abort();
+        break;
+    case Action::ForgetAttempt:
+        protocol.reset();
+        // Each attempt reports only its own error.
+        setSocketError(UnknownSocketError);
+        tlsFailureText.clear();
+        reason = EndReason::None;
+        break;
+    case Action::WatchAnswer:
+        if (QTcpSocket* tcp = transport()) {
             connect(tcp, &QIODevice::readyRead, this, &QTelnetSocket::onTransportReadable,
                     Qt::UniqueConnection);
-        if (state == ConnectedState) {
-            transportUp = true;
-            // A server remembered under another name is still the same server.
-            if (attemptTls == Tls::Preferred && knownTlsServer &&
-                knownTlsServer(peerAddress(), peerPort()))
-                attemptTls = Tls::Required;
-            handshakeTimer.start();
-            // Only a server that may have no TLS at all gets a limit for its silence.
-            if (attemptTls == Tls::Preferred)
-                silenceTimer.start();
-        } else if (state == UnconnectedState) {
-            handshakeEnded();
-        } else if (state != ClosingState) {
-            setSessionState(state);
         }
         break;
-    case Phase::Switching:
+    case Action::StartHandshakeTimer:
+        handshakeTimer.start();
         break;
-    case Phase::FallingBack:
-        if (state == ConnectedState) {
-            phase = Phase::Session;
-            setSessionState(state);
-        } else if (state == UnconnectedState) {
-            phase = Phase::Plain;
-            setSessionState(state);
-        }
+    case Action::StartSilenceTimer:
+        silenceTimer.start();
+        break;
+    case Action::AnnounceFallBack:
+        emit fellBackToPlain();
+        break;
+    case Action::DialPlain:
+        QSslSocket::connectToHost(host, port, ReadWrite, AnyIPProtocol);
+        break;
+    case Action::DialEncrypted:
+        setProtocol(QSsl::TlsV1_2OrLater);
+        setPeerVerifyMode(VerifyPeer);
+        connectToHostEncrypted(host, port, ReadWrite, AnyIPProtocol);
+        break;
+    case Action::ReadSoon:
+        moreInput.start();
+        break;
+    case Action::Defer:
+        deferred.start();
+        break;
+    case Action::Disconnect:
+        disconnectFromHost();
         break;
     }
 }
@@ -138,10 +210,7 @@ void QTelnetSocket::stopHandshakeTimers()
 // Only that the server answered matters here; the TLS layer reads the bytes itself.
 void QTelnetSocket::onTransportReadable()
 {
-    if (phase != Phase::Handshake || serverAnswered)
-        return;
-    serverAnswered = true;
-    silenceTimer.stop();
+    handle(Event::FirstTlsByte);
 }
 
 void QTelnetSocket::onError(SocketError err)
@@ -150,110 +219,10 @@ void QTelnetSocket::onError(SocketError err)
         err == SslHandshakeFailedError || err == SslInternalError || err == SslInvalidUserDataError;
     if (tlsError && tlsFailureText.isEmpty())
         tlsFailureText = errorString();
-    if (phase != Phase::Session || !isEncrypted() || reason != EndReason::None || peerClosed)
-        return;
-    // Not from inside the TLS layer's own report.
-    const quint64 current = attempt;
-    if (err == RemoteHostClosedError) {
-        // The server's close_notify: the session is over, even while TCP stays up.
-        peerClosed = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this, current] {
-                if (attempt != current || QAbstractSocket::state() != ConnectedState)
-                    return;
-                readInput(wholeBuffer);
-                disconnectFromHost();
-            },
-            Qt::QueuedConnection);
-    } else if (tlsError) {
-        reason = EndReason::TlsBroken;
-        QMetaObject::invokeMethod(
-            this,
-            [this, current] {
-                if (attempt == current && QAbstractSocket::state() != UnconnectedState)
-                    endWith(EndReason::TlsBroken);
-            },
-            Qt::QueuedConnection);
-    }
-}
-
-void QTelnetSocket::onEncrypted()
-{
-    if (phase != Phase::Handshake)
-        return;
-    stopHandshakeTimers();
-    phase = Phase::Session;
-    setSessionState(ConnectedState);
-    // Text that came with the end of the handshake was not read while the session was down.
-    moreInput.start();
-}
-
-// The TLS attempt ended before its handshake was done.
-void QTelnetSocket::handshakeEnded()
-{
-    stopHandshakeTimers();
-    // A server that was never reached, or whose certificate failed, is no case for plain
-    // text: it does speak TLS, or it cannot be reached in any way.
-    if (!transportUp || !sslHandshakeErrors().isEmpty()) {
-        phase = Phase::Plain;
-        setSessionState(UnconnectedState);
-        return;
-    }
-    // Nor is one that answered in TLS, only not in a TLS this side accepts.
-    if (TlsLibraryError(tlsFailureText).provesTls()) {
-        reason = EndReason::TlsRefused;
-        phase = Phase::Plain;
-        setSessionState(UnconnectedState);
-        return;
-    }
-    if (attemptTls == Tls::Required) {
-        reason = EndReason::NoTls;
-        phase = Phase::Plain;
-        setSessionState(UnconnectedState);
-        return;
-    }
-    // Not from inside the socket's own report.
-    phase = Phase::Switching;
-    const quint64 current = attempt;
-    QTimer::singleShot(0, this, [this, current] {
-        if (attempt == current && phase == Phase::Switching)
-            fallBackToPlain();
-    });
-}
-
-void QTelnetSocket::onSilence()
-{
-    if (phase == Phase::Handshake && !serverAnswered && attemptTls == Tls::Preferred)
-        fallBackToPlain();
-}
-
-void QTelnetSocket::onHandshakeTimeout()
-{
-    if (phase == Phase::Handshake)
-        endWith(serverAnswered ? EndReason::HandshakeTimeout : EndReason::NoTlsAnswer);
-}
-
-void QTelnetSocket::fallBackToPlain()
-{
-    phase = Phase::Switching;
-    abort();
-    protocol.reset();
-    setSocketError(UnknownSocketError);
-    tlsFailureText.clear();
-    transportUp = false;
-    emit fellBackToPlain();
-    phase = Phase::FallingBack;
-    QSslSocket::connectToHost(host, port, ReadWrite, AnyIPProtocol);
-}
-
-void QTelnetSocket::endWith(EndReason why)
-{
-    reason = why;
-    stopHandshakeTimers();
-    moreInput.stop();
-    phase = Phase::Plain;
-    abort();
+    if (err == RemoteHostClosedError)
+        handle(Event::ServerClosed);
+    else if (tlsError)
+        handle(Event::TlsFailed);
 }
 
 void QTelnetSocket::setSessionState(SocketState state)
@@ -298,7 +267,7 @@ QAbstractSocket::SocketError QTelnetSocket::connectionError() const
 
 bool QTelnetSocket::canSend() const
 {
-    return reason == EndReason::None && !peerClosed && QAbstractSocket::state() == ConnectedState;
+    return ConnectionPhases::takesInput(phase) && QAbstractSocket::state() == ConnectedState;
 }
 
 void QTelnetSocket::sendData(const QByteArray& data)
@@ -317,15 +286,7 @@ void QTelnetSocket::writeLimited(const char* data, int len)
     write(data, len);
     if (bytesToWrite() + encryptedBytesToWrite() <= maxPendingOutput)
         return;
-    reason = EndReason::WriteBacklog;
-    const quint64 current = attempt;
-    QMetaObject::invokeMethod(
-        this,
-        [this, current] {
-            if (attempt == current)
-                endWith(EndReason::WriteBacklog);
-        },
-        Qt::QueuedConnection);
+    handle(Event::WriteBacklog);
 }
 
 void QTelnetSocket::socketError(QAbstractSocket::SocketError err)
@@ -365,7 +326,7 @@ void QTelnetSocket::readSlice(qint64 sliceNs)
 {
     QElapsedTimer slice;
     slice.start();
-    while (session == ConnectedState && reason == EndReason::None && isOpen()) {
+    while (session == ConnectedState && ConnectionPhases::carriesText(phase) && isOpen()) {
         // At the end only what is buffered is left; the connection below may be closed.
         const bool ended = QAbstractSocket::state() != ConnectedState;
         if (ended && bytesAvailable() <= 0)

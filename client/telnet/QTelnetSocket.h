@@ -1,5 +1,6 @@
 #pragma once
 
+#include "telnet/ConnectionPhases.h"
 #include "telnet/TelnetProtocol.h"
 
 #include <QHostAddress>
@@ -25,16 +26,7 @@ public:
     };
 
     // Why this side ended a connection, when it did.
-    enum class EndReason
-    {
-        None,
-        NoTls,            // TLS required, the server answered the handshake with something else
-        NoTlsAnswer,      // TLS required, no answer to the handshake in time
-        TlsRefused,       // the server speaks TLS, but no TLS this side accepts
-        TlsBroken,        // a TLS failure after the handshake
-        HandshakeTimeout, // the server answered the handshake but did not finish it in time
-        WriteBacklog,     // the server stopped taking what the client had to send
-    };
+    using EndReason = ConnectionPhases::EndReason;
 
     explicit QTelnetSocket(QObject* parent = nullptr);
     ~QTelnetSocket() override;
@@ -64,7 +56,7 @@ public:
     void setHandshakeLimits(int silenceMs, int wholeMs);
     // Whether the current or last connection is plain because the player chose it, not
     // because a server did not speak TLS.
-    bool isPlainByChoice() const { return attemptTls == Tls::Off; }
+    bool isPlainByChoice() const { return chosenTls == Tls::Off; }
 
     // ConnectedState only while the session can carry game text; the other states as the
     // connection reports them, without the steps of a fall-back to plain TCP.
@@ -107,29 +99,17 @@ private slots:
     void onReadyRead();
 
 private:
-    enum class Phase
-    {
-        Plain,       // a plain connection, or none
-        Handshake,   // TLS attempt: the TCP connection may be up, the handshake is not done
-        Switching,   // the TLS attempt is being dropped for a plain one
-        FallingBack, // the plain connection after a TLS attempt is being made
-        Session,     // usable
-    };
-
     static constexpr int bufferSize = 1500;
 
     QTcpSocket* transport() const;
     void onTransportState(SocketState state);
     void onTransportReadable();
     void onError(SocketError err);
-    void onEncrypted();
-    void onSilence();
-    void onHandshakeTimeout();
+    ConnectionPhases::Event closeEvent() const;
+    void handle(ConnectionPhases::Event event);
+    void perform(ConnectionPhases::Action action);
     void stopHandshakeTimers();
     bool canSend() const;
-    void handshakeEnded();
-    void fallBackToPlain();
-    void endWith(EndReason why);
     void setSessionState(SocketState state);
     void readInput(qint64 sliceNs);
     void readSlice(qint64 sliceNs);
@@ -138,23 +118,20 @@ private:
 
     TelnetProtocol protocol;
     Tls tlsMode = Tls::Off;
-    // The mode of the current attempt: a known TLS server makes Preferred Required.
-    Tls attemptTls = Tls::Off;
+    // The mode the player chose for the current attempt.
+    Tls chosenTls = Tls::Off;
     std::function<bool(const QHostAddress&, quint16)> knownTlsServer;
-    Phase phase = Phase::Plain;
+    ConnectionPhases::Phase phase = ConnectionPhases::Phase::Idle;
     SocketState session = UnconnectedState;
     EndReason reason = EndReason::None;
-    bool transportUp = false;
-    bool serverAnswered = false;
-    // The server ended the TLS session (close_notify) while TCP is still up.
-    bool peerClosed = false;
     QString tlsFailureText;
-    quint64 attempt = 0;
     QString host;
     quint16 port = 0;
     QTimer silenceTimer;
     QTimer handshakeTimer;
     QTimer moreInput;
+    // Carries a step on from the event loop, not from inside a report of the socket.
+    QTimer deferred;
     char readBuffer[bufferSize];
     char textBuffer[bufferSize];
     // Text of the reads of this slice that has not gone out yet.

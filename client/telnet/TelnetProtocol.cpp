@@ -40,6 +40,65 @@ constexpr char terminalType[] = "BrandorTerminal";
 // that never ends one from growing the buffer without bound.
 constexpr int maxSubnegotiationLength = 1024;
 
+// The option policy: which requests this side accepts, by option. Every option not listed is
+// refused both ways.
+struct OptionRule
+{
+    quint8 option;
+    bool serverMay;  // WILL is answered DO
+    bool clientWill; // DO is answered WILL
+    // DO is answered every time, and the window size follows: a server that asks again always
+    // hears WILL.
+    bool reportsWindowSize;
+};
+constexpr OptionRule acceptedOptions[] = {
+    {telnet::OPT_BINARY, true, true, false},
+    {telnet::OPT_ECHO, true, true, false},
+    {telnet::OPT_2, true, true, false},
+    {telnet::OPT_TTYPE, false, true, false},
+    {telnet::OPT_END_OF_RECORD, true, false, false},
+    {telnet::OPT_NAWS, false, true, true},
+};
+
+// How each request is answered, and what a request about ECHO means for the local echo: the
+// client echoes itself unless the server does.
+struct RequestRule
+{
+    quint8 request;
+    bool aboutServer; // WILL and WONT speak of the server's side, DO and DONT of the client's
+    quint8 accept;
+    quint8 refuse;
+    bool localEcho;
+    bool echoBeforeAnswer;
+};
+constexpr RequestRule requestRules[] = {
+    {telnet::WILL, true, telnet::DO, telnet::DONT, false, true},
+    {telnet::DO, false, telnet::WILL, telnet::WONT, true, false},
+    {telnet::WONT, true, telnet::DONT, telnet::DONT, true, true},
+    {telnet::DONT, false, telnet::WONT, telnet::WONT, false, false},
+};
+
+// What every option not listed gets.
+constexpr OptionRule refusedOption{0, false, false, false};
+
+const OptionRule& ruleFor(quint8 option)
+{
+    for (const OptionRule& rule : acceptedOptions) {
+        if (rule.option == option)
+            return rule;
+    }
+    return refusedOption;
+}
+
+const RequestRule& ruleForRequest(quint8 request)
+{
+    for (const RequestRule& rule : requestRules) {
+        if (rule.request == request)
+            return rule;
+    }
+    Q_UNREACHABLE();
+}
+
 bool needsDecision(char byte)
 {
     return byte == LF || byte == CR || static_cast<quint8>(byte) == telnet::IAC;
@@ -225,19 +284,19 @@ int TelnetProtocol::parseInput(const char* data, int len, char* text)
             break;
         case ParseState::IacWill:
             parseState = ParseState::Data;
-            receivedWill(code);
+            answerRequest(telnet::WILL, code);
             break;
         case ParseState::IacDo:
             parseState = ParseState::Data;
-            receivedDo(code);
+            answerRequest(telnet::DO, code);
             break;
         case ParseState::IacWont:
             parseState = ParseState::Data;
-            receivedWont(code);
+            answerRequest(telnet::WONT, code);
             break;
         case ParseState::IacDont:
             parseState = ParseState::Data;
-            receivedDont(code);
+            answerRequest(telnet::DONT, code);
             break;
         }
         ++i;
@@ -245,83 +304,26 @@ int TelnetProtocol::parseInput(const char* data, int len, char* text)
     return count;
 }
 
-void TelnetProtocol::receivedWill(quint8 option)
+void TelnetProtocol::answerRequest(quint8 request, quint8 option)
 {
-    qCDebug(lcTelnet, "received IAC WILL %s", optionName(option).constData());
-    switch (option) {
-    case telnet::OPT_BINARY:
-    case telnet::OPT_2:
-    case telnet::OPT_END_OF_RECORD:
-        answerWill(option, telnet::DO);
-        break;
-    case telnet::OPT_ECHO:
-        if (hooks.echoLocal)
-            hooks.echoLocal(false);
-        answerWill(option, telnet::DO);
-        break;
-    default:
-        answerWill(option, telnet::DONT);
-        break;
-    }
-}
-
-void TelnetProtocol::receivedDo(quint8 option)
-{
-    qCDebug(lcTelnet, "received IAC DO %s", optionName(option).constData());
-    switch (option) {
-    case telnet::OPT_BINARY:
-    case telnet::OPT_2:
-    case telnet::OPT_TTYPE:
-        answerDo(option, telnet::WILL);
-        break;
-    case telnet::OPT_ECHO:
-        answerDo(option, telnet::WILL);
-        if (hooks.echoLocal)
-            hooks.echoLocal(true);
-        break;
-    case telnet::OPT_NAWS:
+    qCDebug(lcTelnet, "received IAC %s %s", commandName(request), optionName(option).constData());
+    const RequestRule& how = ruleForRequest(request);
+    const OptionRule& rule = ruleFor(option);
+    const bool aboutEcho = option == telnet::OPT_ECHO && hooks.echoLocal;
+    if (aboutEcho && how.echoBeforeAnswer)
+        hooks.echoLocal(how.localEcho);
+    if (request == telnet::DO && rule.reportsWindowSize) {
         answerDoNaws();
-        break;
-    default:
-        answerDo(option, telnet::WONT);
-        break;
+    } else {
+        const bool accepted = how.aboutServer ? rule.serverMay : rule.clientWill;
+        const quint8 answer = accepted ? how.accept : how.refuse;
+        if (how.aboutServer)
+            answerOnce(request, option, answer, willWontReceived, doDontSent);
+        else
+            answerOnce(request, option, answer, doDontReceived, willWontSent);
     }
-}
-
-void TelnetProtocol::receivedWont(quint8 option)
-{
-    qCDebug(lcTelnet, "received IAC WONT %s", optionName(option).constData());
-    if (option == telnet::OPT_ECHO && hooks.echoLocal)
-        hooks.echoLocal(true);
-    answerWont(option);
-}
-
-void TelnetProtocol::receivedDont(quint8 option)
-{
-    qCDebug(lcTelnet, "received IAC DONT %s", optionName(option).constData());
-    answerDont(option);
-    if (option == telnet::OPT_ECHO && hooks.echoLocal)
-        hooks.echoLocal(false);
-}
-
-void TelnetProtocol::answerWill(quint8 option, quint8 answer)
-{
-    answerOnce(telnet::WILL, option, answer, willWontReceived, doDontSent);
-}
-
-void TelnetProtocol::answerWont(quint8 option)
-{
-    answerOnce(telnet::WONT, option, telnet::DONT, willWontReceived, doDontSent);
-}
-
-void TelnetProtocol::answerDo(quint8 option, quint8 answer)
-{
-    answerOnce(telnet::DO, option, answer, doDontReceived, willWontSent);
-}
-
-void TelnetProtocol::answerDont(quint8 option)
-{
-    answerOnce(telnet::DONT, option, telnet::WONT, doDontReceived, willWontSent);
+    if (aboutEcho && !how.echoBeforeAnswer)
+        hooks.echoLocal(how.localEcho);
 }
 
 // Writing nothing when the same exchange already happened keeps two sides that answer

@@ -57,14 +57,7 @@ public:
 private:
     using OptionTable = std::array<quint8, 256>;
 
-    void receivedWill(quint8 option);
-    void receivedDo(quint8 option);
-    void receivedWont(quint8 option);
-    void receivedDont(quint8 option);
-    void answerWill(quint8 option, quint8 answer);
-    void answerWont(quint8 option);
-    void answerDo(quint8 option, quint8 answer);
-    void answerDont(quint8 option);
+    void answerRequest(quint8 request, quint8 option);
     void answerOnce(quint8 request, quint8 option, quint8 answer, OptionTable& received,
                     OptionTable& sent);
     void answerDoNaws();

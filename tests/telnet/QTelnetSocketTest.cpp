@@ -276,9 +276,10 @@ void QTelnetSocketTest::whatCameBeforeTheServerClosedIsHandedOnFirst()
     Session session;
     QObject::connect(&session.telnet, &QTelnetSocket::sessionStateChanged, &session.telnet,
                      [&](QAbstractSocket::SocketState state) {
-                         if (state == QAbstractSocket::UnconnectedState)
+                         if (state == QAbstractSocket::UnconnectedState) {
                              session.events
                                  << QString("unconnected after %1").arg(session.text.size());
+                         }
                      });
     QVERIFY(session.open());
     const QByteArray last(300 * 1000, 'y');
