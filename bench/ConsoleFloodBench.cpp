@@ -97,8 +97,11 @@ int main(int argc, char* argv[])
                                         "MB", "20");
     const QCommandLineOption xvfbOption(
         "xvfb", "Draw on an Xvfb of its own through the xcb platform instead of offscreen.");
+    const QCommandLineOption displayOption(
+        "display", "Draw on this running X display through the xcb platform.", "name");
     parser.addOption(sizeOption);
     parser.addOption(xvfbOption);
+    parser.addOption(displayOption);
     parser.parse(arguments);
     if (parser.isSet(QStringLiteral("help"))) {
         std::printf("%s", qPrintable(parser.helpText()));
@@ -107,13 +110,19 @@ int main(int argc, char* argv[])
     const qint64 floodBytes = qint64(parser.value(sizeOption).toDouble() * double(megabyte));
 
     std::unique_ptr<VirtualDisplay> display;
-    if (parser.isSet(xvfbOption)) {
+    QString displayName;
+    if (parser.isSet(displayOption)) {
+        displayName = parser.value(displayOption);
+        qputenv("DISPLAY", displayName.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (parser.isSet(xvfbOption)) {
         display = std::make_unique<VirtualDisplay>();
         if (display->name().isEmpty()) {
             std::fprintf(stderr, "Xvfb could not be started\n");
             return 1;
         }
-        qputenv("DISPLAY", display->name().toLocal8Bit());
+        displayName = display->name();
+        qputenv("DISPLAY", displayName.toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -197,8 +206,9 @@ int main(int argc, char* argv[])
                            : 0.0;
     };
 
-    std::printf("platform         %s\n",
-                display ? qPrintable("xcb on Xvfb " + display->name()) : "offscreen");
+    std::printf("platform         %s\n", displayName.isEmpty()
+                                             ? "offscreen"
+                                             : qPrintable("xcb on X display " + displayName));
     std::printf("flood            %.1f MB, %lld lines, received %.1f MB of text in %zu chunks\n",
                 double(flood.size()) / double(megabyte), floodLines,
                 double(received) / double(megabyte), chunks);

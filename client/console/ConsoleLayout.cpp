@@ -1144,43 +1144,77 @@ QPointF ConsoleLayout::frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy)
 
 int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
 {
+    return hitAt(point, accuracy).position;
+}
+
+// Found from the paragraph index and the one layout under the point, whatever the length of
+// the history above it.
+ConsoleLayout::Hit ConsoleLayout::hitAt(const QPointF& point, Qt::HitTestAccuracy accuracy) const
+{
     if (bottoms.empty()) {
-        return -1;
+        return {};
     }
     const bool exact = accuracy == Qt::ExactHit;
     const qreal y = point.y() - setup.frame.top();
     if (y < 0 || y >= bottoms.back()) {
         if (exact) {
-            return -1;
+            return {};
         }
-        return y < 0 ? 0 : document()->characterCount() - 1;
+        return {y < 0 ? 0 : document()->characterCount() - 1};
     }
     const QTextBlock block = document()->findBlockByNumber(blockNumberAt(y));
     if (!block.isValid()) {
-        return -1;
+        return {};
     }
     if (QTextFrame* frame = frameHolding(block)) {
         const FrameCopy& copy = frameCopy(frame);
         const int hit = copy.document->documentLayout()->hitTest(
             point - frameCopyOrigin(frame, copy), accuracy);
-        const int position = hit + copy.offset;
         if (hit < 0) {
-            return hit;
+            return {hit};
         }
-        return std::clamp(position, frame->firstPosition(), frame->lastPosition());
+        return {std::clamp(hit + copy.offset, frame->firstPosition(), frame->lastPosition())};
     }
     const QPointF local = point - textOrigin(block);
     const auto known = longParagraphs.find(block.blockNumber());
     if (known == longParagraphs.end()) {
-        const int hit = hitInLayout(*cachedLayout(block), local, accuracy);
-        return hit < 0 ? hit : block.position() + hit;
+        const QTextLayout* layout = cachedLayout(block);
+        const int hit = hitInLayout(*layout, local, accuracy);
+        return hit < 0 ? Hit{hit} : Hit{block.position() + hit, layout, block.position()};
     }
     const LongParagraph& paragraph = known->second;
     const int segment = lineAt(paragraph, local.y()) / segmentLines;
     const int firstLine = segment * segmentLines;
-    const int hit = hitInLayout(*segmentLayout(block, paragraph, segment),
-                                local - QPointF(0, paragraph.tops[firstLine]), accuracy);
-    return hit < 0 ? hit : block.position() + paragraph.starts[firstLine] + hit;
+    const QTextLayout* layout = segmentLayout(block, paragraph, segment);
+    const int hit = hitInLayout(*layout, local - QPointF(0, paragraph.tops[firstLine]), accuracy);
+    const int layoutStart = block.position() + paragraph.starts[firstLine];
+    return hit < 0 ? Hit{hit} : Hit{layoutStart + hit, layout, layoutStart};
+}
+
+QString ConsoleLayout::linkAt(const QPointF& point) const
+{
+    const Hit hit = hitAt(point, Qt::ExactHit);
+    if (hit.position < 0) {
+        return QString();
+    }
+    // A layout of the console's own carries the formats of its text.
+    if (hit.layout) {
+        const int offset = hit.position - hit.layoutStart;
+        const QVector<QTextLayout::FormatRange> formats = hit.layout->formats();
+        for (const QTextLayout::FormatRange& range : formats) {
+            if (range.start <= offset && offset < range.start + range.length) {
+                return range.format.anchorHref();
+            }
+        }
+    }
+    const QTextBlock block = document()->findBlock(hit.position);
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.contains(hit.position)) {
+            return fragment.charFormat().anchorHref();
+        }
+    }
+    return QString();
 }
 
 // Position in the layout's text at the point, relative to the layout; -1 for none.

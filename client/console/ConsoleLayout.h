@@ -43,6 +43,10 @@ public:
     QRectF frameBoundingRect(QTextFrame* frame) const override;
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
+    // The link under a point of the document, or an empty text; the answer Qt's anchorAt gives,
+    // without its walk through every paragraph above the point.
+    QString linkAt(const QPointF& point) const;
+
     // Characters put through a text layout so far, to measure or to draw, and paragraphs
     // measured.
     qint64 charactersLaidOut() const { return laidOutCharacters; }
@@ -196,6 +200,14 @@ private:
     void drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block) const;
     void drawPiece(QPainter* painter, const PaintContext& context, const QTextBlock& block,
                    const QTextLayout& layout, const QPointF& origin, int pieceStart) const;
+    // A position in the document, and the layout of the console's own it was found in.
+    struct Hit
+    {
+        int position = -1;
+        const QTextLayout* layout = nullptr;
+        int layoutStart = 0;
+    };
+    Hit hitAt(const QPointF& point, Qt::HitTestAccuracy accuracy) const;
     int hitInLayout(const QTextLayout& layout, const QPointF& local,
                     Qt::HitTestAccuracy accuracy) const;
     static int lineAt(const LongParagraph& paragraph, qreal y);

@@ -249,7 +249,6 @@ QTextConsole::QTextConsole(QWidget* parent)
     document()->setUndoRedoEnabled(false);
     document()->setDocumentLayout(new ConsoleLayout(document()));
     assumeLeftToRightParagraphs(true);
-    connect(this, &QTextBrowser::anchorClicked, this, &QTextConsole::forgetLinkSelection);
     frameTimer.setSingleShot(true);
     frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer, &QTimer::timeout, this, &QTextConsole::releaseHeldRepaint);
@@ -291,16 +290,6 @@ QTextCursor& QTextConsole::cursorAtEnd()
         endCursor.endEditBlock();
     }
     return endCursor;
-}
-
-// The browser selects a link it activates, which would show as highlighted text.
-void QTextConsole::forgetLinkSelection()
-{
-    QTextCursor cursor = textCursor();
-    if (cursor.hasSelection()) {
-        cursor.clearSelection();
-        setTextCursor(cursor);
-    }
 }
 
 void QTextConsole::appendPlainText(const QString& text)
@@ -498,7 +487,49 @@ void QTextConsole::applySgrCodes(QTextCursor& cursor, const QStringList& codes)
 
 void QTextConsole::mousePressEvent(QMouseEvent* event)
 {
+    pressedLink = event->button() == Qt::LeftButton ? linkAt(event->pos()) : QString();
     event->ignore();
+}
+
+void QTextConsole::mouseMoveEvent(QMouseEvent* event)
+{
+    hoverLink(linkAt(event->pos()));
+}
+
+// A click on a link: pressed and released on the same one.
+void QTextConsole::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QString link = linkAt(event->pos());
+    const QString pressed = std::exchange(pressedLink, QString());
+    if (!link.isEmpty() && link == pressed) {
+        emit anchorClicked(QUrl(link));
+    }
+}
+
+QString QTextConsole::linkAt(const QPoint& viewportPoint) const
+{
+    const auto* layout = qobject_cast<const ConsoleLayout*>(document()->documentLayout());
+    const int dx = isRightToLeft()
+                       ? horizontalScrollBar()->maximum() - horizontalScrollBar()->value()
+                       : horizontalScrollBar()->value();
+    return layout->linkAt(QPointF(viewportPoint + QPoint(dx, verticalScrollBar()->value())));
+}
+
+// As the browser shows a link under the mouse: the pointing hand, and the signal.
+void QTextConsole::hoverLink(const QString& link)
+{
+    if (link == hoveredLink) {
+        return;
+    }
+    if (hoveredLink.isEmpty()) {
+        cursorBeforeLink = viewport()->cursor();
+    }
+    hoveredLink = link;
+    viewport()->setCursor(link.isEmpty() ? cursorBeforeLink : QCursor(Qt::PointingHandCursor));
+    emit highlighted(link.isEmpty() ? QUrl() : QUrl(link));
 }
 
 void QTextConsole::mouseDoubleClickEvent(QMouseEvent* event)

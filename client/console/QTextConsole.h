@@ -3,6 +3,7 @@
 #include "console/EmbeddedResources.h"
 #include "console/SgrFormatCache.h"
 
+#include <QCursor>
 #include <QStringList>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -48,6 +49,10 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Links are found by the console's layout from its paragraph index: the browser's own
+    // search walks every paragraph above the mouse, which a long session makes slow.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -69,7 +74,8 @@ private:
     int learnSgrEffect(QTextCursor& cursor, int format, QStringView parameters, ResetState& reset);
     void assumeLeftToRightParagraphs(bool assumed);
     QTextCursor& cursorAtEnd();
-    void forgetLinkSelection();
+    QString linkAt(const QPoint& viewportPoint) const;
+    void hoverLink(const QString& link);
     void holdRepaintUntilNextFrame();
     void releaseHeldRepaint();
     void renderAnsiText(const QString& text);
@@ -103,5 +109,9 @@ private:
     bool leftToRightAssumed = false;
     bool rendering = false;
     bool followingNewText = true;
+    // The link under the mouse, and the one a press of the left button went down on.
+    QString hoveredLink;
+    QString pressedLink;
+    QCursor cursorBeforeLink;
     EmbeddedResources embeddedResources;
 };

@@ -499,6 +499,8 @@ void ConsoleLayoutTest::tablesAreLaidOutAsTables()
         const QPoint onLink = afterFirstLetter("Karte");
         QCOMPARE(reference->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
         QCOMPARE(console->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
+        QCOMPARE(layout->linkAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
+        QCOMPARE(layout->linkAt(afterFirstLetter("Rechts unten")), QString());
         for (const char* text : {" Links unten", "Rechts unten", "Karte"}) {
             QTextCursor ours = console->document()->find(QString::fromUtf8(text));
             QTextCursor theirs = reference->document()->find(QString::fromUtf8(text));
@@ -555,13 +557,15 @@ void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
                 for (int x = 0; x < console->viewport()->width(); x += 3) {
                     const QPoint point(x, y);
                     hits += reference->anchorAt(point).isEmpty() ? 0 : 1;
-                    QVERIFY2(
-                        console->anchorAt(point) == reference->anchorAt(point),
-                        qPrintable(QStringLiteral("%1 at %2,%3: \"%4\" instead of \"%5\"")
-                                       .arg(step)
-                                       .arg(x)
-                                       .arg(y)
-                                       .arg(console->anchorAt(point), reference->anchorAt(point))));
+                    const QPointF inDocument(x, y + value);
+                    QVERIFY2(console->anchorAt(point) == reference->anchorAt(point) &&
+                                 layout->linkAt(inDocument) == reference->anchorAt(point),
+                             qPrintable(
+                                 QStringLiteral("%1 at %2,%3: \"%4\" instead of \"%5\"")
+                                     .arg(step)
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(layout->linkAt(inDocument), reference->anchorAt(point))));
                 }
             }
             QVERIFY2(hits > 0, step);

@@ -86,6 +86,7 @@ private slots:
     void aFloodIsRepaintedAtTheDisplaysPaceALoneLineAtOnce();
     void textFarDownALongSessionIsDrawn();
     void aLongLineCostsEachChunkOnlyItsOwnText();
+    void theMouseFindsALinkBelowALongHistoryWithoutLayingItOut();
 
 private:
     QPoint pointInText(int line) const;
@@ -356,6 +357,63 @@ void TextConsoleTest::everyWriterAppendsAtTheEndAfterALinkClick()
                  run.text);
         QCOMPARE(format.foreground().color(), run.foreground);
     }
+}
+
+// Hovering and clicking ask the paragraph under the mouse only: Qt's own search would lay out
+// every paragraph above it.
+void TextConsoleTest::theMouseFindsALinkBelowALongHistoryWithoutLayingItOut()
+{
+    QTextConsole& console = *this->console;
+    console.setOpenLinks(false);
+    QString history;
+    for (int i = 0; i < 20000; ++i) {
+        history += QStringLiteral("Zeile %1 der langen Geschichte\n").arg(i);
+    }
+    console.appendAnsiText(history);
+    console.appendHtml(QStringLiteral("Neues: <a href=\"https://eldrakar.test/n\">Hafen</a> frei"));
+    console.showEnd();
+    QCoreApplication::processEvents();
+    const QTextBlock linked = console.document()->lastBlock();
+    QTextCursor onLink(linked);
+    onLink.setPosition(linked.position() + int(qstrlen("Neues: Ha")));
+    const QPoint link = console.cursorRect(onLink).center();
+    const QPoint plain = link + QPoint(-console.fontMetrics().horizontalAdvance("Neues: "), 0);
+    const QPoint above = link - QPoint(0, 3 * console.fontMetrics().height());
+    auto* layout = qobject_cast<ConsoleLayout*>(console.document()->documentLayout());
+    const qint64 laidOutBefore = layout->charactersLaidOut();
+    QSignalSpy highlighted(&console, qOverload<const QUrl&>(&QTextBrowser::highlighted));
+    QSignalSpy clicked(&console, &QTextBrowser::anchorClicked);
+    auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button) {
+        QMouseEvent event(
+            type, at, console.viewport()->mapToGlobal(at), button,
+            type == QEvent::MouseMove || type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
+            Qt::NoModifier);
+        QApplication::sendEvent(console.viewport(), &event);
+    };
+
+    send(QEvent::MouseMove, link, Qt::NoButton);
+    QCOMPARE(console.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    send(QEvent::MouseMove, plain, Qt::NoButton);
+    QCOMPARE(console.viewport()->cursor().shape(), Qt::ArrowCursor);
+    send(QEvent::MouseMove, above, Qt::NoButton);
+    QCOMPARE(highlighted.count(), 2);
+    QCOMPARE(highlighted.at(0).at(0).toUrl(), QUrl(QStringLiteral("https://eldrakar.test/n")));
+    QCOMPARE(highlighted.at(1).at(0).toUrl(), QUrl());
+
+    // Pressed on the link and let go elsewhere is no click; on the link both times it is.
+    send(QEvent::MouseButtonPress, link, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, plain, Qt::LeftButton);
+    send(QEvent::MouseButtonPress, plain, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, link, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 0);
+    send(QEvent::MouseButtonPress, link, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, link, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0).at(0).toUrl(), QUrl(QStringLiteral("https://eldrakar.test/n")));
+    QVERIFY(!console.textCursor().hasSelection());
+    // The lines around the mouse, not the 20,000 above it.
+    QVERIFY2(layout->charactersLaidOut() - laidOutBefore < 500,
+             qPrintable(QString::number(layout->charactersLaidOut() - laidOutBefore)));
 }
 
 // Chunk after chunk with the event loop running between them: the console is drawn about once
