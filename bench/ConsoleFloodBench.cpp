@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHostAddress>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBrowser>
@@ -81,6 +82,35 @@ double medianMicros(const std::vector<qint64>& nanos, size_t from, size_t count)
     std::vector<qint64> window(nanos.begin() + qint64(from), nanos.begin() + qint64(from + count));
     std::nth_element(window.begin(), window.begin() + qint64(count / 2), window.end());
     return double(window[count / 2]) / 1000.0;
+}
+
+// Moves the mouse across the console's view, from its top left to its bottom right, and clicks
+// at every tenth point; returns the longest time one of them took.
+double longestMouseMillis(QTextBrowser* console)
+{
+    constexpr int moves = 60;
+    constexpr int clickEvery = 10;
+    QWidget* viewport = console->viewport();
+    QElapsedTimer timer;
+    qint64 longest = 0;
+    for (int i = 0; i < moves; ++i) {
+        const QPoint at(viewport->width() * i / moves, viewport->height() * i / moves);
+        const QPoint global = viewport->mapToGlobal(at);
+        timer.start();
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        if (i % clickEvery == 0) {
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &release);
+        }
+        QApplication::processEvents();
+        longest = std::max(longest, timer.nsecsElapsed());
+    }
+    return double(longest) / 1e6;
 }
 
 } // namespace
@@ -252,5 +282,16 @@ int main(int argc, char* argv[])
                 "window, %.0f ms (%.0f ms) for one zoom step (%lld lines)\n",
                 resize.longestBlockMs, resize.allMeasuredMs, zoom.longestBlockMs,
                 zoom.allMeasuredMs, storedLines);
+
+    // The player moves the mouse over the text at the end, then reads back to the middle and
+    // to the start of the history and does it again.
+    QScrollBar* bar = console->verticalScrollBar();
+    std::printf("mouse            longest move or click over the text");
+    for (const int percent : {100, 50, 0}) {
+        bar->setValue(int(qint64(bar->maximum()) * percent / 100));
+        app.processEvents();
+        std::printf(", %.1f ms at %d %%", longestMouseMillis(console), percent);
+    }
+    std::printf(" of %lld lines\n", storedLines);
     return 0;
 }
