@@ -215,16 +215,16 @@ bool holdsRightToLeftLetter(const QChar* characters, int size)
     return false;
 }
 
-// Whether inserting the text starts a new paragraph.
-bool holdsParagraphBreak(const QString& text)
+// Where inserting the text starts a new paragraph, or -1.
+int paragraphBreakIn(const QString& text)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
         if (u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return -1;
 }
 
 bool blocksHoldRightToLeftLetter(const QTextDocument& document, int from, int length)
@@ -245,6 +245,7 @@ QTextConsole::QTextConsole(QWidget* parent)
     : QTextBrowser(parent), formatCache(std::make_unique<SgrFormatCache>()), endCursor(document())
 {
     currentFormat = formatCache->intern(QTextCharFormat());
+    ownParagraphFormat = document()->firstBlock().blockFormat();
     // Nothing written to the console is ever undone; the undo stack would only grow.
     document()->setUndoRedoEnabled(false);
     document()->setDocumentLayout(new ConsoleLayout(document()));
@@ -296,14 +297,34 @@ void QTextConsole::appendPlainText(const QString& text)
 {
     releaseHeldSequence();
     if (!text.isEmpty()) {
-        cursorAtEnd().insertText(text, formatCache->format(currentFormat));
+        insertAtEnd(cursorAtEnd(), text, formatCache->format(currentFormat));
     }
 }
 
 void QTextConsole::appendHtml(const QString& html)
 {
     releaseHeldSequence();
-    cursorAtEnd().insertHtml(html);
+    QTextCursor& cursor = cursorAtEnd();
+    cursor.insertHtml(html);
+    foreignParagraphAtEnd = cursor.blockFormat() != ownParagraphFormat;
+}
+
+// Text goes on in the paragraph at the end, whatever its format; a paragraph it starts after
+// the news takes the console's own format, not the news's.
+void QTextConsole::insertAtEnd(QTextCursor& cursor, const QString& text,
+                               const QTextCharFormat& format)
+{
+    const int lineEnd = foreignParagraphAtEnd ? paragraphBreakIn(text) : -1;
+    if (lineEnd < 0) {
+        cursor.insertText(text, format);
+        return;
+    }
+    foreignParagraphAtEnd = false;
+    cursor.insertText(text.left(lineEnd), format);
+    cursor.insertBlock(ownParagraphFormat, format);
+    const bool pair = text.at(lineEnd) == QLatin1Char('\r') && lineEnd + 1 < text.size() &&
+                      text.at(lineEnd + 1) == QLatin1Char('\n');
+    cursor.insertText(text.mid(lineEnd + (pair ? 2 : 1)), format);
 }
 
 // A read may end inside a sequence: the start of it waits for the next chunk, which usually
@@ -361,8 +382,8 @@ void QTextConsole::renderAnsiText(const QString& text)
                 joined.append(characters + from, to - from);
             }
         }
-        cursor.insertText(joined, formatCache->format(pendingFormat));
-        if (holdsParagraphBreak(joined)) {
+        insertAtEnd(cursor, joined, formatCache->format(pendingFormat));
+        if (paragraphBreakIn(joined) >= 0) {
             // A new paragraph takes the format of the text that opened it.
             reset = ResetState{false, pendingFormat};
         }

@@ -29,7 +29,8 @@ public:
 
     // The client's own texts and the news: at the end of the document like server text,
     // whatever the player clicked, and without the renderer. Plain text takes the console's
-    // format; after HTML the console's format holds again, so nothing of the HTML leaks.
+    // format; after HTML the console's format holds again, and the next paragraph has the
+    // console's own paragraph format, so nothing of the HTML leaks.
     void appendPlainText(const QString& text);
     void appendHtml(const QString& html);
 
@@ -79,6 +80,7 @@ private:
     void holdRepaintUntilNextFrame();
     void releaseHeldRepaint();
     void renderAnsiText(const QString& text);
+    void insertAtEnd(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
     void releaseHeldSequence();
     void noteScrollPosition(int value);
     static bool isReadingKey(const QKeyEvent& event);
@@ -109,6 +111,10 @@ private:
     bool leftToRightAssumed = false;
     bool rendering = false;
     bool followingNewText = true;
+    // The paragraph format of the console's own lines. The news may leave another one at the
+    // end of the document, in a list item for example, which the next paragraph does not take.
+    QTextBlockFormat ownParagraphFormat;
+    bool foreignParagraphAtEnd = false;
     // The link under the mouse, and the one a press of the left button went down on.
     QString hoveredLink;
     QString pressedLink;

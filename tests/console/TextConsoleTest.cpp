@@ -87,6 +87,8 @@ private slots:
     void textFarDownALongSessionIsDrawn();
     void aLongLineCostsEachChunkOnlyItsOwnText();
     void theMouseFindsALinkBelowALongHistoryWithoutLayingItOut();
+    void linesAfterTheNewsHaveTheConsolesOwnParagraphFormat_data();
+    void linesAfterTheNewsHaveTheConsolesOwnParagraphFormat();
 
 private:
     QPoint pointInText(int line) const;
@@ -414,6 +416,68 @@ void TextConsoleTest::theMouseFindsALinkBelowALongHistoryWithoutLayingItOut()
     // The lines around the mouse, not the 20,000 above it.
     QVERIFY2(layout->charactersLaidOut() - laidOutBefore < 500,
              qPrintable(QString::number(layout->charactersLaidOut() - laidOutBefore)));
+}
+
+void TextConsoleTest::linesAfterTheNewsHaveTheConsolesOwnParagraphFormat_data()
+{
+    QTest::addColumn<QString>("news");
+    QTest::newRow("list") << "<h2>Neuigkeiten</h2><ul><li>Die Brücke ist offen</li><li>Der "
+                             "Hafen auch</li></ul>";
+    QTest::newRow("numbered list, unclosed") << "<ol><li>eins<li>zwei";
+    QTest::newRow("paragraph margins") << "<p>Die Brücke ist offen</p><p>Der Hafen auch</p>";
+    QTest::newRow("indented and centred")
+        << "<p>Erst</p><p style=\"margin-left:40px; text-indent:20px\" align=\"center\">Mitte</p>";
+    QTest::newRow("heading") << "<p>Erst</p><h1>Neuigkeiten</h1>";
+    QTest::newRow("table") << "<table border=\"1\"><tr><td>Zelle</td></tr></table>";
+    QTest::newRow("plain text") << "Nur Text";
+}
+
+// The news's last paragraph is the news's; the next paragraph, from whichever writer, is the
+// console's again: outside lists and tables, without margins, drawn as without the news.
+void TextConsoleTest::linesAfterTheNewsHaveTheConsolesOwnParagraphFormat()
+{
+    QFETCH(QString, news);
+    QTextConsole withNews(parent);
+    QTextConsole withoutNews(parent);
+    QTextConsole* const console = &withNews;
+    for (QTextConsole* each : {console, &withoutNews}) {
+        each->setGeometry(this->console->geometry());
+        each->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        each->show();
+        each->appendAnsiText(QStringLiteral("Vorher"));
+    }
+    const QTextBlockFormat own = console->document()->firstBlock().blockFormat();
+    console->appendHtml(news);
+    const int newsEnd = console->document()->blockCount() - 1;
+    for (QTextConsole* each : {console, &withoutNews}) {
+        each->appendPlainText(QStringLiteral("\n<Vexto> Verbindung steht"));
+        each->appendAnsiText(QStringLiteral("\r\nDer \x1b[32mWächter\x1b[0m grüßt\nzweite Zeile"));
+        each->appendPlainText(QStringLiteral("\nHilfe\n"));
+        each->showEnd();
+    }
+    QCOMPARE(console->document()->blockCount(), newsEnd + 6);
+    for (QTextBlock block = console->document()->findBlockByNumber(newsEnd + 1); block.isValid();
+         block = block.next()) {
+        QVERIFY2(block.blockFormat() == own, qPrintable(block.text()));
+        QVERIFY2(!block.textList(), qPrintable(block.text()));
+        QVERIFY2(QTextCursor(block).currentFrame() == console->document()->rootFrame(),
+                 qPrintable(block.text()));
+    }
+
+    auto afterTheNews = [](QTextConsole* each, int firstBlock) {
+        QCoreApplication::processEvents();
+        QAbstractTextDocumentLayout* layout = each->document()->documentLayout();
+        const int offset = each->verticalScrollBar()->value();
+        const QRectF first =
+            layout->blockBoundingRect(each->document()->findBlockByNumber(firstBlock));
+        const QRectF last = layout->blockBoundingRect(each->document()->lastBlock());
+        return each->viewport()->grab().toImage().copy(QRect(0, int(first.top()) - offset,
+                                                             each->viewport()->width(),
+                                                             int(last.bottom() - first.top())));
+    };
+    const QImage shown = afterTheNews(console, newsEnd + 1);
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, afterTheNews(&withoutNews, 1));
 }
 
 // Chunk after chunk with the event loop running between them: the console is drawn about once
