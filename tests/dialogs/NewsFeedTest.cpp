@@ -360,7 +360,11 @@ void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
     const QByteArray body = "<p>Neues aus Eldrakar</p><hr><p>Größere Änderungen am Hafen</p>"
                             "<p>Ende</p>" +
                             QByteArray(1, '\0') + "<p>Abfall</p>";
-    TlsHttpServer server(certificate, key, httpResponse("200 OK", body));
+    // The encoding the request asks for may be named.
+    TlsHttpServer server(certificate, key,
+                         httpHead("200 OK", "Content-Encoding: Identity\r\nContent-Length: " +
+                                                QByteArray::number(body.size()) + "\r\n") +
+                             body);
     QVERIFY(server.listen(QHostAddress::LocalHost));
 
     QTextConsole console;
@@ -407,6 +411,16 @@ void NewsFeedTest::aFailedRequestLeavesOneFailureLineWithoutLineBreak_data()
     QTest::newRow("HTTP 100 that never goes on")
         << "trusted" << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
     QTest::newRow("no HTTP at all") << "trusted" << QByteArray("<p>Neues</p>");
+    // Sent although the request asks for the body as it is: the bytes of gzip for "<p>Neues</p>".
+    const QByteArray gzipped =
+        QByteArray::fromHex("1f8b0800000000000203b329b0f34b2d4d2db6d12fb003003bf21c530c000000");
+    QTest::newRow("gzip body") << "trusted"
+                               << httpHead("200 OK", "Content-Encoding: gzip\r\nContent-Length: " +
+                                                         QByteArray::number(gzipped.size()) +
+                                                         "\r\n") +
+                                      gzipped;
+    QTest::newRow("deflate body, no length")
+        << "trusted" << httpHead("200 OK", "Content-Encoding: Deflate\r\n") + gzipped.mid(10);
     QTest::newRow("length past the cap, body cut short")
         << "trusted"
         << httpHead("200 OK", "Content-Length: " + QByteArray::number(1024 * 1024 + 1) + "\r\n") +
