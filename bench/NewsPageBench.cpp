@@ -97,8 +97,9 @@ int main(int argc, char* argv[])
         const auto* layout =
             qobject_cast<const ConsoleLayout*>(console.document()->documentLayout());
         const int before = console.document()->characterCount();
-        const RelayoutTimes times =
-            timeRelayout(layout, [&] { NewsFeed::showNews(&console, page.html); });
+        const RelayoutTimes times = timeRelayout(
+            layout, [&] { NewsFeed::showNews(&console, page.html); },
+            [&] { return !console.insertingHtml(); });
         const QString added = console.document()->toPlainText().mid(before - 1);
         std::printf("%-36s %-8s %12.1f %12.1f\n", page.name, added == failureLine ? "no" : "yes",
                     times.longestBlockMs, times.allMeasuredMs);

@@ -30,6 +30,8 @@ constexpr int floodFrameMs = 50;
 constexpr qreal millisecondsPerSecond = 1000;
 // Below Hebrew there is no right-to-left letter.
 constexpr char16_t firstRightToLeftCodePoint = 0x0590;
+// Rich text up to this long is imported at once, in well under 100 ms.
+constexpr int htmlAtOnce = 16 * 1024;
 
 struct PaletteEntry
 {
@@ -295,6 +297,10 @@ QTextCursor& QTextConsole::cursorAtEnd()
 
 void QTextConsole::appendPlainText(const QString& text)
 {
+    if (htmlSlices) {
+        heldWrites.emplace_back(Writer::Plain, text);
+        return;
+    }
     releaseHeldSequence();
     if (!text.isEmpty()) {
         insertAtEnd(cursorAtEnd(), text, formatCache->format(currentFormat));
@@ -303,9 +309,54 @@ void QTextConsole::appendPlainText(const QString& text)
 
 void QTextConsole::appendHtml(const QString& html)
 {
+    if (htmlSlices) {
+        heldWrites.emplace_back(Writer::Html, html);
+        return;
+    }
     releaseHeldSequence();
+    if (html.size() > htmlAtOnce) {
+        htmlSlices = std::make_unique<HtmlSlices>(html);
+        connect(htmlSlices.get(), &HtmlSlices::parsed, this, &QTextConsole::insertNextHtmlSlice);
+        return;
+    }
     QTextCursor& cursor = cursorAtEnd();
     cursor.insertHtml(html);
+    endHtml(cursor);
+}
+
+void QTextConsole::insertNextHtmlSlice()
+{
+    QTextCursor& cursor = cursorAtEnd();
+    cursor.insertFragment(htmlSlices->next());
+    if (!htmlSlices->atEnd()) {
+        QTimer::singleShot(0, this, &QTextConsole::insertNextHtmlSlice);
+        return;
+    }
+    // Called by the slices' own signal, which they end before they go.
+    htmlSlices.release()->deleteLater();
+    endHtml(cursor);
+    // Held writes go in as they came, up to the next rich text that takes slices.
+    std::size_t written = 0;
+    while (written < heldWrites.size() && !htmlSlices) {
+        auto [writer, text] = std::move(heldWrites[written++]);
+        switch (writer) {
+        case Writer::Ansi:
+            appendAnsiText(text);
+            break;
+        case Writer::Plain:
+            appendPlainText(text);
+            break;
+        case Writer::Html:
+            appendHtml(text);
+            break;
+        }
+    }
+    heldWrites.erase(heldWrites.begin(), heldWrites.begin() + qint64(written));
+    keepUpWithNewText();
+}
+
+void QTextConsole::endHtml(QTextCursor& cursor)
+{
     foreignParagraphAtEnd = cursor.blockFormat() != ownParagraphFormat;
 }
 
@@ -331,6 +382,10 @@ void QTextConsole::insertAtEnd(QTextCursor& cursor, const QString& text,
 // completes it. Text of another writer comes after it, so it goes in as it is first.
 void QTextConsole::appendAnsiText(const QString& chunk)
 {
+    if (htmlSlices) {
+        heldWrites.emplace_back(Writer::Ansi, chunk);
+        return;
+    }
     QString text = heldSequence.isEmpty() ? chunk : heldSequence + chunk;
     heldSequence.clear();
     const int unfinished = unfinishedSequenceStart(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/EmbeddedResources.h"
+#include "console/HtmlSlices.h"
 #include "console/SgrFormatCache.h"
 
 #include <QCursor>
@@ -10,6 +11,8 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QContextMenuEvent;
 class QKeyEvent;
@@ -32,7 +35,11 @@ public:
     // format; after HTML the console's format holds again, and the next paragraph has the
     // console's own paragraph format, so nothing of the HTML leaks.
     void appendPlainText(const QString& text);
+    // Rich text of more than a few thousand characters is parsed in another thread and then
+    // inserted in slices from the event loop; until the last is in, what other writers write
+    // waits, so it comes after it as it would after rich text inserted at once.
     void appendHtml(const QString& html);
+    bool insertingHtml() const { return htmlSlices != nullptr; }
 
     // Set by SGR 1, cleared by SGR 0 and 22: picks the bright half of the palette.
     bool brightColors = false;
@@ -81,6 +88,8 @@ private:
     void releaseHeldRepaint();
     void renderAnsiText(const QString& text);
     void insertAtEnd(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+    void insertNextHtmlSlice();
+    void endHtml(QTextCursor& cursor);
     void releaseHeldSequence();
     void noteScrollPosition(int value);
     static bool isReadingKey(const QKeyEvent& event);
@@ -115,6 +124,14 @@ private:
     // end of the document, in a list item for example, which the next paragraph does not take.
     QTextBlockFormat ownParagraphFormat;
     bool foreignParagraphAtEnd = false;
+    std::unique_ptr<HtmlSlices> htmlSlices;
+    enum class Writer
+    {
+        Ansi,
+        Plain,
+        Html
+    };
+    std::vector<std::pair<Writer, QString>> heldWrites;
     // The link under the mouse, and the one a press of the left button went down on.
     QString hoveredLink;
     QString pressedLink;

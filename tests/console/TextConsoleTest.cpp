@@ -87,6 +87,8 @@ private slots:
     void textFarDownALongSessionIsDrawn();
     void aLongLineCostsEachChunkOnlyItsOwnText();
     void theMouseFindsALinkBelowALongHistoryWithoutLayingItOut();
+    void largeRichTextComesInSlicesAsItWouldAtOnce_data();
+    void largeRichTextComesInSlicesAsItWouldAtOnce();
     void linesAfterTheNewsHaveTheConsolesOwnParagraphFormat_data();
     void linesAfterTheNewsHaveTheConsolesOwnParagraphFormat();
 
@@ -416,6 +418,53 @@ void TextConsoleTest::theMouseFindsALinkBelowALongHistoryWithoutLayingItOut()
     // The lines around the mouse, not the 20,000 above it.
     QVERIFY2(layout->charactersLaidOut() - laidOutBefore < 500,
              qPrintable(QString::number(layout->charactersLaidOut() - laidOutBefore)));
+}
+
+void TextConsoleTest::largeRichTextComesInSlicesAsItWouldAtOnce_data()
+{
+    QTest::addColumn<QString>("html");
+    const QString paragraph = QStringLiteral("<p>Der Drache faucht über die Brücke.</p>");
+    QTest::newRow("paragraphs") << paragraph.repeated(2000);
+    QTest::newRow("one paragraph of bold words")
+        << "<p>" + QStringLiteral("<b>fett</b> und ").repeated(8000) + "</p>";
+    QTest::newRow("line breaks") << "<p>" + QStringLiteral("Zeile<br>").repeated(8000) + "</p>";
+    QTest::newRow("emoji and umlauts in one word")
+        << "<p>" + QStringLiteral("\U0001F409ä").repeated(30000) + "</p>";
+    QTest::newRow("lists, a table and headings between paragraphs")
+        << paragraph.repeated(500) + "<h2>Liste</h2><ol>" +
+               QStringLiteral("<li>Punkt mit etwas Text</li>").repeated(400) + "</ol>" +
+               "<table border=1><tr><td>Zelle</td><td>" + paragraph + "</td></tr></table>" +
+               paragraph.repeated(500) + "<ul>" + QStringLiteral("<li>offen").repeated(300);
+}
+
+// Parsed elsewhere and inserted in slices, rich text ends up as inserted at once; what other
+// writers write meanwhile comes after it.
+void TextConsoleTest::largeRichTextComesInSlicesAsItWouldAtOnce()
+{
+    QFETCH(QString, html);
+    QTextConsole sliced;
+    QTextConsole atOnce;
+    for (QTextConsole* each : {&sliced, &atOnce}) {
+        each->appendAnsiText(QStringLiteral("Vorher \x1b[32mgrün"));
+    }
+    sliced.appendHtml(html);
+    QVERIFY(sliced.insertingHtml());
+    sliced.appendAnsiText(QStringLiteral("\nDer Wächter"));
+    sliced.appendPlainText(QStringLiteral(" grüßt\n"));
+    sliced.appendHtml(QStringLiteral("<i>kurz</i>"));
+    QTRY_VERIFY(!sliced.insertingHtml());
+
+    QTextCursor end(atOnce.document());
+    end.movePosition(QTextCursor::End);
+    end.insertHtml(html);
+    const QString news = atOnce.toPlainText();
+    QCOMPARE(sliced.toPlainText(), news + QStringLiteral("\nDer Wächter grüßt\nkurz"));
+    // Formats and all, up to the news's end.
+    QTextCursor newsInSlices(sliced.document());
+    newsInSlices.setPosition(news.size(), QTextCursor::KeepAnchor);
+    QTextCursor whole(atOnce.document());
+    whole.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QCOMPARE(newsInSlices.selection().toHtml(), whole.selection().toHtml());
 }
 
 void TextConsoleTest::linesAfterTheNewsHaveTheConsolesOwnParagraphFormat_data()

@@ -314,6 +314,9 @@ NewsFeedTest::Outcome NewsFeedTest::fetchInto(QTextConsole& console, const QUrl&
         qWarning("the news download told nothing");
     // Whatever the reply still does after the outcome must not tell a second one.
     QTest::qWait(50);
+    // Large news goes in in slices.
+    if (!QTest::qWaitFor([&] { return !console.insertingHtml(); }, 20000))
+        qWarning("the news was not all inserted");
     return outcome;
 }
 
@@ -554,6 +557,7 @@ void NewsFeedTest::newsImagesShowOnlyWhatTheyEmbed()
     console.resize(400, 300);
     console.show();
     NewsFeed::showNews(&console, "<p>Bild: <img src=\"" + source.toUtf8() + "\"> Ende</p>");
+    QTRY_VERIFY(!console.insertingHtml());
     console.grab();
 
     QCOMPARE(imageSizes(console), QList<QSize>{size});
@@ -580,6 +584,7 @@ void NewsFeedTest::embeddedImagesShareOneBudgetOfPixels()
     console.resize(400, 300);
     console.show();
     NewsFeed::showNews(&console, html + "</p>");
+    QTRY_VERIFY(!console.insertingHtml());
     console.grab();
 
     QCOMPARE(imageSizes(console), (QList<QSize>{{2048, 2048}, {2048, 2048}, {16, 16}}));
@@ -603,6 +608,7 @@ void NewsFeedTest::styleSheetsAndBackgroundsOfTheNewsOpenNothing()
     console.resize(400, 300);
     console.show();
     NewsFeed::showNews(&console, html);
+    QTRY_VERIFY(!console.insertingHtml());
     console.grab();
 
     QVERIFY(console.toPlainText().contains(QStringLiteral("Zelle")));
@@ -687,6 +693,7 @@ void NewsFeedTest::onlyNewsTheConsoleLaysOutQuicklyIsShown()
     QFETCH(bool, shown);
     QTextConsole console;
     NewsFeed::showNews(&console, html);
+    QTRY_VERIFY(!console.insertingHtml());
     QCOMPARE(console.toPlainText() == failureLine, !shown);
     QVERIFY(!console.toPlainText().isEmpty());
 }
