@@ -845,14 +845,15 @@ void ConsoleLayout::measureNextSlice()
         return;
     }
     nextStale = measureStale(nextStale, count, sliceNanos, true);
+    // Before telling: whoever hears of the change learns whether more are to come.
+    if (std::find(stale.begin() + nextStale, stale.end(), true) != stale.end()) {
+        sliceTimer.start();
+    }
     const QSizeF size = documentSize();
     if (size != sizeBefore) {
         emit documentSizeChanged(size);
     }
     emit update(QRectF(0, 0, unlimitedWidth, unlimitedWidth));
-    if (std::find(stale.begin() + nextStale, stale.end(), true) != stale.end()) {
-        sliceTimer.start();
-    }
 }
 
 bool ConsoleLayout::settled() const

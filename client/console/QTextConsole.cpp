@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -265,6 +266,14 @@ QTextConsole::QTextConsole(QWidget* parent)
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             &QTextConsole::noteScrollPosition);
+    // After the scroll bars have taken the new size; measuring in slices moves paragraphs
+    // without changing it, too.
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &QTextConsole::restoreView);
+    connect(layout, &QAbstractTextDocumentLayout::update, this, &QTextConsole::restoreView);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { keptView = ViewPlace(); });
 }
 
 // A paragraph is right-to-left only when its first strong letter is. While the document holds
@@ -718,6 +727,63 @@ void QTextConsole::showEnd()
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->maximum());
     followingNewText = true;
+}
+
+void QTextConsole::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        keepingTheView([&] { QTextBrowser::changeEvent(event); });
+    } else {
+        QTextBrowser::changeEvent(event);
+    }
+}
+
+void QTextConsole::resizeEvent(QResizeEvent* event)
+{
+    keepingTheView([&] { QTextBrowser::resizeEvent(event); });
+}
+
+template <typename Change> void QTextConsole::keepingTheView(Change change)
+{
+    const ViewPlace place = keptView.valid ? keptView : placeOfView();
+    keptView = ViewPlace();
+    change();
+    keptView = place;
+    restoreView();
+}
+
+QTextConsole::ViewPlace QTextConsole::placeOfView() const
+{
+    const QScrollBar* bar = verticalScrollBar();
+    if (followingNewText && bar->value() >= bar->maximum()) {
+        return {true, true};
+    }
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const qreal top = bar->value();
+    const QTextBlock block =
+        document()->findBlock(std::max(0, layout->hitTest(QPointF(0, top), Qt::FuzzyHit)));
+    const QRectF bounds = layout->blockBoundingRect(block);
+    const qreal within = bounds.height() > 0 ? (top - bounds.top()) / bounds.height() : 0;
+    return {true, false, block.blockNumber(), within};
+}
+
+void QTextConsole::restoreView()
+{
+    if (!keptView.valid) {
+        return;
+    }
+    const ViewPlace place = keptView;
+    QScrollBar* bar = verticalScrollBar();
+    if (place.atEnd) {
+        showEnd();
+    } else {
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        const QRectF bounds =
+            layout->blockBoundingRect(document()->findBlockByNumber(place.paragraph));
+        bar->setValue(qRound(bounds.top() + place.within * bounds.height()));
+    }
+    const auto* own = qobject_cast<const ConsoleLayout*>(document()->documentLayout());
+    keptView = own && !own->settled() ? place : ViewPlace();
 }
 
 bool QTextConsole::isReadingKey(const QKeyEvent& event)

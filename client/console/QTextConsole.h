@@ -18,6 +18,7 @@ class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
+class QResizeEvent;
 
 // Read-only game output: the user may scroll and zoom, but never place a cursor or select.
 // Server text enters through appendAnsiText, which understands a small subset of SGR.
@@ -64,6 +65,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // A zoom step or a new width keeps the view where the player had it.
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -94,6 +98,19 @@ private:
     void noteScrollPosition(int value);
     static bool isReadingKey(const QKeyEvent& event);
 
+    // Where the view is: at the end, following new text, or at a place of one paragraph.
+    struct ViewPlace
+    {
+        bool valid = false;
+        bool atEnd = false;
+        int paragraph = 0;
+        // Of the paragraph's height, the part above the view's top.
+        qreal within = 0;
+    };
+    ViewPlace placeOfView() const;
+    template <typename Change> void keepingTheView(Change change);
+    void restoreView();
+
     std::unique_ptr<SgrFormatCache> formatCache;
     // All writing goes through this cursor, never the widget's, which a click can move.
     QTextCursor endCursor;
@@ -120,6 +137,9 @@ private:
     bool leftToRightAssumed = false;
     bool rendering = false;
     bool followingNewText = true;
+    // Kept while the layout measures the history again after a zoom step or a new width,
+    // until the player scrolls.
+    ViewPlace keptView;
     // The paragraph format of the console's own lines. The news may leave another one at the
     // end of the document, in a list item for example, which the next paragraph does not take.
     QTextBlockFormat ownParagraphFormat;

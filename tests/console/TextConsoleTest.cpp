@@ -87,6 +87,8 @@ private slots:
     void textFarDownALongSessionIsDrawn();
     void aLongLineCostsEachChunkOnlyItsOwnText();
     void theMouseFindsALinkBelowALongHistoryWithoutLayingItOut();
+    void zoomAndWidthKeepTheView_data();
+    void zoomAndWidthKeepTheView();
     void largeRichTextComesInSlicesAsItWouldAtOnce_data();
     void largeRichTextComesInSlicesAsItWouldAtOnce();
     void linesAfterTheNewsHaveTheConsolesOwnParagraphFormat_data();
@@ -418,6 +420,62 @@ void TextConsoleTest::theMouseFindsALinkBelowALongHistoryWithoutLayingItOut()
     // The lines around the mouse, not the 20,000 above it.
     QVERIFY2(layout->charactersLaidOut() - laidOutBefore < 500,
              qPrintable(QString::number(layout->charactersLaidOut() - laidOutBefore)));
+}
+
+void TextConsoleTest::zoomAndWidthKeepTheView_data()
+{
+    QTest::addColumn<bool>("following");
+    QTest::addColumn<int>("zoomSteps");
+    QTest::addColumn<int>("widthChange");
+    for (const bool following : {true, false}) {
+        const char* how = following ? "following" : "reading back";
+        QTest::addRow("%s, zoom in", how) << following << 3 << 0;
+        QTest::addRow("%s, zoom out", how) << following << -2 << 0;
+        QTest::addRow("%s, narrower", how) << following << 0 << -150;
+        QTest::addRow("%s, wider", how) << following << 0 << 250;
+    }
+}
+
+// While the view follows new text, the newest line stays at the bottom; while the player
+// reads back, the line at the top stays there, also as the history is measured again.
+void TextConsoleTest::zoomAndWidthKeepTheView()
+{
+    QFETCH(bool, following);
+    QFETCH(int, zoomSteps);
+    QFETCH(int, widthChange);
+    QTextConsole& console = *this->console;
+    QString history;
+    for (int i = 0; i < 2000; ++i) {
+        history +=
+            QStringLiteral("Zeile %1, lang genug, um im schmalen Fenster umzubrechen\n").arg(i);
+    }
+    console.appendAnsiText(history);
+    console.showEnd();
+    QCoreApplication::processEvents();
+    QAbstractTextDocumentLayout* layout = console.document()->documentLayout();
+    QScrollBar* bar = console.verticalScrollBar();
+    const QTextBlock read = console.document()->findBlockByNumber(1000);
+    if (!following) {
+        bar->setValue(int(layout->blockBoundingRect(read).top()));
+    }
+
+    if (zoomSteps > 0) {
+        console.zoomIn(zoomSteps);
+    } else if (zoomSteps < 0) {
+        console.zoomOut(-zoomSteps);
+    } else {
+        parent->resize(parent->width() + widthChange, parent->height());
+    }
+    QTRY_VERIFY(qobject_cast<ConsoleLayout*>(layout)->settled());
+    QCoreApplication::processEvents();
+
+    if (following) {
+        QCOMPARE(bar->value(), bar->maximum());
+        return;
+    }
+    const int top = layout->hitTest(QPointF(0, bar->value()), Qt::FuzzyHit);
+    QCOMPARE(console.document()->findBlock(top).blockNumber(), 1000);
+    QCOMPARE(bar->value(), qRound(layout->blockBoundingRect(read).top()));
 }
 
 void TextConsoleTest::largeRichTextComesInSlicesAsItWouldAtOnce_data()
