@@ -114,6 +114,14 @@ private:
         qreal widestLine = 0;
     };
 
+    // Where a walk through a paragraph's fragments stands: pieces laid out one after the
+    // other go on from there, not from the paragraph's start. Valid while the text is as it was.
+    struct FragmentWalk
+    {
+        QTextBlock::iterator at;
+        int start = -1;
+    };
+
     // Where each line of a long paragraph starts and how far below the paragraph's top it
     // lies. Such a paragraph is laid out in pieces from line starts, and text appended to it
     // only from the start of its last line on.
@@ -125,6 +133,9 @@ private:
         // Length and paragraph format as measured.
         int length = 0;
         int blockFormat = -1;
+        // Fragments met every few ten thousand characters: a run of lines in the middle is
+        // found from the one before it, not by a walk from an end of the paragraph.
+        std::vector<FragmentWalk> marks;
     };
 
     // Part of a paragraph's text with its formats.
@@ -158,17 +169,11 @@ private:
     LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
     LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
                            Purpose purpose) const;
-    // Where a walk through a paragraph's fragments stands: pieces laid out one after the
-    // other go on from there, not from the paragraph's start. Valid while the text is as it was.
-    struct FragmentWalk
-    {
-        QTextBlock::iterator at;
-        int start = -1;
-    };
-
     TextPiece pieceOf(const QTextBlock& block, int from, int to, Purpose purpose,
                       FragmentWalk* walk = nullptr) const;
     bool laidOutInPieces(const QTextBlock& block) const;
+    static FragmentWalk markBefore(const QTextBlock& block, const LongParagraph& paragraph,
+                                   int position);
     Extension extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine,
                      const QDeadlineTimer& deadline);
     QTextLayout* segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
