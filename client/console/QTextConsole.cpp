@@ -341,7 +341,7 @@ void QTextConsole::insertNextHtmlSlice()
         QTimer::singleShot(0, this, &QTextConsole::insertNextHtmlSlice);
         return;
     }
-    // Called by the slices' own signal, which they end before they go.
+    // The slices' own signal may have called this.
     htmlSlices.release()->deleteLater();
     endHtml(cursor);
     // Held writes go in as they came, up to the next rich text that takes slices.
@@ -361,7 +361,10 @@ void QTextConsole::insertNextHtmlSlice()
         }
     }
     heldWrites.erase(heldWrites.begin(), heldWrites.begin() + qint64(written));
-    keepUpWithNewText();
+    // Their writers asked to be followed when they wrote; the news alone scrolls nothing.
+    if (written > 0) {
+        keepUpWithNewText();
+    }
 }
 
 void QTextConsole::endHtml(QTextCursor& cursor)
