@@ -20,6 +20,31 @@ protected:
     QVariant loadResource(int, const QUrl&) override { return QVariant(); }
 };
 
+// Parses into a document of its own, which it hands to the thread of the slices when done.
+class ParserThread : public QThread
+{
+public:
+    ParserThread(QString html, std::unique_ptr<QTextDocument>& parsed, QThread* home)
+        : html(std::move(html)), parsed(parsed), home(home)
+    {
+    }
+
+protected:
+    void run() override
+    {
+        auto document = std::make_unique<ClosedDocument>();
+        document->setUndoRedoEnabled(false);
+        QTextCursor(document.get()).insertHtml(html);
+        document->moveToThread(home);
+        parsed = std::move(document);
+    }
+
+private:
+    QString html;
+    std::unique_ptr<QTextDocument>& parsed;
+    QThread* home;
+};
+
 QTextFrame* frameOf(const QTextBlock& block)
 {
     return QTextCursor(block).currentFrame();
@@ -29,14 +54,7 @@ QTextFrame* frameOf(const QTextBlock& block)
 
 HtmlSlices::HtmlSlices(const QString& html, QObject* parent) : QObject(parent)
 {
-    QThread* home = thread();
-    parser = QThread::create([this, html, home] {
-        auto parsedDocument = std::make_unique<ClosedDocument>();
-        parsedDocument->setUndoRedoEnabled(false);
-        QTextCursor(parsedDocument.get()).insertHtml(html);
-        parsedDocument->moveToThread(home);
-        document = std::move(parsedDocument);
-    });
+    parser = new ParserThread(html, document, thread());
     connect(parser, &QThread::finished, this, &HtmlSlices::parsed);
     parser->start();
 }
