@@ -730,6 +730,8 @@ void QTextConsole::showEnd()
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->maximum());
     followingNewText = true;
+    // While the history is measured again, the view stays at the end from now on.
+    keptView.atEnd = true;
 }
 
 void QTextConsole::changeEvent(QEvent* event)

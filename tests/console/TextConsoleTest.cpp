@@ -476,6 +476,13 @@ void TextConsoleTest::zoomAndWidthKeepTheView()
     const int top = layout->hitTest(QPointF(0, bar->value()), Qt::FuzzyHit);
     QCOMPARE(console.document()->findBlock(top).blockNumber(), 1000);
     QCOMPARE(bar->value(), qRound(layout->blockBoundingRect(read).top()));
+
+    // Back to the end while the history is measured again: the end it is.
+    console.zoomIn(1);
+    console.showEnd();
+    QTRY_VERIFY(qobject_cast<ConsoleLayout*>(layout)->settled());
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 void TextConsoleTest::largeRichTextComesInSlicesAsItWouldAtOnce_data()
