@@ -19,6 +19,7 @@
 #include <QFontDatabase>
 #include <QHostAddress>
 #include <QProcess>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBrowser>
@@ -99,6 +100,35 @@ bool announceAccessibilityBus()
                               QString::fromLocal8Bit(address)}) == 0;
 }
 
+// Moves the mouse across the console's view, from its top left to its bottom right, and clicks
+// at every tenth point; returns the longest time one of them took.
+double longestMouseMillis(QTextBrowser* console)
+{
+    constexpr int moves = 60;
+    constexpr int clickEvery = 10;
+    QWidget* viewport = console->viewport();
+    QElapsedTimer timer;
+    qint64 longest = 0;
+    for (int i = 0; i < moves; ++i) {
+        const QPoint at(viewport->width() * i / moves, viewport->height() * i / moves);
+        const QPoint global = viewport->mapToGlobal(at);
+        timer.start();
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        if (i % clickEvery == 0) {
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &release);
+        }
+        QApplication::processEvents();
+        longest = std::max(longest, timer.nsecsElapsed());
+    }
+    return double(longest) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -113,6 +143,8 @@ int main(int argc, char* argv[])
                                         "MB", "20");
     const QCommandLineOption xvfbOption(
         "xvfb", "Draw on an Xvfb of its own through the xcb platform instead of offscreen.");
+    const QCommandLineOption displayOption(
+        "display", "Draw on this running X display through the xcb platform.", "name");
     const QCommandLineOption accessibilityOption(
         "accessibility",
         "With --xvfb: the accessibility bridge on, on the bus in AT_SPI_BUS_ADDRESS (see "
@@ -123,6 +155,7 @@ int main(int argc, char* argv[])
     parser.addOption(xvfbOption);
     parser.addOption(accessibilityOption);
     parser.addOption(speechOption);
+    parser.addOption(displayOption);
     parser.parse(arguments);
     if (parser.isSet(QStringLiteral("help"))) {
         std::printf("%s", qPrintable(parser.helpText()));
@@ -131,13 +164,19 @@ int main(int argc, char* argv[])
     const qint64 floodBytes = qint64(parser.value(sizeOption).toDouble() * double(megabyte));
 
     std::unique_ptr<VirtualDisplay> display;
-    if (parser.isSet(xvfbOption)) {
+    QString displayName;
+    if (parser.isSet(displayOption)) {
+        displayName = parser.value(displayOption);
+        qputenv("DISPLAY", displayName.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (parser.isSet(xvfbOption)) {
         display = std::make_unique<VirtualDisplay>();
         if (display->name().isEmpty()) {
             std::fprintf(stderr, "Xvfb could not be started\n");
             return 1;
         }
-        qputenv("DISPLAY", display->name().toLocal8Bit());
+        displayName = display->name();
+        qputenv("DISPLAY", displayName.toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
         if (parser.isSet(accessibilityOption) && !announceAccessibilityBus()) {
             std::fprintf(stderr, "no accessibility bus in AT_SPI_BUS_ADDRESS\n");
@@ -228,7 +267,7 @@ int main(int argc, char* argv[])
     };
 
     std::printf("platform         %s%s%s\n",
-                display ? qPrintable("xcb on Xvfb " + display->name()) : "offscreen",
+                displayName.isEmpty() ? "offscreen" : qPrintable("xcb on X display " + displayName),
                 parser.isSet(accessibilityOption) ? ", accessibility bridge on" : "",
                 parser.isSet(speechOption) ? ", Vorlesen on" : "");
     std::printf("flood            %.1f MB, %lld lines, received %.1f MB of text in %zu chunks\n",
@@ -274,5 +313,16 @@ int main(int argc, char* argv[])
                 "window, %.0f ms (%.0f ms) for one zoom step (%lld lines)\n",
                 resize.longestBlockMs, resize.allMeasuredMs, zoom.longestBlockMs,
                 zoom.allMeasuredMs, storedLines);
+
+    // The player moves the mouse over the text at the end, then reads back to the middle and
+    // to the start of the history and does it again.
+    QScrollBar* bar = console->verticalScrollBar();
+    std::printf("mouse            longest move or click over the text");
+    for (const int percent : {100, 50, 0}) {
+        bar->setValue(int(qint64(bar->maximum()) * percent / 100));
+        app.processEvents();
+        std::printf(", %.1f ms at %d %%", longestMouseMillis(console), percent);
+    }
+    std::printf(" of %lld lines\n", storedLines);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -24,6 +26,39 @@ constexpr int windowChunks = 1000;
 // The event loop runs between reads; paints come at its pace.
 constexpr int chunksPerEventLoopTurn = 8;
 constexpr qint64 megabyte = 1024 * 1024;
+
+// The player reads back to a place in the history, then moves the mouse across the view: the
+// longest either took.
+struct ReadingTimes
+{
+    double scrollMs = 0;
+    double mouseMs = 0;
+};
+
+ReadingTimes readBack(QApplication& app, QTextConsole& console)
+{
+    constexpr int moves = 40;
+    ReadingTimes times;
+    QScrollBar* bar = console.verticalScrollBar();
+    QWidget* viewport = console.viewport();
+    QElapsedTimer timer;
+    for (const int percent : {10, 50, 90, 30, 70}) {
+        timer.start();
+        bar->setValue(int(qint64(bar->maximum()) * percent / 100));
+        app.processEvents();
+        times.scrollMs = std::max(times.scrollMs, double(timer.nsecsElapsed()) / 1e6);
+        for (int i = 0; i < moves; ++i) {
+            const QPoint at(viewport->width() * i / moves, viewport->height() * i / moves);
+            timer.start();
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            app.processEvents();
+            times.mouseMs = std::max(times.mouseMs, double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    return times;
+}
 
 double medianMicros(std::vector<qint64> nanos)
 {
@@ -60,6 +95,7 @@ void stream(QApplication& app, const QString& text, const char* name)
     const double seconds = double(total.nsecsElapsed()) / 1e9;
 
     // A zoom step afterwards: the longest the event loop stays away until all is measured.
+    const ReadingTimes reading = readBack(app, console);
     const RelayoutTimes zoom = timeRelayout(layout, [&] { console.zoomIn(1); });
     const size_t window = std::min<size_t>(windowChunks, nanos.size() / 2);
     auto slice = [](const std::vector<qint64>& all, size_t from, size_t count) {
@@ -78,6 +114,9 @@ void stream(QApplication& app, const QString& text, const char* name)
                 "", window, medianMicros(slice(nanos, 0, window)), window,
                 medianMicros(slice(nanos, last, window)), mostOf(slice(laidOut, 0, window)),
                 mostOf(slice(laidOut, last, window)));
+    std::printf("%-12s reading back: longest scroll to a new place %.1f ms, longest mouse move "
+                "%.1f ms\n",
+                "", reading.scrollMs, reading.mouseMs);
     std::printf("%-12s zoom step: longest block %.0f ms, all measured in %.0f ms\n", "",
                 zoom.longestBlockMs, zoom.allMeasuredMs);
 }

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-RelayoutTimes timeRelayout(const ConsoleLayout* layout, const std::function<void()>& change)
+RelayoutTimes timeRelayout(const ConsoleLayout* layout, const std::function<void()>& change,
+                           const std::function<bool()>& done)
 {
     constexpr double nanosPerMilli = 1e6;
     QElapsedTimer timer;
@@ -24,6 +25,6 @@ RelayoutTimes timeRelayout(const ConsoleLayout* layout, const std::function<void
     do {
         QCoreApplication::processEvents();
         turn();
-    } while (layout && !layout->settled());
+    } while ((layout && !layout->settled()) || !done());
     return {double(longest) / nanosPerMilli, double(last) / nanosPerMilli};
 }

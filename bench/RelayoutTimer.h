@@ -11,5 +11,8 @@ struct RelayoutTimes
     double allMeasuredMs = 0;  // until every paragraph was measured again
 };
 
-// Makes the change, then runs the event loop until the layout has measured everything again.
-RelayoutTimes timeRelayout(const ConsoleLayout* layout, const std::function<void()>& change);
+// Makes the change, then runs the event loop until the layout has measured everything again,
+// and until `done` says so.
+RelayoutTimes timeRelayout(
+    const ConsoleLayout* layout, const std::function<void()>& change,
+    const std::function<bool()>& done = [] { return true; });

@@ -40,6 +40,7 @@ constexpr int longParagraphLength = 4096;
 constexpr int pieceLength = 4096;
 constexpr int segmentLines = 64;
 constexpr int segmentCacheCount = 64;
+constexpr int fragmentMarkSpacing = 32 * 1024;
 // After a new font or width: paragraphs measured at once at the end of the document, and the
 // time one slice of the others may take before the event loop runs again.
 constexpr int viewParagraphs = 300;
@@ -51,6 +52,7 @@ constexpr qint64 nanosPerMilli = 1'000'000;
 constexpr int fragmentCopyFactor = 4;
 // Of a line's height, more than any glyph's ink reaches past its advance.
 constexpr qreal overhangAllowance = 0.5;
+constexpr char16_t latin1End = 0xff;
 
 QVector<QTextLayout::FormatRange> fragmentFormats(const QTextBlock& block)
 {
@@ -82,8 +84,16 @@ QFont sizingFont(const QTextCharFormat& format)
     return font;
 }
 
-// What decides the size of the text, without colours and lines: runs of one font become one
-// range, which the layout breaks into lines much faster than many coloured ones.
+// Text that every font holds and that needs no shaping across runs. Around other characters
+// the toolkit chooses fonts to stand in, and lines' heights, run by run: runs are kept apart
+// there, as in the paragraph's own layout.
+bool isLatin1Only(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= latin1End; });
+}
+
+// What decides the size of the text, without colours and lines: runs of one font and of Latin
+// text become one range, which the layout breaks into lines much faster than many coloured ones.
 QVector<QTextLayout::FormatRange> metricFormats(const QTextBlock& block)
 {
     QVector<QTextLayout::FormatRange> formats;
@@ -99,14 +109,15 @@ QVector<QTextLayout::FormatRange> metricFormats(const QTextBlock& block)
             continue;
         }
         const QFont font = sizingFont(format);
-        if (extendable && formats.last().format.font() == font) {
+        const bool latin = isLatin1Only(fragment.text());
+        if (extendable && latin && formats.last().format.font() == font) {
             formats.last().length += fragment.length();
             continue;
         }
         QTextCharFormat sized;
         sized.setFont(font);
         formats.append({from, fragment.length(), sized});
-        extendable = true;
+        extendable = latin;
     }
     return formats;
 }
@@ -390,6 +401,13 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unch
         if (known != longParagraphs.end() && unchangedUpTo >= known->second.starts.back() &&
             known->second.blockFormat == block.blockFormatIndex()) {
             paragraph = std::move(known->second);
+            // Text appended may join the last character before it, a base letter taking a
+            // combining mark or an emoji its modifier, which can move the line's end and change
+            // its height: the line before the last is laid out again too.
+            if (paragraph.starts.size() > 2 && unchangedUpTo < block.length() - 1) {
+                paragraph.starts.pop_back();
+                paragraph.tops.pop_back();
+            }
         }
         qreal widestLine = 0;
         const Extension extension = extend(block, paragraph, &widestLine, deadline);
@@ -445,6 +463,10 @@ ConsoleLayout::Extension ConsoleLayout::extend(const QTextBlock& block, LongPara
         if (text.holdsObjects) {
             return Extension::HoldsObjects;
         }
+        if (walk.start >= 0 && (paragraph.marks.empty() ||
+                                walk.start >= paragraph.marks.back().start + fragmentMarkSpacing)) {
+            paragraph.marks.push_back(walk);
+        }
         QTextLayout layout(text.text, setup.font, paintDevice());
         layout.setFormats(text.formats);
         const LinedUp lined = breakIntoLines(&layout, block, from == 0, Purpose::Measuring);
@@ -489,15 +511,20 @@ ConsoleLayout::TextPiece ConsoleLayout::pieceOf(const QTextBlock& block, int fro
     if (!walkOn && length - to < from) {
         int end = length;
         const QTextBlock::iterator first = block.begin();
+        QTextBlock::iterator earliest;
         for (QTextBlock::iterator it = block.end(); it != first && end > from;) {
             --it;
             const QTextFragment fragment = it.fragment();
             end -= fragment.length();
             if (end < to) {
                 held.push_back({fragment, end});
+                earliest = it;
             }
         }
         std::reverse(held.begin(), held.end());
+        if (walk && !held.empty()) {
+            *walk = {earliest, held.front().start};
+        }
     } else {
         int start = walkOn ? walk->start : 0;
         for (QTextBlock::iterator it = walkOn ? walk->at : block.begin(); !it.atEnd() && start < to;
@@ -542,17 +569,38 @@ ConsoleLayout::TextPiece ConsoleLayout::pieceOf(const QTextBlock& block, int fro
             extendable = false;
         } else {
             const QFont font = sizingFont(format);
-            if (extendable && piece.formats.last().format.font() == font) {
+            const bool latin = isLatin1Only(QStringView(piece.text).mid(pieceFrom, end - begin));
+            if (extendable && latin && piece.formats.last().format.font() == font) {
                 piece.formats.last().length += end - begin;
             } else {
                 QTextCharFormat sized;
                 sized.setFont(font);
                 piece.formats.append({pieceFrom, end - begin, sized});
-                extendable = true;
+                extendable = latin;
             }
         }
     }
     return piece;
+}
+
+// The last mark at or before the position that still stands where it was met; none (start -1)
+// when the text there has changed since.
+ConsoleLayout::FragmentWalk ConsoleLayout::markBefore(const QTextBlock& block,
+                                                      const LongParagraph& paragraph, int position)
+{
+    const auto after =
+        std::upper_bound(paragraph.marks.begin(), paragraph.marks.end(), position,
+                         [](int at, const FragmentWalk& mark) { return at < mark.start; });
+    if (after == paragraph.marks.begin()) {
+        return {};
+    }
+    const FragmentWalk& mark = *std::prev(after);
+    const QTextFragment fragment = mark.at.fragment();
+    if (!fragment.isValid() || fragment.position() - block.position() != mark.start ||
+        mark.start + fragment.length() > block.length() - 1) {
+        return {};
+    }
+    return mark;
 }
 
 // The lines of one run of a long paragraph, placed below the run's first line.
@@ -568,7 +616,22 @@ QTextLayout* ConsoleLayout::segmentLayout(const QTextBlock& block, const LongPar
     const int from = paragraph.starts[firstLine];
     const int to =
         endLine < int(paragraph.starts.size()) ? paragraph.starts[endLine] : block.length() - 1;
-    const TextPiece piece = pieceOf(block, from, to, Purpose::Drawing);
+    FragmentWalk walk = markBefore(block, paragraph, from);
+    TextPiece piece = pieceOf(block, from, to, Purpose::Drawing, walk.start >= 0 ? &walk : nullptr);
+    if (endLine < int(paragraph.starts.size())) {
+        // In the paragraph's own layout the run's last line is followed by another, and the
+        // white space it breaks at is no part of it: nothing of it is drawn, its background
+        // neither.
+        const int lastLineStart = paragraph.starts[endLine - 1] - from;
+        int length = piece.text.size();
+        while (length > lastLineStart + 1 && piece.text.at(length - 1).isSpace()) {
+            --length;
+        }
+        piece.text.truncate(length);
+        for (QTextLayout::FormatRange& range : piece.formats) {
+            range.length = std::clamp(length - range.start, 0, range.length);
+        }
+    }
     auto* layout = new QTextLayout(piece.text, setup.font, paintDevice());
     layout->setFormats(piece.formats);
     breakIntoLines(layout, block, firstLine == 0, Purpose::Drawing);
@@ -845,14 +908,15 @@ void ConsoleLayout::measureNextSlice()
         return;
     }
     nextStale = measureStale(nextStale, count, sliceNanos, true);
+    // Before telling: whoever hears of the change learns whether more are to come.
+    if (std::find(stale.begin() + nextStale, stale.end(), true) != stale.end()) {
+        sliceTimer.start();
+    }
     const QSizeF size = documentSize();
     if (size != sizeBefore) {
         emit documentSizeChanged(size);
     }
     emit update(QRectF(0, 0, unlimitedWidth, unlimitedWidth));
-    if (std::find(stale.begin() + nextStale, stale.end(), true) != stale.end()) {
-        sliceTimer.start();
-    }
 }
 
 bool ConsoleLayout::settled() const
@@ -870,12 +934,14 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     const int lastOld = std::clamp(lastBlock - added, firstBlock - 1, previousBlockCount - 1);
     const double top = firstBlock > 0 ? bottoms[firstBlock - 1] : 0;
     const double oldBottom = lastOld >= firstBlock ? bottoms[lastOld] : top;
-    // Appending to a long paragraph leaves the runs of lines above its last line as they are.
+    // Appending to a long paragraph leaves the runs of lines above its last two lines as they
+    // are.
     const auto appendedTo = longParagraphs.find(firstBlock);
-    forgetLayoutsFrom(firstBlock, appendedTo != longParagraphs.end() &&
-                                          unchangedUpTo >= appendedTo->second.starts.back()
-                                      ? int(appendedTo->second.starts.size() - 1) / segmentLines
-                                      : 0);
+    forgetLayoutsFrom(firstBlock,
+                      appendedTo != longParagraphs.end() &&
+                              unchangedUpTo >= appendedTo->second.starts.back()
+                          ? std::max(0, int(appendedTo->second.starts.size()) - 2) / segmentLines
+                          : 0);
     // Only the first paragraph keeps text it had; the others of the range are new, and those
     // after it move by the paragraphs added.
     std::map<int, LongParagraph> moved;
@@ -1144,43 +1210,77 @@ QPointF ConsoleLayout::frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy)
 
 int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
 {
+    return hitAt(point, accuracy).position;
+}
+
+// Found from the paragraph index and the one layout under the point, whatever the length of
+// the history above it.
+ConsoleLayout::Hit ConsoleLayout::hitAt(const QPointF& point, Qt::HitTestAccuracy accuracy) const
+{
     if (bottoms.empty()) {
-        return -1;
+        return {};
     }
     const bool exact = accuracy == Qt::ExactHit;
     const qreal y = point.y() - setup.frame.top();
     if (y < 0 || y >= bottoms.back()) {
         if (exact) {
-            return -1;
+            return {};
         }
-        return y < 0 ? 0 : document()->characterCount() - 1;
+        return {y < 0 ? 0 : document()->characterCount() - 1};
     }
     const QTextBlock block = document()->findBlockByNumber(blockNumberAt(y));
     if (!block.isValid()) {
-        return -1;
+        return {};
     }
     if (QTextFrame* frame = frameHolding(block)) {
         const FrameCopy& copy = frameCopy(frame);
         const int hit = copy.document->documentLayout()->hitTest(
             point - frameCopyOrigin(frame, copy), accuracy);
-        const int position = hit + copy.offset;
         if (hit < 0) {
-            return hit;
+            return {hit};
         }
-        return std::clamp(position, frame->firstPosition(), frame->lastPosition());
+        return {std::clamp(hit + copy.offset, frame->firstPosition(), frame->lastPosition())};
     }
     const QPointF local = point - textOrigin(block);
     const auto known = longParagraphs.find(block.blockNumber());
     if (known == longParagraphs.end()) {
-        const int hit = hitInLayout(*cachedLayout(block), local, accuracy);
-        return hit < 0 ? hit : block.position() + hit;
+        const QTextLayout* layout = cachedLayout(block);
+        const int hit = hitInLayout(*layout, local, accuracy);
+        return hit < 0 ? Hit{hit} : Hit{block.position() + hit, layout, block.position()};
     }
     const LongParagraph& paragraph = known->second;
     const int segment = lineAt(paragraph, local.y()) / segmentLines;
     const int firstLine = segment * segmentLines;
-    const int hit = hitInLayout(*segmentLayout(block, paragraph, segment),
-                                local - QPointF(0, paragraph.tops[firstLine]), accuracy);
-    return hit < 0 ? hit : block.position() + paragraph.starts[firstLine] + hit;
+    const QTextLayout* layout = segmentLayout(block, paragraph, segment);
+    const int hit = hitInLayout(*layout, local - QPointF(0, paragraph.tops[firstLine]), accuracy);
+    const int layoutStart = block.position() + paragraph.starts[firstLine];
+    return hit < 0 ? Hit{hit} : Hit{layoutStart + hit, layout, layoutStart};
+}
+
+QString ConsoleLayout::linkAt(const QPointF& point) const
+{
+    const Hit hit = hitAt(point, Qt::ExactHit);
+    if (hit.position < 0) {
+        return QString();
+    }
+    // A layout of the console's own carries the formats of its text.
+    if (hit.layout) {
+        const int offset = hit.position - hit.layoutStart;
+        const QVector<QTextLayout::FormatRange> formats = hit.layout->formats();
+        for (const QTextLayout::FormatRange& range : formats) {
+            if (range.start <= offset && offset < range.start + range.length) {
+                return range.format.anchorHref();
+            }
+        }
+    }
+    const QTextBlock block = document()->findBlock(hit.position);
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.contains(hit.position)) {
+            return fragment.charFormat().anchorHref();
+        }
+    }
+    return QString();
 }
 
 // Position in the layout's text at the point, relative to the layout; -1 for none.

@@ -43,6 +43,10 @@ public:
     QRectF frameBoundingRect(QTextFrame* frame) const override;
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
+    // The link under a point of the document, or an empty text; the answer Qt's anchorAt gives,
+    // without its walk through every paragraph above the point.
+    QString linkAt(const QPointF& point) const;
+
     // Characters put through a text layout so far, to measure or to draw, and paragraphs
     // measured.
     qint64 charactersLaidOut() const { return laidOutCharacters; }
@@ -124,6 +128,14 @@ private:
         qreal widestLine = 0;
     };
 
+    // Where a walk through a paragraph's fragments stands: pieces laid out one after the
+    // other go on from there, not from the paragraph's start. Valid while the text is as it was.
+    struct FragmentWalk
+    {
+        QTextBlock::iterator at;
+        int start = -1;
+    };
+
     // Where each line of a long paragraph starts and how far below the paragraph's top it
     // lies. Such a paragraph is laid out in pieces from line starts, and text appended to it
     // only from the start of its last line on.
@@ -135,6 +147,9 @@ private:
         // Length and paragraph format as measured.
         int length = 0;
         int blockFormat = -1;
+        // Fragments met every few ten thousand characters: a run of lines in the middle is
+        // found from the one before it, not by a walk from an end of the paragraph.
+        std::vector<FragmentWalk> marks;
     };
 
     // Part of a paragraph's text with its formats.
@@ -177,17 +192,11 @@ private:
     LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
     LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
                            Purpose purpose) const;
-    // Where a walk through a paragraph's fragments stands: pieces laid out one after the
-    // other go on from there, not from the paragraph's start. Valid while the text is as it was.
-    struct FragmentWalk
-    {
-        QTextBlock::iterator at;
-        int start = -1;
-    };
-
     TextPiece pieceOf(const QTextBlock& block, int from, int to, Purpose purpose,
                       FragmentWalk* walk = nullptr) const;
     bool laidOutInPieces(const QTextBlock& block) const;
+    static FragmentWalk markBefore(const QTextBlock& block, const LongParagraph& paragraph,
+                                   int position);
     Extension extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine,
                      const QDeadlineTimer& deadline);
     QTextLayout* segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
@@ -219,6 +228,14 @@ private:
     void drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block) const;
     void drawPiece(QPainter* painter, const PaintContext& context, const QTextBlock& block,
                    const QTextLayout& layout, const QPointF& origin, int pieceStart) const;
+    // A position in the document, and the layout of the console's own it was found in.
+    struct Hit
+    {
+        int position = -1;
+        const QTextLayout* layout = nullptr;
+        int layoutStart = 0;
+    };
+    Hit hitAt(const QPointF& point, Qt::HitTestAccuracy accuracy) const;
     int hitInLayout(const QTextLayout& layout, const QPointF& local,
                     Qt::HitTestAccuracy accuracy) const;
     static int lineAt(const LongParagraph& paragraph, qreal y);

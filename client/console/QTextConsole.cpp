@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -30,6 +31,8 @@ constexpr int floodFrameMs = 50;
 constexpr qreal millisecondsPerSecond = 1000;
 // Below Hebrew there is no right-to-left letter.
 constexpr char16_t firstRightToLeftCodePoint = 0x0590;
+// Rich text up to this long is imported at once, in well under 100 ms.
+constexpr int htmlAtOnce = 16 * 1024;
 
 struct PaletteEntry
 {
@@ -215,16 +218,16 @@ bool holdsRightToLeftLetter(const QChar* characters, int size)
     return false;
 }
 
-// Whether inserting the text starts a new paragraph.
-bool holdsParagraphBreak(const QString& text)
+// Where inserting the text starts a new paragraph, or -1.
+int paragraphBreakIn(const QString& text)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
         if (u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return -1;
 }
 
 bool blocksHoldRightToLeftLetter(const QTextDocument& document, int from, int length)
@@ -245,11 +248,11 @@ QTextConsole::QTextConsole(QWidget* parent)
     : QTextBrowser(parent), formatCache(std::make_unique<SgrFormatCache>()), endCursor(document())
 {
     currentFormat = formatCache->intern(QTextCharFormat());
+    ownParagraphFormat = document()->firstBlock().blockFormat();
     // Nothing written to the console is ever undone; the undo stack would only grow.
     document()->setUndoRedoEnabled(false);
     document()->setDocumentLayout(new ConsoleLayout(document()));
     assumeLeftToRightParagraphs(true);
-    connect(this, &QTextBrowser::anchorClicked, this, &QTextConsole::forgetLinkSelection);
     frameTimer.setSingleShot(true);
     frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer, &QTimer::timeout, this, &QTextConsole::releaseHeldRepaint);
@@ -263,6 +266,14 @@ QTextConsole::QTextConsole(QWidget* parent)
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             &QTextConsole::noteScrollPosition);
+    // After the scroll bars have taken the new size; measuring in slices moves paragraphs
+    // without changing it, too.
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &QTextConsole::restoreView);
+    connect(layout, &QAbstractTextDocumentLayout::update, this, &QTextConsole::restoreView);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { keptView = ViewPlace(); });
 }
 
 // A paragraph is right-to-left only when its first strong letter is. While the document holds
@@ -293,34 +304,100 @@ QTextCursor& QTextConsole::cursorAtEnd()
     return endCursor;
 }
 
-// The browser selects a link it activates, which would show as highlighted text.
-void QTextConsole::forgetLinkSelection()
-{
-    QTextCursor cursor = textCursor();
-    if (cursor.hasSelection()) {
-        cursor.clearSelection();
-        setTextCursor(cursor);
-    }
-}
-
 void QTextConsole::appendPlainText(const QString& text)
 {
+    if (htmlSlices) {
+        heldWrites.emplace_back(Writer::Plain, text);
+        return;
+    }
     releaseHeldSequence();
     if (!text.isEmpty()) {
-        cursorAtEnd().insertText(text, formatCache->format(currentFormat));
+        insertAtEnd(cursorAtEnd(), text, formatCache->format(currentFormat));
     }
 }
 
 void QTextConsole::appendHtml(const QString& html)
 {
+    if (htmlSlices) {
+        heldWrites.emplace_back(Writer::Html, html);
+        return;
+    }
     releaseHeldSequence();
-    cursorAtEnd().insertHtml(html);
+    if (html.size() > htmlAtOnce) {
+        htmlSlices = std::make_unique<HtmlSlices>(html);
+        connect(htmlSlices.get(), &HtmlSlices::parsed, this, &QTextConsole::insertNextHtmlSlice);
+        return;
+    }
+    QTextCursor& cursor = cursorAtEnd();
+    cursor.insertHtml(html);
+    endHtml(cursor);
+}
+
+void QTextConsole::insertNextHtmlSlice()
+{
+    QTextCursor& cursor = cursorAtEnd();
+    cursor.insertFragment(htmlSlices->next());
+    if (!htmlSlices->atEnd()) {
+        QTimer::singleShot(0, this, &QTextConsole::insertNextHtmlSlice);
+        return;
+    }
+    // The slices' own signal may have called this.
+    htmlSlices.release()->deleteLater();
+    endHtml(cursor);
+    // Held writes go in as they came, up to the next rich text that takes slices.
+    std::size_t written = 0;
+    while (written < heldWrites.size() && !htmlSlices) {
+        auto [writer, text] = std::move(heldWrites[written++]);
+        switch (writer) {
+        case Writer::Ansi:
+            appendAnsiText(text);
+            break;
+        case Writer::Plain:
+            appendPlainText(text);
+            break;
+        case Writer::Html:
+            appendHtml(text);
+            break;
+        }
+    }
+    heldWrites.erase(heldWrites.begin(), heldWrites.begin() + qint64(written));
+    // Their writers asked to be followed when they wrote; the news alone scrolls nothing.
+    if (written > 0) {
+        keepUpWithNewText();
+    }
+}
+
+void QTextConsole::endHtml(QTextCursor& cursor)
+{
+    foreignParagraphAtEnd = cursor.blockFormat() != ownParagraphFormat;
+}
+
+// Text goes on in the paragraph at the end, whatever its format; a paragraph it starts after
+// the news takes the console's own format, not the news's.
+void QTextConsole::insertAtEnd(QTextCursor& cursor, const QString& text,
+                               const QTextCharFormat& format)
+{
+    const int lineEnd = foreignParagraphAtEnd ? paragraphBreakIn(text) : -1;
+    if (lineEnd < 0) {
+        cursor.insertText(text, format);
+        return;
+    }
+    foreignParagraphAtEnd = false;
+    cursor.insertText(text.left(lineEnd), format);
+    cursor.insertBlock(ownParagraphFormat, format);
+    const bool pair = text.at(lineEnd) == QLatin1Char('\r') && lineEnd + 1 < text.size() &&
+                      text.at(lineEnd + 1) == QLatin1Char('\n');
+    cursor.insertText(text.mid(lineEnd + (pair ? 2 : 1)), format);
 }
 
 // A read may end inside a sequence: the start of it waits for the next chunk, which usually
 // completes it. Text of another writer comes after it, so it goes in as it is first.
 void QTextConsole::appendAnsiText(const QString& chunk)
 {
+    if (htmlSlices) {
+        heldWrites.emplace_back(Writer::Ansi, chunk);
+        return;
+    }
     QString text = heldSequence.isEmpty() ? chunk : heldSequence + chunk;
     heldSequence.clear();
     const int unfinished = unfinishedSequenceStart(text);
@@ -372,8 +449,8 @@ void QTextConsole::renderAnsiText(const QString& text)
                 joined.append(characters + from, to - from);
             }
         }
-        cursor.insertText(joined, formatCache->format(pendingFormat));
-        if (holdsParagraphBreak(joined)) {
+        insertAtEnd(cursor, joined, formatCache->format(pendingFormat));
+        if (paragraphBreakIn(joined) >= 0) {
             // A new paragraph takes the format of the text that opened it.
             reset = ResetState{false, pendingFormat};
         }
@@ -498,7 +575,49 @@ void QTextConsole::applySgrCodes(QTextCursor& cursor, const QStringList& codes)
 
 void QTextConsole::mousePressEvent(QMouseEvent* event)
 {
+    pressedLink = event->button() == Qt::LeftButton ? linkAt(event->pos()) : QString();
     event->ignore();
+}
+
+void QTextConsole::mouseMoveEvent(QMouseEvent* event)
+{
+    hoverLink(linkAt(event->pos()));
+}
+
+// A click on a link: pressed and released on the same one.
+void QTextConsole::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QString link = linkAt(event->pos());
+    const QString pressed = std::exchange(pressedLink, QString());
+    if (!link.isEmpty() && link == pressed) {
+        emit anchorClicked(QUrl(link));
+    }
+}
+
+QString QTextConsole::linkAt(const QPoint& viewportPoint) const
+{
+    const auto* layout = qobject_cast<const ConsoleLayout*>(document()->documentLayout());
+    const int dx = isRightToLeft()
+                       ? horizontalScrollBar()->maximum() - horizontalScrollBar()->value()
+                       : horizontalScrollBar()->value();
+    return layout->linkAt(QPointF(viewportPoint + QPoint(dx, verticalScrollBar()->value())));
+}
+
+// As the browser shows a link under the mouse: the pointing hand, and the signal.
+void QTextConsole::hoverLink(const QString& link)
+{
+    if (link == hoveredLink) {
+        return;
+    }
+    if (hoveredLink.isEmpty()) {
+        cursorBeforeLink = viewport()->cursor();
+    }
+    hoveredLink = link;
+    viewport()->setCursor(link.isEmpty() ? cursorBeforeLink : QCursor(Qt::PointingHandCursor));
+    emit highlighted(link.isEmpty() ? QUrl() : QUrl(link));
 }
 
 void QTextConsole::mouseDoubleClickEvent(QMouseEvent* event)
@@ -611,6 +730,65 @@ void QTextConsole::showEnd()
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->maximum());
     followingNewText = true;
+    // While the history is measured again, the view stays at the end from now on.
+    keptView.atEnd = true;
+}
+
+void QTextConsole::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        keepingTheView([&] { QTextBrowser::changeEvent(event); });
+    } else {
+        QTextBrowser::changeEvent(event);
+    }
+}
+
+void QTextConsole::resizeEvent(QResizeEvent* event)
+{
+    keepingTheView([&] { QTextBrowser::resizeEvent(event); });
+}
+
+template <typename Change> void QTextConsole::keepingTheView(Change change)
+{
+    const ViewPlace place = keptView.valid ? keptView : placeOfView();
+    keptView = ViewPlace();
+    change();
+    keptView = place;
+    restoreView();
+}
+
+QTextConsole::ViewPlace QTextConsole::placeOfView() const
+{
+    const QScrollBar* bar = verticalScrollBar();
+    if (followingNewText && bar->value() >= bar->maximum()) {
+        return {true, true};
+    }
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const qreal top = bar->value();
+    const QTextBlock block =
+        document()->findBlock(std::max(0, layout->hitTest(QPointF(0, top), Qt::FuzzyHit)));
+    const QRectF bounds = layout->blockBoundingRect(block);
+    const qreal within = bounds.height() > 0 ? (top - bounds.top()) / bounds.height() : 0;
+    return {true, false, block.blockNumber(), within};
+}
+
+void QTextConsole::restoreView()
+{
+    if (!keptView.valid) {
+        return;
+    }
+    const ViewPlace place = keptView;
+    QScrollBar* bar = verticalScrollBar();
+    if (place.atEnd) {
+        showEnd();
+    } else {
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        const QRectF bounds =
+            layout->blockBoundingRect(document()->findBlockByNumber(place.paragraph));
+        bar->setValue(qRound(bounds.top() + place.within * bounds.height()));
+    }
+    const auto* own = qobject_cast<const ConsoleLayout*>(document()->documentLayout());
+    keptView = own && !own->settled() ? place : ViewPlace();
 }
 
 bool QTextConsole::isReadingKey(const QKeyEvent& event)

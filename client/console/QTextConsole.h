@@ -1,19 +1,24 @@
 #pragma once
 
 #include "console/EmbeddedResources.h"
+#include "console/HtmlSlices.h"
 #include "console/SgrFormatCache.h"
 
+#include <QCursor>
 #include <QStringList>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
+class QResizeEvent;
 
 // Read-only game output: the user may scroll and zoom, but never place a cursor or select.
 // Server text enters through appendAnsiText, which understands a small subset of SGR.
@@ -28,9 +33,14 @@ public:
 
     // The client's own texts and the news: at the end of the document like server text,
     // whatever the player clicked, and without the renderer. Plain text takes the console's
-    // format; after HTML the console's format holds again, so nothing of the HTML leaks.
+    // format; after HTML the console's format holds again, and the next paragraph has the
+    // console's own paragraph format, so nothing of the HTML leaks.
     void appendPlainText(const QString& text);
+    // Rich text of more than a few thousand characters is parsed in another thread and then
+    // inserted in slices from the event loop; until the last is in, what other writers write
+    // waits, so it comes after it as it would after rich text inserted at once.
     void appendHtml(const QString& html);
+    bool insertingHtml() const { return htmlSlices != nullptr; }
 
     // Set by SGR 1, cleared by SGR 0 and 22: picks the bright half of the palette.
     bool brightColors = false;
@@ -48,9 +58,16 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Links are found by the console's layout from its paragraph index: the browser's own
+    // search walks every paragraph above the mouse, which a long session makes slow.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // A zoom step or a new width keeps the view where the player had it.
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -69,13 +86,30 @@ private:
     int learnSgrEffect(QTextCursor& cursor, int format, QStringView parameters, ResetState& reset);
     void assumeLeftToRightParagraphs(bool assumed);
     QTextCursor& cursorAtEnd();
-    void forgetLinkSelection();
+    QString linkAt(const QPoint& viewportPoint) const;
+    void hoverLink(const QString& link);
     void holdRepaintUntilNextFrame();
     void releaseHeldRepaint();
     void renderAnsiText(const QString& text);
+    void insertAtEnd(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+    void insertNextHtmlSlice();
+    void endHtml(QTextCursor& cursor);
     void releaseHeldSequence();
     void noteScrollPosition(int value);
     static bool isReadingKey(const QKeyEvent& event);
+
+    // Where the view is: at the end, following new text, or at a place of one paragraph.
+    struct ViewPlace
+    {
+        bool valid = false;
+        bool atEnd = false;
+        int paragraph = 0;
+        // Of the paragraph's height, the part above the view's top.
+        qreal within = 0;
+    };
+    ViewPlace placeOfView() const;
+    template <typename Change> void keepingTheView(Change change);
+    void restoreView();
 
     std::unique_ptr<SgrFormatCache> formatCache;
     // All writing goes through this cursor, never the widget's, which a click can move.
@@ -103,5 +137,24 @@ private:
     bool leftToRightAssumed = false;
     bool rendering = false;
     bool followingNewText = true;
+    // Kept while the layout measures the history again after a zoom step or a new width,
+    // until the player scrolls.
+    ViewPlace keptView;
+    // The paragraph format of the console's own lines. The news may leave another one at the
+    // end of the document, in a list item for example, which the next paragraph does not take.
+    QTextBlockFormat ownParagraphFormat;
+    bool foreignParagraphAtEnd = false;
+    std::unique_ptr<HtmlSlices> htmlSlices;
+    enum class Writer
+    {
+        Ansi,
+        Plain,
+        Html
+    };
+    std::vector<std::pair<Writer, QString>> heldWrites;
+    // The link under the mouse, and the one a press of the left button went down on.
+    QString hoveredLink;
+    QString pressedLink;
+    QCursor cursorBeforeLink;
     EmbeddedResources embeddedResources;
 };

@@ -7,6 +7,8 @@ namespace {
 constexpr qint64 replyBufferBytes = 64 * 1024;
 constexpr int firstSuccessStatus = 200;
 constexpr int lastSuccessStatus = 299;
+constexpr char encodingHeader[] = "Content-Encoding";
+constexpr char plainEncoding[] = "identity";
 } // namespace
 
 NewsDownload::NewsDownload(QNetworkReply* reply, const NewsLimits& limits)
@@ -30,13 +32,22 @@ bool NewsDownload::hasSuccessStatus() const
     return status.isValid() && code >= firstSuccessStatus && code <= lastSuccessStatus;
 }
 
+// The request asks for the body as it is; an encoded one is no text to show, and unpacked it
+// could be any size.
+bool NewsDownload::hasPlainBody() const
+{
+    const QByteArray encoding = reply->rawHeader(encodingHeader).trimmed().toLower();
+    return encoding.isEmpty() || encoding == plainEncoding;
+}
+
 // A body that is no news, or too long for it, is not worth waiting for.
 void NewsDownload::checkHeader()
 {
     if (told)
         return;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (!hasSuccessStatus() || (length.isValid() && length.toLongLong() > limits.maxBytes))
+    if (!hasSuccessStatus() || !hasPlainBody() ||
+        (length.isValid() && length.toLongLong() > limits.maxBytes))
         fail();
 }
 
@@ -54,7 +65,7 @@ void NewsDownload::complete()
     readBody();
     if (told)
         return;
-    if (reply->error() != QNetworkReply::NoError || !hasSuccessStatus()) {
+    if (reply->error() != QNetworkReply::NoError || !hasSuccessStatus() || !hasPlainBody()) {
         fail();
         return;
     }

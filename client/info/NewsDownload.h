@@ -17,8 +17,9 @@ struct NewsLimits
 };
 
 // Reads one news reply and tells once what came of it: the body of a 2xx answer, or a
-// failure. A body past the size cap, an answer that takes longer than the time limit, an
-// error or any other status is a failure; the transfer then ends at once.
+// failure. A body in an encoding the request did not ask for, a body past the size cap, an answer
+// that takes longer than the time limit, an error or any other status is a failure; the transfer
+// then ends at once.
 class NewsDownload : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,7 @@ private:
     void complete();
     void fail();
     bool hasSuccessStatus() const;
+    bool hasPlainBody() const;
 
     QNetworkReply* reply;
     NewsLimits limits;

@@ -2,20 +2,29 @@
 
 #include <QByteArray>
 
-// The rich-text engine takes time that grows with the square of two things: how deep
-// elements nest, and how long a word runs without a place to break. A small page can take
-// minutes that way. Table cells are dear too, if only one by one. News past these bounds is
-// not shown.
+// The rich-text engine takes time that grows with the square of several things: how deep
+// elements nest, how long a word runs without a place to break, how many items a list holds;
+// tables nested in tables take it longer still with every level. A small page can take
+// minutes that way. Table cells are dear too, if only one by one, and a cell spanning many
+// columns counts as that many. A length past what any screen shows makes the console's height
+// overflow. News past these bounds is not shown.
 namespace NewsShape {
 
 constexpr int maxDepth = 256;
 constexpr int maxWordLength = 2000;
-constexpr int maxTableCells = 2000;
+constexpr int maxTableCells = 1000;
+constexpr int maxTableDepth = 3;
+constexpr int maxListItems = 500;
+constexpr int maxSpan = 64;
+// In pixels, points, ems or per cent alike.
+constexpr double maxLength = 10000;
 
-// Whether elements of the HTML fragment nest no deeper than maxDepth, no run of its text
-// without white space is longer than maxWordLength, and its tables hold no more than
-// maxTableCells cells. Elements whose end tag may be left out
-// do not count towards the depth.
+// Whether elements of the HTML fragment nest no deeper than maxDepth and tables in tables no
+// deeper than maxTableDepth, no run of its text without white space is longer than
+// maxWordLength, its tables hold no more than maxTableCells cells, each spanning no more than
+// maxSpan rows or columns, its lists no more than maxListItems items in all, and no length in
+// its attributes or style sheets is larger than maxLength. Elements whose end tag may be left
+// out do not count towards the depth.
 bool isShowable(const QByteArray& html);
 
 } // namespace NewsShape

@@ -20,7 +20,8 @@ enum class Content
 {
     GameOutput,
     News,
-    Lists
+    Lists,
+    Scripts
 };
 
 QFont monospaceWithoutShaping()
@@ -58,6 +59,36 @@ QString gameOutput()
             row += random() % 17 == 0 ? extras[int(random() % extras.size())] : QStringLiteral(" ");
         }
         text += row + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+// Coloured lines in scripts and letters that the console font lacks, so other fonts stand in
+// for them: Chinese and Japanese, emoji, combining marks, Hebrew and Arabic, and Latin letters
+// such as ǆ; some lines wrap, two are long enough to be laid out in pieces.
+QString scriptsOutput()
+{
+    const QStringList words = {
+        "Drache",        "龍の巣", "火龍", "🐉", "👍🏽", "e\u0301te\u0301",
+        "a\u0308\u0323", "ǆungla", "Ǳin",  "ɂ", "שלום",     "مرحبا",
+        "Straße",        "über",   "ŋ",    "Ω", "€"};
+    const QStringList sequences = {"\x1b[1;32m", "\x1b[0m",     "\x1b[4m",
+                                   "\x1b[24m",   "\x1b[37;44m", "\x1b[33m"};
+    std::mt19937 random(11);
+    QString text;
+    for (int line = 0; line < 60; ++line) {
+        // One of them on a background of its own, which spaces where lines break must not show.
+        const bool onBackground = line == 40;
+        const int length = line == 20 || onBackground ? 6000 : int(random() % 150);
+        QString row = onBackground ? QStringLiteral("\x1b[44m") : QString();
+        while (row.size() < length) {
+            if (!onBackground && random() % 3 == 0) {
+                row += sequences[int(random() % sequences.size())];
+            }
+            row += words[int(random() % words.size())];
+            row += random() % 7 == 0 && !onBackground ? QString() : QStringLiteral(" ");
+        }
+        text += row + QStringLiteral("\x1b[0m\r\n");
     }
     return text;
 }
@@ -197,6 +228,9 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes_data()
     QTest::newRow("news, monospace") << monospace << Content::News;
     QTest::newRow("news, proportional") << proportional << Content::News;
     QTest::newRow("lists and tabs") << monospace << Content::Lists;
+    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf")) >= 0);
+    QTest::newRow("every script, console font") << consoleFont(13) << Content::Scripts;
+    QTest::newRow("every script, proportional") << proportional << Content::Scripts;
 }
 
 void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
@@ -207,9 +241,9 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
     console->resize(420, 300);
     console->show();
     QVERIFY(QTest::qWaitForWindowExposed(console));
-    if (content == Content::GameOutput) {
+    if (content == Content::GameOutput || content == Content::Scripts) {
         // In chunks, as from the network: lines end in one chunk and go on in the next.
-        const QString text = gameOutput();
+        const QString text = content == Content::GameOutput ? gameOutput() : scriptsOutput();
         for (int at = 0; at < text.size(); at += 301) {
             console->appendAnsiText(text.mid(at, 301));
         }
@@ -499,6 +533,8 @@ void ConsoleLayoutTest::tablesAreLaidOutAsTables()
         const QPoint onLink = afterFirstLetter("Karte");
         QCOMPARE(reference->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
         QCOMPARE(console->anchorAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
+        QCOMPARE(layout->linkAt(onLink), QStringLiteral("https://eldrakar.de/karte"));
+        QCOMPARE(layout->linkAt(afterFirstLetter("Rechts unten")), QString());
         for (const char* text : {" Links unten", "Rechts unten", "Karte"}) {
             QTextCursor ours = console->document()->find(QString::fromUtf8(text));
             QTextCursor theirs = reference->document()->find(QString::fromUtf8(text));
@@ -555,13 +591,15 @@ void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
                 for (int x = 0; x < console->viewport()->width(); x += 3) {
                     const QPoint point(x, y);
                     hits += reference->anchorAt(point).isEmpty() ? 0 : 1;
-                    QVERIFY2(
-                        console->anchorAt(point) == reference->anchorAt(point),
-                        qPrintable(QStringLiteral("%1 at %2,%3: \"%4\" instead of \"%5\"")
-                                       .arg(step)
-                                       .arg(x)
-                                       .arg(y)
-                                       .arg(console->anchorAt(point), reference->anchorAt(point))));
+                    const QPointF inDocument(x, y + value);
+                    QVERIFY2(console->anchorAt(point) == reference->anchorAt(point) &&
+                                 layout->linkAt(inDocument) == reference->anchorAt(point),
+                             qPrintable(
+                                 QStringLiteral("%1 at %2,%3: \"%4\" instead of \"%5\"")
+                                     .arg(step)
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(layout->linkAt(inDocument), reference->anchorAt(point))));
                 }
             }
             QVERIFY2(hits > 0, step);

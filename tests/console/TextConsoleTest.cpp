@@ -86,6 +86,13 @@ private slots:
     void aFloodIsRepaintedAtTheDisplaysPaceALoneLineAtOnce();
     void textFarDownALongSessionIsDrawn();
     void aLongLineCostsEachChunkOnlyItsOwnText();
+    void theMouseFindsALinkBelowALongHistoryWithoutLayingItOut();
+    void zoomAndWidthKeepTheView_data();
+    void zoomAndWidthKeepTheView();
+    void largeRichTextComesInSlicesAsItWouldAtOnce_data();
+    void largeRichTextComesInSlicesAsItWouldAtOnce();
+    void linesAfterTheNewsHaveTheConsolesOwnParagraphFormat_data();
+    void linesAfterTheNewsHaveTheConsolesOwnParagraphFormat();
 
 private:
     QPoint pointInText(int line) const;
@@ -356,6 +363,235 @@ void TextConsoleTest::everyWriterAppendsAtTheEndAfterALinkClick()
                  run.text);
         QCOMPARE(format.foreground().color(), run.foreground);
     }
+}
+
+// Hovering and clicking ask the paragraph under the mouse only: Qt's own search would lay out
+// every paragraph above it.
+void TextConsoleTest::theMouseFindsALinkBelowALongHistoryWithoutLayingItOut()
+{
+    QTextConsole& console = *this->console;
+    console.setOpenLinks(false);
+    QString history;
+    for (int i = 0; i < 20000; ++i) {
+        history += QStringLiteral("Zeile %1 der langen Geschichte\n").arg(i);
+    }
+    console.appendAnsiText(history);
+    console.appendHtml(QStringLiteral("Neues: <a href=\"https://eldrakar.test/n\">Hafen</a> frei"));
+    console.showEnd();
+    QCoreApplication::processEvents();
+    const QTextBlock linked = console.document()->lastBlock();
+    QTextCursor onLink(linked);
+    onLink.setPosition(linked.position() + int(qstrlen("Neues: Ha")));
+    const QPoint link = console.cursorRect(onLink).center();
+    const QPoint plain = link + QPoint(-console.fontMetrics().horizontalAdvance("Neues: "), 0);
+    const QPoint above = link - QPoint(0, 3 * console.fontMetrics().height());
+    auto* layout = qobject_cast<ConsoleLayout*>(console.document()->documentLayout());
+    const qint64 laidOutBefore = layout->charactersLaidOut();
+    QSignalSpy highlighted(&console, qOverload<const QUrl&>(&QTextBrowser::highlighted));
+    QSignalSpy clicked(&console, &QTextBrowser::anchorClicked);
+    auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button) {
+        QMouseEvent event(
+            type, at, console.viewport()->mapToGlobal(at), button,
+            type == QEvent::MouseMove || type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
+            Qt::NoModifier);
+        QApplication::sendEvent(console.viewport(), &event);
+    };
+
+    send(QEvent::MouseMove, link, Qt::NoButton);
+    QCOMPARE(console.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    send(QEvent::MouseMove, plain, Qt::NoButton);
+    QCOMPARE(console.viewport()->cursor().shape(), Qt::ArrowCursor);
+    send(QEvent::MouseMove, above, Qt::NoButton);
+    QCOMPARE(highlighted.count(), 2);
+    QCOMPARE(highlighted.at(0).at(0).toUrl(), QUrl(QStringLiteral("https://eldrakar.test/n")));
+    QCOMPARE(highlighted.at(1).at(0).toUrl(), QUrl());
+
+    // Pressed on the link and let go elsewhere is no click; on the link both times it is.
+    send(QEvent::MouseButtonPress, link, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, plain, Qt::LeftButton);
+    send(QEvent::MouseButtonPress, plain, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, link, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 0);
+    send(QEvent::MouseButtonPress, link, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, link, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0).at(0).toUrl(), QUrl(QStringLiteral("https://eldrakar.test/n")));
+    QVERIFY(!console.textCursor().hasSelection());
+    // The lines around the mouse, not the 20,000 above it.
+    QVERIFY2(layout->charactersLaidOut() - laidOutBefore < 500,
+             qPrintable(QString::number(layout->charactersLaidOut() - laidOutBefore)));
+}
+
+void TextConsoleTest::zoomAndWidthKeepTheView_data()
+{
+    QTest::addColumn<bool>("following");
+    QTest::addColumn<int>("zoomSteps");
+    QTest::addColumn<int>("widthChange");
+    for (const bool following : {true, false}) {
+        const char* how = following ? "following" : "reading back";
+        QTest::addRow("%s, zoom in", how) << following << 3 << 0;
+        QTest::addRow("%s, zoom out", how) << following << -2 << 0;
+        QTest::addRow("%s, narrower", how) << following << 0 << -150;
+        QTest::addRow("%s, wider", how) << following << 0 << 250;
+    }
+}
+
+// While the view follows new text, the newest line stays at the bottom; while the player
+// reads back, the line at the top stays there, also as the history is measured again.
+void TextConsoleTest::zoomAndWidthKeepTheView()
+{
+    QFETCH(bool, following);
+    QFETCH(int, zoomSteps);
+    QFETCH(int, widthChange);
+    QTextConsole& console = *this->console;
+    QString history;
+    for (int i = 0; i < 2000; ++i) {
+        history +=
+            QStringLiteral("Zeile %1, lang genug, um im schmalen Fenster umzubrechen\n").arg(i);
+    }
+    console.appendAnsiText(history);
+    console.showEnd();
+    QCoreApplication::processEvents();
+    QAbstractTextDocumentLayout* layout = console.document()->documentLayout();
+    QScrollBar* bar = console.verticalScrollBar();
+    const QTextBlock read = console.document()->findBlockByNumber(1000);
+    if (!following) {
+        bar->setValue(int(layout->blockBoundingRect(read).top()));
+    }
+
+    if (zoomSteps > 0) {
+        console.zoomIn(zoomSteps);
+    } else if (zoomSteps < 0) {
+        console.zoomOut(-zoomSteps);
+    } else {
+        parent->resize(parent->width() + widthChange, parent->height());
+    }
+    QTRY_VERIFY(qobject_cast<ConsoleLayout*>(layout)->settled());
+    QCoreApplication::processEvents();
+
+    if (following) {
+        QCOMPARE(bar->value(), bar->maximum());
+        return;
+    }
+    const int top = layout->hitTest(QPointF(0, bar->value()), Qt::FuzzyHit);
+    QCOMPARE(console.document()->findBlock(top).blockNumber(), 1000);
+    QCOMPARE(bar->value(), qRound(layout->blockBoundingRect(read).top()));
+
+    // Back to the end while the history is measured again: the end it is.
+    console.zoomIn(1);
+    console.showEnd();
+    QTRY_VERIFY(qobject_cast<ConsoleLayout*>(layout)->settled());
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TextConsoleTest::largeRichTextComesInSlicesAsItWouldAtOnce_data()
+{
+    QTest::addColumn<QString>("html");
+    const QString paragraph = QStringLiteral("<p>Der Drache faucht über die Brücke.</p>");
+    QTest::newRow("paragraphs") << paragraph.repeated(2000);
+    QTest::newRow("one paragraph of bold words")
+        << "<p>" + QStringLiteral("<b>fett</b> und ").repeated(8000) + "</p>";
+    QTest::newRow("line breaks") << "<p>" + QStringLiteral("Zeile<br>").repeated(8000) + "</p>";
+    QTest::newRow("emoji and umlauts in one word")
+        << "<p>" + QStringLiteral("\U0001F409ä").repeated(30000) + "</p>";
+    QTest::newRow("lists, a table and headings between paragraphs")
+        << paragraph.repeated(500) + "<h2>Liste</h2><ol>" +
+               QStringLiteral("<li>Punkt mit etwas Text</li>").repeated(400) + "</ol>" +
+               "<table border=1><tr><td>Zelle</td><td>" + paragraph + "</td></tr></table>" +
+               paragraph.repeated(500) + "<ul>" + QStringLiteral("<li>offen").repeated(300);
+}
+
+// Parsed elsewhere and inserted in slices, rich text ends up as inserted at once; what other
+// writers write meanwhile comes after it.
+void TextConsoleTest::largeRichTextComesInSlicesAsItWouldAtOnce()
+{
+    QFETCH(QString, html);
+    QTextConsole sliced;
+    QTextConsole atOnce;
+    for (QTextConsole* each : {&sliced, &atOnce}) {
+        each->appendAnsiText(QStringLiteral("Vorher \x1b[32mgrün"));
+    }
+    sliced.appendHtml(html);
+    QVERIFY(sliced.insertingHtml());
+    sliced.appendAnsiText(QStringLiteral("\nDer Wächter"));
+    sliced.appendPlainText(QStringLiteral(" grüßt\n"));
+    sliced.appendHtml(QStringLiteral("<i>kurz</i>"));
+    QTRY_VERIFY(!sliced.insertingHtml());
+
+    QTextCursor end(atOnce.document());
+    end.movePosition(QTextCursor::End);
+    end.insertHtml(html);
+    const QString news = atOnce.toPlainText();
+    QCOMPARE(sliced.toPlainText(), news + QStringLiteral("\nDer Wächter grüßt\nkurz"));
+    // Formats and all, up to the news's end.
+    QTextCursor newsInSlices(sliced.document());
+    newsInSlices.setPosition(news.size(), QTextCursor::KeepAnchor);
+    QTextCursor whole(atOnce.document());
+    whole.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QCOMPARE(newsInSlices.selection().toHtml(), whole.selection().toHtml());
+}
+
+void TextConsoleTest::linesAfterTheNewsHaveTheConsolesOwnParagraphFormat_data()
+{
+    QTest::addColumn<QString>("news");
+    QTest::newRow("list") << "<h2>Neuigkeiten</h2><ul><li>Die Brücke ist offen</li><li>Der "
+                             "Hafen auch</li></ul>";
+    QTest::newRow("numbered list, unclosed") << "<ol><li>eins<li>zwei";
+    QTest::newRow("paragraph margins") << "<p>Die Brücke ist offen</p><p>Der Hafen auch</p>";
+    QTest::newRow("indented and centred")
+        << "<p>Erst</p><p style=\"margin-left:40px; text-indent:20px\" align=\"center\">Mitte</p>";
+    QTest::newRow("heading") << "<p>Erst</p><h1>Neuigkeiten</h1>";
+    QTest::newRow("table") << "<table border=\"1\"><tr><td>Zelle</td></tr></table>";
+    QTest::newRow("plain text") << "Nur Text";
+}
+
+// The news's last paragraph is the news's; the next paragraph, from whichever writer, is the
+// console's again: outside lists and tables, without margins, drawn as without the news.
+void TextConsoleTest::linesAfterTheNewsHaveTheConsolesOwnParagraphFormat()
+{
+    QFETCH(QString, news);
+    QTextConsole withNews(parent);
+    QTextConsole withoutNews(parent);
+    QTextConsole* const console = &withNews;
+    for (QTextConsole* each : {console, &withoutNews}) {
+        each->setGeometry(this->console->geometry());
+        each->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        each->show();
+        each->appendAnsiText(QStringLiteral("Vorher"));
+    }
+    const QTextBlockFormat own = console->document()->firstBlock().blockFormat();
+    console->appendHtml(news);
+    const int newsEnd = console->document()->blockCount() - 1;
+    for (QTextConsole* each : {console, &withoutNews}) {
+        each->appendPlainText(QStringLiteral("\n<Vexto> Verbindung steht"));
+        each->appendAnsiText(QStringLiteral("\r\nDer \x1b[32mWächter\x1b[0m grüßt\nzweite Zeile"));
+        each->appendPlainText(QStringLiteral("\nHilfe\n"));
+        each->showEnd();
+    }
+    QCOMPARE(console->document()->blockCount(), newsEnd + 6);
+    for (QTextBlock block = console->document()->findBlockByNumber(newsEnd + 1); block.isValid();
+         block = block.next()) {
+        QVERIFY2(block.blockFormat() == own, qPrintable(block.text()));
+        QVERIFY2(!block.textList(), qPrintable(block.text()));
+        QVERIFY2(QTextCursor(block).currentFrame() == console->document()->rootFrame(),
+                 qPrintable(block.text()));
+    }
+
+    auto afterTheNews = [](QTextConsole* each, int firstBlock) {
+        QCoreApplication::processEvents();
+        QAbstractTextDocumentLayout* layout = each->document()->documentLayout();
+        const int offset = each->verticalScrollBar()->value();
+        const QRectF first =
+            layout->blockBoundingRect(each->document()->findBlockByNumber(firstBlock));
+        const QRectF last = layout->blockBoundingRect(each->document()->lastBlock());
+        return each->viewport()->grab().toImage().copy(QRect(0, int(first.top()) - offset,
+                                                             each->viewport()->width(),
+                                                             int(last.bottom() - first.top())));
+    };
+    const QImage shown = afterTheNews(console, newsEnd + 1);
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, afterTheNews(&withoutNews, 1));
 }
 
 // Chunk after chunk with the event loop running between them: the console is drawn about once

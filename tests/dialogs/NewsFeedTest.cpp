@@ -314,6 +314,9 @@ NewsFeedTest::Outcome NewsFeedTest::fetchInto(QTextConsole& console, const QUrl&
         qWarning("the news download told nothing");
     // Whatever the reply still does after the outcome must not tell a second one.
     QTest::qWait(50);
+    // Large news goes in in slices.
+    if (!QTest::qWaitFor([&] { return !console.insertingHtml(); }, 20000))
+        qWarning("the news was not all inserted");
     return outcome;
 }
 
@@ -360,7 +363,11 @@ void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
     const QByteArray body = "<p>Neues aus Eldrakar</p><hr><p>Größere Änderungen am Hafen</p>"
                             "<p>Ende</p>" +
                             QByteArray(1, '\0') + "<p>Abfall</p>";
-    TlsHttpServer server(certificate, key, httpResponse("200 OK", body));
+    // The encoding the request asks for may be named.
+    TlsHttpServer server(certificate, key,
+                         httpHead("200 OK", "Content-Encoding: Identity\r\nContent-Length: " +
+                                                QByteArray::number(body.size()) + "\r\n") +
+                             body);
     QVERIFY(server.listen(QHostAddress::LocalHost));
 
     QTextConsole console;
@@ -407,6 +414,16 @@ void NewsFeedTest::aFailedRequestLeavesOneFailureLineWithoutLineBreak_data()
     QTest::newRow("HTTP 100 that never goes on")
         << "trusted" << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
     QTest::newRow("no HTTP at all") << "trusted" << QByteArray("<p>Neues</p>");
+    // Sent although the request asks for the body as it is: the bytes of gzip for "<p>Neues</p>".
+    const QByteArray gzipped =
+        QByteArray::fromHex("1f8b0800000000000203b329b0f34b2d4d2db6d12fb003003bf21c530c000000");
+    QTest::newRow("gzip body") << "trusted"
+                               << httpHead("200 OK", "Content-Encoding: gzip\r\nContent-Length: " +
+                                                         QByteArray::number(gzipped.size()) +
+                                                         "\r\n") +
+                                      gzipped;
+    QTest::newRow("deflate body, no length")
+        << "trusted" << httpHead("200 OK", "Content-Encoding: Deflate\r\n") + gzipped.mid(10);
     QTest::newRow("length past the cap, body cut short")
         << "trusted"
         << httpHead("200 OK", "Content-Length: " + QByteArray::number(1024 * 1024 + 1) + "\r\n") +
@@ -540,6 +557,7 @@ void NewsFeedTest::newsImagesShowOnlyWhatTheyEmbed()
     console.resize(400, 300);
     console.show();
     NewsFeed::showNews(&console, "<p>Bild: <img src=\"" + source.toUtf8() + "\"> Ende</p>");
+    QTRY_VERIFY(!console.insertingHtml());
     console.grab();
 
     QCOMPARE(imageSizes(console), QList<QSize>{size});
@@ -566,6 +584,7 @@ void NewsFeedTest::embeddedImagesShareOneBudgetOfPixels()
     console.resize(400, 300);
     console.show();
     NewsFeed::showNews(&console, html + "</p>");
+    QTRY_VERIFY(!console.insertingHtml());
     console.grab();
 
     QCOMPARE(imageSizes(console), (QList<QSize>{{2048, 2048}, {2048, 2048}, {16, 16}}));
@@ -589,6 +608,7 @@ void NewsFeedTest::styleSheetsAndBackgroundsOfTheNewsOpenNothing()
     console.resize(400, 300);
     console.show();
     NewsFeed::showNews(&console, html);
+    QTRY_VERIFY(!console.insertingHtml());
     console.grab();
 
     QVERIFY(console.toPlainText().contains(QStringLiteral("Zelle")));
@@ -617,12 +637,48 @@ void NewsFeedTest::onlyNewsTheConsoleLaysOutQuicklyIsShown_data()
         << "<p>" + w.left(1000) + "<b>" + w.left(1001) + "</b></p>" << false;
     QTest::newRow("2000 umlauts") << QString(2000, QChar(0xe4)).toUtf8() << true;
     QTest::newRow("2001 letters after a lone angle bracket") << "1 < " + w + "w" << false;
-    QTest::newRow("table of 2000 cells without a space")
-        << "<table><tr>" + QByteArray("<td>12</td>").repeated(2000) + "</tr></table>" << true;
-    QTest::newRow("tables of 2001 cells")
-        << QByteArray("<table><tr><TD>1</td><th>2</th></tr></table>").repeated(1000) +
+    QTest::newRow("table of 1000 cells without a space")
+        << "<table><tr>" + QByteArray("<td>12</td>").repeated(1000) + "</tr></table>" << true;
+    QTest::newRow("tables of 1001 cells")
+        << QByteArray("<table><tr><TD>1</td><th>2</th></tr></table>").repeated(500) +
                "<table><tr><td>3</td></tr></table>"
         << false;
+    QTest::newRow("3 tables in each other")
+        << nested("<table><tr><td>", "</td></tr></table>", 3) << true;
+    QTest::newRow("4 tables in each other")
+        << nested("<table><tr><td>", "</td></tr></table>", 4) << false;
+    QTest::newRow("20 one-cell tables in each other, left open")
+        << QByteArray("<table><tr><td>").repeated(20) << false;
+    QTest::newRow("lists of 500 items")
+        << "<ol>" + QByteArray("<li>Punkt").repeated(250) + "</ol><ul>" +
+               QByteArray("<li>Punkt</li>").repeated(250) + "</ul>"
+        << true;
+    QTest::newRow("20000 list items")
+        << "<ul>" + QByteArray("<li>x").repeated(20000) + "</ul>" << false;
+    QTest::newRow("501 list items in capitals")
+        << "<UL>" + QByteArray("<LI>x").repeated(501) + "</UL>" << false;
+    QTest::newRow("a cell spanning 64 columns and 10 rows")
+        << QByteArray("<table><tr><td colspan=\"64\" ROWSPAN=10>breit</td></tr></table>") << true;
+    QTest::newRow("1000 rows with colspan=1000")
+        << "<table>" + QByteArray("<tr><td colspan=1000>x</td></tr>").repeated(1000) + "</table>"
+        << false;
+    QTest::newRow("a rowspan of 65")
+        << QByteArray("<table><tr><td rowspan='65'>x</td></tr></table>") << false;
+    QTest::newRow("501 cells spanning 2 columns")
+        << "<table><tr>" + QByteArray("<td colspan=2>x</td>").repeated(501) + "</tr></table>"
+        << false;
+    QTest::newRow("margins and sizes up to 10000")
+        << QByteArray("<p style=\"margin-top:10000px; color:#123456; font-size:1.5em\">x</p>"
+                      "<table width=\"10000\" cellpadding=3><tr><td>y</td></tr></table>")
+        << true;
+    QTest::newRow("margin-top:3000000000px")
+        << QByteArray("<p style=\"margin-top:3000000000px\">weg</p>") << false;
+    QTest::newRow("a margin in a style sheet, written with an exponent")
+        << QByteArray("<style>p { margin-bottom: 3e9px }</style><p>weg</p>") << false;
+    QTest::newRow("a table 99999 pixels wide")
+        << QByteArray("<table width=99999><tr><td>x</td></tr></table>") << false;
+    QTest::newRow("a comment that names a width")
+        << QByteArray("<!-- width=99999 --><p>x</p>") << true;
     QTest::newRow("style sheet and embedded image")
         << "<style>p{color:" + QByteArray(5000, 'r') + "}</STYLE><p>Bild <img src=\"" +
                dataUrl("image/png", pngBytes(noiseImage(60))).toLatin1() + "\"></p>"
@@ -637,6 +693,7 @@ void NewsFeedTest::onlyNewsTheConsoleLaysOutQuicklyIsShown()
     QFETCH(bool, shown);
     QTextConsole console;
     NewsFeed::showNews(&console, html);
+    QTRY_VERIFY(!console.insertingHtml());
     QCOMPARE(console.toPlainText() == failureLine, !shown);
     QVERIFY(!console.toPlainText().isEmpty());
 }
