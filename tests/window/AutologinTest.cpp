@@ -2,7 +2,6 @@
 
 #include "Bytes.h"
 
-#include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "window/Vexto.h"
 
@@ -19,13 +18,6 @@ class AutologinTest : public QObject
 private:
     std::unique_ptr<WindowFixture> f;
 
-    static void storeCredentials(const QString& name, const QString& password)
-    {
-        WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", "1");
-        WindowFixture::writeSetting(SettingsKey::userGroup, "login", name);
-        PasswordStore store;
-        WindowFixture::writeSetting(SettingsKey::userGroup, "pass", store.encrypt(password));
-    }
     // Whether the server got exactly `expected` and nothing more: once the console shows a line
     // the server sent after everything else, any answer is on its way, and a line typed then
     // goes out behind it.
@@ -54,7 +46,7 @@ private slots:
 
     void theNameAndThenThePasswordAreSentOncePerPrompt()
     {
-        storeCredentials("Thorin", "geheim ä");
+        WindowFixture::storeCredentials("Thorin", "geheim ä");
         f = std::make_unique<WindowFixture>();
         f->checkBox("cbLog")->setChecked(true);
         QVERIFY(f->connectToServer());
@@ -73,7 +65,7 @@ private slots:
 
     void bothPromptsInOneChunkGetNameThenPassword()
     {
-        storeCredentials("Thorin", "pw");
+        WindowFixture::storeCredentials("Thorin", "pw");
         f = std::make_unique<WindowFixture>();
         QVERIFY(f->connectToServer());
         f->server.send("Password? (Spieler) ?");
@@ -92,7 +84,7 @@ private slots:
     {
         QFETCH(QString, password);
         QFETCH(QString, autologin);
-        storeCredentials("Thorin", "pw");
+        WindowFixture::storeCredentials("Thorin", "pw");
         if (password.isEmpty())
             WindowFixture::writeSetting(SettingsKey::userGroup, "pass", "");
         WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", autologin);
@@ -122,7 +114,7 @@ private slots:
         QFETCH(QString, autologin);
         QFETCH(QByteArrayList, chunks);
         QFETCH(QByteArray, sent);
-        storeCredentials("Thorin", "pw");
+        WindowFixture::storeCredentials("Thorin", "pw");
         WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", autologin);
         f = std::make_unique<WindowFixture>();
         QVERIFY(f->connectToServer());
@@ -133,7 +125,7 @@ private slots:
 
     void promptsSplitAcrossReadsAreRecognised()
     {
-        storeCredentials("Thorin", "pw");
+        WindowFixture::storeCredentials("Thorin", "pw");
         f = std::make_unique<WindowFixture>();
         QVERIFY(f->connectToServer());
         f->server.sendChunked("Name (neuer Spieler) ?", 5, 60);
@@ -161,7 +153,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QString, pass);
-        storeCredentials("Thorin", "pw");
+        WindowFixture::storeCredentials("Thorin", "pw");
         if (!key.isEmpty())
             WindowFixture::writeSetting(SettingsKey::userGroup, "key", key);
         WindowFixture::writeSetting(SettingsKey::userGroup, "pass", pass);
@@ -183,7 +175,7 @@ private slots:
 
     void theNameIsLoggedWhileTheServerEchoes()
     {
-        storeCredentials("Thorin", "geheim");
+        WindowFixture::storeCredentials("Thorin", "geheim");
         f = std::make_unique<WindowFixture>();
         f->checkBox("cbLog")->setChecked(true);
         QVERIFY(f->connectToServer());
@@ -198,7 +190,7 @@ private slots:
 
     void onlyAPlayerDisconnectRearmsTheLogin()
     {
-        storeCredentials("Thorin", "pw");
+        WindowFixture::storeCredentials("Thorin", "pw");
         f = std::make_unique<WindowFixture>();
         QVERIFY(f->connectToServer());
         f->server.send("(Spieler) ?Password");

@@ -4,7 +4,6 @@
 #include "OpenSslServer.h"
 #include "TcpRelay.h"
 #include "TlsGameServer.h"
-#include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "telnet/QTelnetSocket.h"
 #include "window/Vexto.h"
@@ -26,34 +25,6 @@ private:
     TestCertificate identity;
     QSslConfiguration systemDefaults;
 
-    static void trust(const QSslCertificate& certificate)
-    {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificate(certificate);
-        QSslConfiguration::setDefaultConfiguration(tls);
-    }
-    static void connectWithTls(WindowFixture& f, quint16 port,
-                               const QString& host = QStringLiteral("127.0.0.1"))
-    {
-        f.checkBox("cbTLS")->setChecked(true);
-        f.address()->setText(host);
-        f.port()->setValue(port);
-        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
-    }
-    static void storeCredentials(const QString& name, const QString& password)
-    {
-        WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", "1");
-        WindowFixture::writeSetting(SettingsKey::userGroup, "login", name);
-        WindowFixture::writeSetting(SettingsKey::userGroup, "pass",
-                                    PasswordStore().encrypt(password));
-    }
-    static bool endsDisconnected(WindowFixture& f, int timeoutMs = 10000)
-    {
-        return QTest::qWaitFor(
-            [&] { return f.consoleText().endsWith(QLatin1String("\n<Vexto> Getrennt\n")); },
-            timeoutMs);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -70,13 +41,11 @@ private slots:
 
     void aTlsSessionCarriesTheNegotiationAndTheLogin()
     {
-        trust(identity.certificate);
-        WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", "1");
-        WindowFixture::writeSetting(SettingsKey::userGroup, "login", "Thorin");
-        WindowFixture::writeSetting(SettingsKey::userGroup, "pass", PasswordStore().encrypt("pw"));
+        WindowFixture::trust(identity.certificate);
+        WindowFixture::storeCredentials("Thorin", "pw");
         TlsGameServer server(identity);
         WindowFixture f;
-        connectWithTls(f, server.port());
+        f.connectWithTls(server.port());
         QVERIFY(server.waitForClient());
         server.send(bytes("%FF%FD%18Name (neuer Spieler) ?"));
         QVERIFY(server.waitForReceived(bytes("%FF%FB%18Thorin\r\n")));
@@ -90,7 +59,7 @@ private slots:
     {
         TlsGameServer server(identity);
         WindowFixture f;
-        connectWithTls(f, server.port());
+        f.connectWithTls(server.port());
         QTRY_VERIFY(f.consoleText().contains(
             "\n<Vexto> TLS-Fehler: das Zertifikat des Servers ist selbst signiert\n"));
         QTRY_VERIFY(f.consoleText().endsWith("\n<Vexto> Getrennt\n"));
@@ -118,7 +87,7 @@ private slots:
         QDir().mkpath("logs");
         WindowFixture f;
         f.checkBox("cbLog")->setChecked(true);
-        connectWithTls(f, f.server.port());
+        f.connectWithTls(f.server.port());
         QVERIFY(f.server.waitForClient());
         if (firstAnswer == "talks")
             f.server.send("Willkommen!\r\n");
@@ -155,10 +124,10 @@ private slots:
 
     void aHostThatSpokeTlsOnceIsNeverTalkedToInTheClear()
     {
-        trust(identity.certificate);
+        WindowFixture::trust(identity.certificate);
         TlsGameServer server(identity);
         WindowFixture f;
-        connectWithTls(f, server.port());
+        f.connectWithTls(server.port());
         QVERIFY(server.waitForClient());
         QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
         QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "tls_hosts"),
@@ -206,7 +175,7 @@ private slots:
         QFETCH(bool, tlsChecked);
         QFETCH(QByteArray, sent);
         QFETCH(int, notices);
-        storeCredentials("Bromir", "geheim123");
+        WindowFixture::storeCredentials("Bromir", "geheim123");
         WindowFixture f;
         f.checkBox("cbTLS")->setChecked(tlsChecked);
         f.address()->setText(QStringLiteral("127.0.0.1"));
@@ -251,11 +220,11 @@ private slots:
     {
         QFETCH(QString, firstTyped);
         QFETCH(QString, thenTyped);
-        trust(identity.certificate);
-        storeCredentials("Bromir", "geheim123");
+        WindowFixture::trust(identity.certificate);
+        WindowFixture::storeCredentials("Bromir", "geheim123");
         TlsGameServer server(identity);
         WindowFixture f;
-        connectWithTls(f, server.port(), firstTyped);
+        f.connectWithTls(server.port(), firstTyped);
         QVERIFY(server.waitForClient());
         QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
         QTest::mouseClick(f.connectButton(), Qt::LeftButton);
@@ -264,10 +233,10 @@ private slots:
 
         server.setEncrypting(false);
         server.clearReceived();
-        connectWithTls(f, server.port(), thenTyped);
+        f.connectWithTls(server.port(), thenTyped);
         QVERIFY(server.waitForClient());
         server.send("Name (neuer Spieler) ?\r\nPassword: ");
-        QVERIFY(endsDisconnected(f));
+        QVERIFY(f.endsDisconnected());
         QVERIFY2(f.consoleText().contains(
                      "\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen und antwortet "
                      "jetzt ohne; unverschlüsselt nur ohne Haken bei \"TLS\"\n"),
@@ -305,8 +274,8 @@ private slots:
         QFETCH(QStringList, server);
         QFETCH(bool, remembered);
         QFETCH(QString, reason);
-        trust(identity.certificate);
-        storeCredentials("Bromir", "geheim123");
+        WindowFixture::trust(identity.certificate);
+        WindowFixture::storeCredentials("Bromir", "geheim123");
         OpenSslServer tls(identity, server);
         FakeGameServer alerting;
         const bool byTheTest = server.isEmpty();
@@ -318,13 +287,13 @@ private slots:
                                         QString("127.0.0.1:%1").arg(port));
 
         WindowFixture f;
-        connectWithTls(f, port);
+        f.connectWithTls(port);
         if (byTheTest) {
             QVERIFY(alerting.waitForReceived(bytes("%16%03")));
             alerting.send(bytes("%15%03%03%00%02%02%50"));
             alerting.closeClient();
         }
-        QVERIFY(endsDisconnected(f));
+        QVERIFY(f.endsDisconnected());
         const QString console = f.consoleText();
         QVERIFY2(console.contains("\n<Vexto> TLS-Fehler: " + reason),
                  qPrintable(console.right(300)));
@@ -349,20 +318,20 @@ private slots:
     {
         QFETCH(bool, clientCertificate);
         QFETCH(QString, reason);
-        trust(identity.certificate);
+        WindowFixture::trust(identity.certificate);
         OpenSslServer demanding(identity, {"-tls1_3", "-Verify", "1"});
         TlsGameServer server(identity);
         if (clientCertificate)
             QVERIFY2(demanding.start(), qPrintable(demanding.output()));
         TcpRelay relay(clientCertificate ? demanding.port() : server.port());
         WindowFixture f;
-        connectWithTls(f, relay.port());
+        f.connectWithTls(relay.port());
         if (!clientCertificate) {
             QVERIFY(server.waitForClient());
             QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
             relay.injectToClient("Willkommen im Klartext\r\n");
         }
-        QVERIFY(endsDisconnected(f));
+        QVERIFY(f.endsDisconnected());
         QVERIFY2(
             f.consoleText().endsWith("\n<Vexto> TLS-Fehler: " + reason + "\n\n<Vexto> Getrennt\n"),
             qPrintable(f.consoleText().right(300)));
@@ -374,13 +343,13 @@ private slots:
 
     void theServersTlsCloseEndsTheSession()
     {
-        trust(identity.certificate);
+        WindowFixture::trust(identity.certificate);
         TlsGameServer server(identity);
         // The server's TCP stays up after its close_notify, as asyncio servers keep it.
         TcpRelay relay(server.port());
         relay.setHoldOpen(true);
         WindowFixture f;
-        connectWithTls(f, relay.port());
+        f.connectWithTls(relay.port());
         QVERIFY(server.waitForClient());
         QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
         // Once a command has come through, the server's side of the handshake is done too: a
@@ -423,11 +392,11 @@ private slots:
         auto* telnet = f.window().findChild<QTelnetSocket*>();
         QVERIFY(telnet);
         telnet->setHandshakeLimits(500, 2000);
-        connectWithTls(f, f.server.port());
+        f.connectWithTls(f.server.port());
         QVERIFY(f.server.waitForReceived(bytes("%16%03")));
         if (!answer.isEmpty())
             f.server.send(answer);
-        QVERIFY(endsDisconnected(f));
+        QVERIFY(f.endsDisconnected());
         QVERIFY2(f.consoleText().endsWith(reason + "\n<Vexto> Getrennt\n"),
                  qPrintable(f.consoleText().right(300)));
         QVERIFY(!f.consoleText().contains("kein TLS an"));
@@ -436,13 +405,13 @@ private slots:
 
     void aSlowLinkGetsItsTlsHandshakeDone()
     {
-        trust(identity.certificate);
+        WindowFixture::trust(identity.certificate);
         // TLS 1.2 takes two round trips: 6 s on a link of 1.5 s each way.
         TlsGameServer server(identity);
         server.setProtocol(QSsl::TlsV1_2);
         TcpRelay relay(server.port(), 1500);
         WindowFixture f;
-        connectWithTls(f, relay.port());
+        f.connectWithTls(relay.port());
         QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().contains("<Vexto> Verbunden zu"), 20000);
         QCOMPARE(f.connectButton()->text(), QString("Trennen"));
         QVERIFY(!f.consoleText().contains("kein TLS an"));
@@ -453,10 +422,10 @@ private slots:
 
     void aFloodOverTlsArrivesWhole()
     {
-        trust(identity.certificate);
+        WindowFixture::trust(identity.certificate);
         TlsGameServer server(identity);
         WindowFixture f;
-        connectWithTls(f, server.port());
+        f.connectWithTls(server.port());
         QVERIFY(server.waitForClient());
         QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
         QByteArray flood;

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "info/NewsFeed.h"
+#include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "window/Vexto.h"
 
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -88,6 +91,35 @@ QTextBrowser* WindowFixture::console() const
 QString WindowFixture::consoleText() const
 {
     return console()->toPlainText();
+}
+
+void WindowFixture::storeCredentials(const QString& name, const QString& password)
+{
+    writeSetting(SettingsKey::userGroup, "autologin", "1");
+    writeSetting(SettingsKey::userGroup, "login", name);
+    writeSetting(SettingsKey::userGroup, "pass", PasswordStore().encrypt(password));
+}
+
+void WindowFixture::trust(const QSslCertificate& certificate)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(tls);
+}
+
+void WindowFixture::connectWithTls(quint16 port, const QString& host)
+{
+    checkBox("cbTLS")->setChecked(true);
+    address()->setText(host);
+    this->port()->setValue(port);
+    QTest::mouseClick(connectButton(), Qt::LeftButton);
+}
+
+bool WindowFixture::endsDisconnected(int timeoutMs) const
+{
+    return QTest::qWaitFor(
+        [this] { return consoleText().endsWith(QLatin1String("\n<Vexto> Getrennt\n")); },
+        timeoutMs);
 }
 
 bool WindowFixture::connectToServer()

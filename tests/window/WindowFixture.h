@@ -10,6 +10,7 @@
 #include <memory>
 
 class QComboBox;
+class QSslCertificate;
 class QLineEdit;
 class QSpinBox;
 class QTextBrowser;
@@ -39,6 +40,11 @@ public:
     // What the one session log below logs/ holds; empty, with a warning, unless there is exactly
     // one.
     static QByteArray soleSessionLog();
+    // Autologin on, with this character name and password stored as the settings dialog stores
+    // them.
+    static void storeCredentials(const QString& name, const QString& password);
+    // Connections made from now on accept this certificate as if a system authority had signed it.
+    static void trust(const QSslCertificate& certificate);
 
     Vexto& window() { return *mainWindow; }
     template <class T> T* child(const char* name) const;
@@ -53,6 +59,10 @@ public:
 
     // Connects to the fake server and waits until the window shows the connection.
     bool connectToServer();
+    // Connects with "TLS" checked to another server than the fake one.
+    void connectWithTls(quint16 port, const QString& host = QStringLiteral("127.0.0.1"));
+    // Whether the console ends with the disconnection within the time.
+    bool endsDisconnected(int timeoutMs = 10000) const;
     // Types text with real key events, umlauts included.
     static void typeText(QWidget* widget, const QString& text);
     // Types a line into the command box and presses Return.
