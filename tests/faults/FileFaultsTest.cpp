@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "BuildConfig.h"
+#include "SuperUser.h"
 #include "settings/SettingsFile.h"
 
 #include <QCheckBox>
@@ -16,8 +17,6 @@
 #include <QTest>
 
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -55,7 +54,7 @@ class UnwritableFile
 public:
     explicit UnwritableFile(const QString& path) : path(path)
     {
-        if (geteuid() == 0)
+        if (isSuperUser())
             locked = QProcess::execute("chattr", {"+i", path}) == 0;
         else
             locked = QFile::setPermissions(path, QFile::ReadOwner);
@@ -64,7 +63,7 @@ public:
     {
         if (!locked)
             return;
-        if (geteuid() == 0)
+        if (isSuperUser())
             QProcess::execute("chattr", {"-i", path});
         else
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
