@@ -1,5 +1,13 @@
 #include "VirtualDisplay.h"
 
+#ifdef _WIN32
+
+// Windows has no X server to start: the name stays empty and the benchmark says so.
+VirtualDisplay::VirtualDisplay() = default;
+VirtualDisplay::~VirtualDisplay() = default;
+
+#else
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -60,3 +68,5 @@ VirtualDisplay::~VirtualDisplay()
         waitpid(pid, nullptr, 0);
     }
 }
+
+#endif
