@@ -386,7 +386,9 @@ void Vexto::writeLog(QString text)
 {
     text = withoutEscapeSequences(text);
     if (logFile->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // UTF-8 on every system: Windows would otherwise write its ANSI code page.
         QTextStream stream(logFile);
+        stream.setCodec("UTF-8");
         stream << text;
     }
     if (logFile->isOpen())

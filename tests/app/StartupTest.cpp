@@ -14,6 +14,20 @@
 #include <QTest>
 #include <QTimer>
 
+namespace {
+
+// Windows starts only programs named .exe, and ends a program the way terminate() asks by
+// closing its windows: offscreen has none to close.
+#ifdef Q_OS_WIN
+const QString clientFileName = QStringLiteral("Vexto.exe");
+const QString clientPlatform = QStringLiteral("windows");
+#else
+const QString clientFileName = QStringLiteral("Vexto");
+const QString clientPlatform = QStringLiteral("offscreen");
+#endif
+
+} // namespace
+
 // The client program started for real from an installation folder, and the ways out of the
 // event loop.
 class StartupTest : public QObject
@@ -32,14 +46,14 @@ private slots:
     {
         QTemporaryDir install;
         QVERIFY(QDir(install.path()).mkpath("bin"));
-        const QString client = install.filePath("bin/Vexto");
+        const QString client = install.filePath(QStringLiteral("bin/") + clientFileName);
         QVERIFY(QFile::copy(QStringLiteral(CLIENT_PATH), client));
         QTemporaryDir elsewhere;
 
         QProcess process;
         process.setWorkingDirectory(elsewhere.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_QPA_PLATFORM", clientPlatform);
         process.setProcessEnvironment(environment);
         process.start(client, QStringList());
         QVERIFY(process.waitForStarted());
