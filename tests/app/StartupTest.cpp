@@ -16,14 +16,20 @@
 
 namespace {
 
-// Windows starts only programs named .exe, and ends a program the way terminate() asks by
-// closing its windows: offscreen has none to close.
+// Windows starts only programs named .exe. Its terminate() asks the program's windows to
+// close, and the offscreen client has none: there it is ended outright, as SIGTERM ends it here.
 #ifdef Q_OS_WIN
 const QString clientFileName = QStringLiteral("Vexto.exe");
-const QString clientPlatform = QStringLiteral("windows");
+void endClient(QProcess& process)
+{
+    process.kill();
+}
 #else
 const QString clientFileName = QStringLiteral("Vexto");
-const QString clientPlatform = QStringLiteral("offscreen");
+void endClient(QProcess& process)
+{
+    process.terminate();
+}
 #endif
 
 } // namespace
@@ -53,7 +59,7 @@ private slots:
         QProcess process;
         process.setWorkingDirectory(elsewhere.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", clientPlatform);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
         process.start(client, QStringList());
         QVERIFY(process.waitForStarted());
@@ -61,7 +67,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QDir(elsewhere.filePath("logs")).exists(), 10000);
         QTest::qWait(200);
         QVERIFY(process.state() == QProcess::Running);
-        process.terminate();
+        endClient(process);
         QVERIFY(process.waitForFinished(5000));
 
         QSettings written(install.filePath("bin/Vexto.td"), QSettings::IniFormat);
