@@ -5,6 +5,7 @@
 
 #include "FloodServer.h"
 #include "FloodText.h"
+#include "ProcessUsage.h"
 #include "RelayoutTimer.h"
 #include "VirtualDisplay.h"
 #include "console/ConsoleLayout.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFontDatabase>
 #include <QHostAddress>
 #include <QProcess>
@@ -27,12 +27,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <numeric>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -42,28 +39,6 @@ constexpr qint64 megabyte = 1024 * 1024;
 constexpr int loopProbeMs = 2;
 // CPU time is also given for this much text, to compare floods of other sizes.
 constexpr double cpuComparisonMegabytes = 20;
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return 0;
-}
 
 double meanMicros(const std::vector<qint64>& nanos, size_t from, size_t count)
 {
@@ -209,7 +184,7 @@ int main(int argc, char* argv[])
     app.processEvents();
     auto* telnet = window.findChild<QTelnetSocket*>();
     auto* console = window.findChild<QTextBrowser*>(QStringLiteral("txtConsole"));
-    const qint64 rssBefore = statusKilobytes("VmRSS:");
+    const qint64 rssBefore = residentKilobytes();
 
     // Each chunk still goes to the window's addText; timing it needs the call in our hands.
     QObject::disconnect(telnet, SIGNAL(newData(const char*, int)), &window,
@@ -254,7 +229,7 @@ int main(int argc, char* argv[])
     loopProbe.stop();
     app.processEvents();
 
-    const qint64 rssAfter = statusKilobytes("VmRSS:");
+    const qint64 rssAfter = residentKilobytes();
     const qint64 storedLines = console->document()->blockCount();
     const size_t chunks = sinkNanos.size();
     const size_t window_ = std::min<size_t>(windowChunks, chunks / 2);
@@ -281,7 +256,7 @@ int main(int argc, char* argv[])
         cpuSeconds, cpuSeconds * cpuComparisonMegabytes * double(megabyte) / double(flood.size()),
         cpuComparisonMegabytes, double(longestBlockNanos) / 1e6);
     std::printf("memory           peak RSS %.1f MB, %.0f bytes per stored line (%lld lines)\n",
-                double(statusKilobytes("VmHWM:")) / 1024.0,
+                double(peakResidentKilobytes()) / 1024.0,
                 double(rssAfter - rssBefore) * 1024.0 / double(storedLines), storedLines);
     std::printf("chunk cost       first %zu: %.1f us in addText, %.1f us wall; last %zu: %.1f us "
                 "in addText, %.1f us wall\n",

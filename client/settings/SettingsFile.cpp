@@ -153,6 +153,8 @@ namespace {
 QFile::Permissions restrictToOwner()
 {
 #ifdef Q_OS_WIN
+    // A new file takes the rights of its folder from Windows, and QSettings writes a new file
+    // each time; the read-only attribute is the owner's to set and is left alone.
     return {};
 #else
     const QFile::Permissions ownerRights = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;

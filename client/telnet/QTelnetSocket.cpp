@@ -295,9 +295,18 @@ void QTelnetSocket::socketError(QAbstractSocket::SocketError err)
     disconnectFromHost();
 }
 
+// Qt's Windows event dispatcher hands on every socket message it has queued before it runs the
+// timers and posted events (painting among them) of the same turn, so one read after another
+// would hold those back for a whole flood. After a slice that read something, the next read
+// waits for the zero timer, which runs behind them; a socket message meanwhile reads nothing.
 void QTelnetSocket::onReadyRead()
 {
+    if (moreInput.isActive())
+        return;
+    const bool hadInput = bytesAvailable() > 0;
     readInput(readSliceNs);
+    if (hadInput && !moreInput.isActive())
+        moreInput.start();
 }
 
 void QTelnetSocket::readInput(qint64 sliceNs)

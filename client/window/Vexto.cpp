@@ -432,7 +432,9 @@ void Vexto::writeLog(QString text)
     text = withoutEscapeSequences(text);
     // A log holds everything the server said, private messages included.
     if (openOwnerOnlyForAppend(*logFile)) {
+        // UTF-8 on every system: Windows would otherwise write its ANSI code page.
         QTextStream stream(logFile);
+        stream.setCodec("UTF-8");
         stream << text;
     }
     if (logFile->isOpen())

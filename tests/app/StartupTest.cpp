@@ -14,7 +14,29 @@
 #include <QTest>
 #include <QTimer>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
+
+namespace {
+
+// Windows starts only programs named .exe. Its terminate() asks the program's windows to
+// close, and the offscreen client has none: there it is ended outright, as SIGTERM ends it here.
+#ifdef Q_OS_WIN
+const QString clientFileName = QStringLiteral("Vexto.exe");
+void endClient(QProcess& process)
+{
+    process.kill();
+}
+#else
+const QString clientFileName = QStringLiteral("Vexto");
+void endClient(QProcess& process)
+{
+    process.terminate();
+}
+#endif
+
+} // namespace
 
 // The client program started for real from an installation folder, and the ways out of the
 // event loop.
@@ -34,7 +56,7 @@ private slots:
     {
         QTemporaryDir install;
         QVERIFY(QDir(install.path()).mkpath("bin"));
-        const QString client = install.filePath("bin/Vexto");
+        const QString client = install.filePath(QStringLiteral("bin/") + clientFileName);
         QVERIFY(QFile::copy(QStringLiteral(CLIENT_PATH), client));
         QTemporaryDir elsewhere;
 
@@ -49,7 +71,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QDir(elsewhere.filePath("logs")).exists(), 10000);
         QTest::qWait(200);
         QVERIFY(process.state() == QProcess::Running);
-        process.terminate();
+        endClient(process);
         QVERIFY(process.waitForFinished(5000));
 
         QSettings written(install.filePath("bin/Vexto.td"), QSettings::IniFormat);

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "BuildConfig.h"
+#include "SuperUser.h"
 #include "settings/SettingsFile.h"
 
 #include <QCheckBox>
@@ -17,8 +18,10 @@
 
 #include <memory>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -56,7 +59,7 @@ class UnwritableFile
 public:
     explicit UnwritableFile(const QString& path) : path(path)
     {
-        if (geteuid() == 0)
+        if (isSuperUser())
             locked = QProcess::execute("chattr", {"+i", path}) == 0;
         else
             locked = QFile::setPermissions(path, QFile::ReadOwner);
@@ -65,7 +68,7 @@ public:
     {
         if (!locked)
             return;
-        if (geteuid() == 0)
+        if (isSuperUser())
             QProcess::execute("chattr", {"-i", path});
         else
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -145,6 +148,9 @@ private slots:
 
     void aSessionLogIsTheOwnersOnlyWhateverTheUmask()
     {
+#ifdef Q_OS_WIN
+        QSKIP("file modes and the umask are POSIX; a log on Windows takes its folder's rights");
+#else
         const mode_t previous = umask(0);
         WindowFixture f;
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
@@ -159,6 +165,7 @@ private slots:
         struct stat log;
         QCOMPARE(stat(QFile::encodeName(logFolder() + "/" + logs.first()).constData(), &log), 0);
         QCOMPARE(log.st_mode & 07777, mode_t(0600));
+#endif
     }
 
     void aBrokenSettingsFileIsRebuiltWithTheDefaults_data()

@@ -5,6 +5,7 @@
 #include "console/QTextConsole.h"
 
 #include "TestCertificate.h"
+#include "WatchedPipe.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -19,12 +20,6 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
-
-#include <atomic>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -175,48 +170,6 @@ QString dataUrl(const QByteArray& mimeType, const QByteArray& bytes)
     return QStringLiteral("data:") + QString::fromLatin1(mimeType) + QStringLiteral(";base64,") +
            QString::fromLatin1(bytes.toBase64());
 }
-
-// A named pipe, and a thread that notes whether anybody opens it for reading. Whoever does
-// gets an image and the end of the file, so a reader that should not be there does not hang.
-class WatchedPipe
-{
-public:
-    explicit WatchedPipe(const QString& path) : path(QFile::encodeName(path))
-    {
-        made = mkfifo(this->path.constData(), 0600) == 0;
-        if (made)
-            watcher = std::thread([this] { watch(); });
-    }
-    ~WatchedPipe()
-    {
-        stop = true;
-        if (watcher.joinable())
-            watcher.join();
-    }
-    bool made = false;
-    std::atomic<bool> opened{false};
-
-private:
-    void watch()
-    {
-        const QByteArray image = pngBytes(filledImage(37, 23));
-        while (!stop) {
-            // Opening the writing end without waiting succeeds only while a reader has it open.
-            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                opened = true;
-                [[maybe_unused]] const ssize_t written =
-                    ::write(fd, image.constData(), image.size());
-                ::close(fd);
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-
-    QByteArray path;
-    std::atomic<bool> stop{false};
-    std::thread watcher;
-};
 
 // The sizes the console reserves for the images in its document, in document order.
 QList<QSize> imageSizes(QTextConsole& console)
@@ -548,10 +501,9 @@ void NewsFeedTest::newsImagesShowOnlyWhatTheyEmbed()
     written.close();
     QFile::remove(QStringLiteral("picture.png"));
     QVERIFY(QFile::copy(file, QStringLiteral("picture.png")));
-    const WatchedPipe pipe(folder.filePath(QStringLiteral("pipe")));
-    QVERIFY(pipe.made);
-    source.replace(QLatin1String("PIPE"), folder.filePath(QStringLiteral("pipe")))
-        .replace(QLatin1String("FILE"), file);
+    const WatchedPipe pipe(folder.path(), pngBytes(filledImage(37, 23)));
+    QVERIFY(pipe.isMade());
+    source.replace(QLatin1String("PIPE"), pipe.path()).replace(QLatin1String("FILE"), file);
 
     QTextConsole console;
     console.resize(400, 300);
@@ -567,7 +519,7 @@ void NewsFeedTest::newsImagesShowOnlyWhatTheyEmbed()
         console.document()->resource(QTextDocument::ImageResource, QUrl(source));
     QVERIFY(resource.userType() != QMetaType::QByteArray || resource.toByteArray().isEmpty());
     QVERIFY(console.toPlainText().endsWith(QStringLiteral(" Ende")));
-    QVERIFY(!pipe.opened);
+    QVERIFY(!pipe.wasOpened());
     QFile::remove(QStringLiteral("picture.png"));
 }
 
@@ -594,9 +546,9 @@ void NewsFeedTest::styleSheetsAndBackgroundsOfTheNewsOpenNothing()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("pipe"));
-    const WatchedPipe pipe(path);
-    QVERIFY(pipe.made);
+    const WatchedPipe pipe(folder.path(), pngBytes(filledImage(37, 23)));
+    QVERIFY(pipe.isMade());
+    const QString path = pipe.path();
     const QByteArray html = "<html><head><link rel=\"stylesheet\" href=\"" + path.toUtf8() +
                             "\"><style>@import url(\"" + path.toUtf8() +
                             "\");</style></head><body background=\"" + path.toUtf8() +
@@ -612,7 +564,7 @@ void NewsFeedTest::styleSheetsAndBackgroundsOfTheNewsOpenNothing()
     console.grab();
 
     QVERIFY(console.toPlainText().contains(QStringLiteral("Zelle")));
-    QVERIFY(!pipe.opened);
+    QVERIFY(!pipe.wasOpened());
 }
 
 QByteArray nested(const QByteArray& open, const QByteArray& close, int depth)

@@ -9,7 +9,9 @@
 
 #include <memory>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 // The settings file lies beside this test's executable, in a folder of its own.
 class SettingsFileTest : public QObject
@@ -29,11 +31,13 @@ private:
         settings->beginGroup(QLatin1String(group));
         settings->setValue(key, value);
     }
+#ifndef Q_OS_WIN
     static int modeOf(const QByteArray& path)
     {
         struct stat status;
         return ::stat(path.constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
     }
+#endif
     static QByteArray fileContent()
     {
         QFile file(settingsFilePath());
@@ -172,6 +176,9 @@ private slots:
     }
     void groupAndOtherRightsAreTakenAwayAndNoneAdded()
     {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX rights: on Windows the file takes the rights of its folder");
+#else
         QFETCH(int, before);
         QFETCH(int, after);
         const QByteArray path = QFile::encodeName(settingsFilePath());
@@ -187,6 +194,7 @@ private slots:
             QCOMPARE(modeOf(path), after);
         }
         ::chmod(path.constData(), 0600);
+#endif
     }
 
     void settingsObjectsSeeEachOthersWritesAtOnce()
