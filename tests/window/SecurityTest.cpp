@@ -15,6 +15,11 @@
 #include <QSslConfiguration>
 #include <QTest>
 
+// What the console says when a host that spoke TLS before answers in plain text.
+const char nowAnswersWithoutTls[] = "\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen "
+                                    "und antwortet jetzt ohne; unverschlüsselt nur ohne Haken bei "
+                                    "\"TLS\"\n";
+
 // TLS with a certificate made for the test, and what the window does with the player's
 // secret while the server echoes.
 class SecurityTest : public QObject
@@ -143,9 +148,7 @@ private slots:
         QVERIFY(server.waitForClient());
         server.send("Willkommen (Spieler) ?\r\n");
         QTRY_VERIFY(f.consoleText().endsWith("\n<Vexto> Getrennt\n"));
-        QVERIFY2(f.consoleText().contains(
-                     "\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen und antwortet "
-                     "jetzt ohne; unverschlüsselt nur ohne Haken bei \"TLS\"\n"),
+        QVERIFY2(f.consoleText().contains(nowAnswersWithoutTls),
                  qPrintable(f.consoleText().right(300)));
         QTest::qWait(300);
         QCOMPARE(server.connectionCount(), 2);
@@ -237,9 +240,7 @@ private slots:
         QVERIFY(server.waitForClient());
         server.send("Name (neuer Spieler) ?\r\nPassword: ");
         QVERIFY(f.endsDisconnected());
-        QVERIFY2(f.consoleText().contains(
-                     "\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen und antwortet "
-                     "jetzt ohne; unverschlüsselt nur ohne Haken bei \"TLS\"\n"),
+        QVERIFY2(f.consoleText().contains(nowAnswersWithoutTls),
                  qPrintable(f.consoleText().right(300)));
         QTest::qWait(300);
         QCOMPARE(server.connectionCount(), 2);
