@@ -18,8 +18,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHostAddress>
-#include <QProcess>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBrowser>
@@ -129,6 +129,20 @@ double longestMouseMillis(QTextBrowser* console)
     return double(longest) / 1e6;
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -210,6 +224,8 @@ int main(int argc, char* argv[])
     auto* telnet = window.findChild<QTelnetSocket*>();
     auto* console = window.findChild<QTextBrowser*>(QStringLiteral("txtConsole"));
     const qint64 rssBefore = statusKilobytes("VmRSS:");
+    PaintCounter viewportPaints;
+    console->viewport()->installEventFilter(&viewportPaints);
 
     // Each chunk still goes to the window's addText; timing it needs the call in our hands.
     QObject::disconnect(telnet, SIGNAL(newData(const char*, int)), &window,
@@ -283,6 +299,8 @@ int main(int argc, char* argv[])
     std::printf("memory           peak RSS %.1f MB, %.0f bytes per stored line (%lld lines)\n",
                 double(statusKilobytes("VmHWM:")) / 1024.0,
                 double(rssAfter - rssBefore) * 1024.0 / double(storedLines), storedLines);
+    std::printf("paints           %d of the console's view (%.1f per second)\n",
+                viewportPaints.paints, double(viewportPaints.paints) / seconds);
     std::printf("chunk cost       first %zu: %.1f us in addText, %.1f us wall; last %zu: %.1f us "
                 "in addText, %.1f us wall\n",
                 window_, meanMicros(sinkNanos, 0, window_), wallMicros(0), window_,
