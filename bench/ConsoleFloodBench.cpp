@@ -224,8 +224,6 @@ int main(int argc, char* argv[])
     auto* telnet = window.findChild<QTelnetSocket*>();
     auto* console = window.findChild<QTextBrowser*>(QStringLiteral("txtConsole"));
     const qint64 rssBefore = statusKilobytes("VmRSS:");
-    PaintCounter viewportPaints;
-    console->viewport()->installEventFilter(&viewportPaints);
 
     // Each chunk still goes to the window's addText; timing it needs the call in our hands.
     QObject::disconnect(telnet, SIGNAL(newData(const char*, int)), &window,
@@ -262,6 +260,8 @@ int main(int argc, char* argv[])
         if (state == QAbstractSocket::UnconnectedState)
             app.quit();
     });
+    PaintCounter viewportPaints;
+    console->viewport()->installEventFilter(&viewportPaints);
     QMetaObject::invokeMethod(&window, "on_btConnect_clicked");
     app.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -299,12 +299,12 @@ int main(int argc, char* argv[])
     std::printf("memory           peak RSS %.1f MB, %.0f bytes per stored line (%lld lines)\n",
                 double(statusKilobytes("VmHWM:")) / 1024.0,
                 double(rssAfter - rssBefore) * 1024.0 / double(storedLines), storedLines);
-    std::printf("paints           %d of the console's view (%.1f per second)\n",
-                viewportPaints.paints, double(viewportPaints.paints) / seconds);
     std::printf("chunk cost       first %zu: %.1f us in addText, %.1f us wall; last %zu: %.1f us "
                 "in addText, %.1f us wall\n",
                 window_, meanMicros(sinkNanos, 0, window_), wallMicros(0), window_,
                 meanMicros(sinkNanos, chunks - window_, window_), wallMicros(chunks - window_));
+    std::printf("paints           %d of the console's view (%.1f per second)\n",
+                viewportPaints.paints, double(viewportPaints.paints) / seconds);
     // Wall time per chunk: from one chunk's arrival to the next, socket and drawing included.
     std::vector<qint64> wallNanos(chunks > 0 ? chunks - 1 : 0);
     for (size_t i = 1; i < chunks; ++i) {
