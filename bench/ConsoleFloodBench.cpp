@@ -18,8 +18,8 @@
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QHostAddress>
-#include <QProcess>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBrowser>
@@ -103,6 +103,20 @@ double longestMouseMillis(QTextBrowser* console)
     }
     return double(longest) / 1e6;
 }
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -221,6 +235,8 @@ int main(int argc, char* argv[])
         if (state == QAbstractSocket::UnconnectedState)
             app.quit();
     });
+    PaintCounter viewportPaints;
+    console->viewport()->installEventFilter(&viewportPaints);
     QMetaObject::invokeMethod(&window, "on_btConnect_clicked");
     app.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -262,6 +278,8 @@ int main(int argc, char* argv[])
                 "in addText, %.1f us wall\n",
                 window_, meanMicros(sinkNanos, 0, window_), wallMicros(0), window_,
                 meanMicros(sinkNanos, chunks - window_, window_), wallMicros(chunks - window_));
+    std::printf("paints           %d of the console's view (%.1f per second)\n",
+                viewportPaints.paints, double(viewportPaints.paints) / seconds);
     // Wall time per chunk: from one chunk's arrival to the next, socket and drawing included.
     std::vector<qint64> wallNanos(chunks > 0 ? chunks - 1 : 0);
     for (size_t i = 1; i < chunks; ++i) {

@@ -6,8 +6,21 @@
 #include <QDir>
 #include <QFontDatabase>
 
+namespace {
+
+// The console draws with the raster engine; on xcb the GL integration would only load the GL
+// driver (tens of MB resident and a good part of the start-up). A player's own choice stays.
+void leaveGlIntegrationOff()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    leaveGlIntegrationOff();
     QApplication app(argc, argv);
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/carolingia.ttf"));

@@ -6,6 +6,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -253,6 +255,9 @@ QTextConsole::QTextConsole(QWidget* parent)
     document()->setUndoRedoEnabled(false);
     document()->setDocumentLayout(new ConsoleLayout(document()));
     assumeLeftToRightParagraphs(true);
+    // The view fills its own background once per paint; otherwise the window, the frame and
+    // the view each fill it with the theme's colour before the text is drawn.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     frameTimer.setSingleShot(true);
     frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer, &QTimer::timeout, this, &QTextConsole::releaseHeldRepaint);
@@ -642,6 +647,10 @@ void QTextConsole::contextMenuEvent(QContextMenuEvent* event)
 
 void QTextConsole::paintEvent(QPaintEvent* event)
 {
+    {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
+    }
     QTextBrowser::paintEvent(event);
     switch (framePace) {
     case FramePace::Written: {

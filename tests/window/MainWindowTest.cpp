@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -249,6 +250,22 @@ private slots:
         QVERIFY(f.child<QPushButton>("btn7")->styleSheet().startsWith(
             "QPushButton{border: 2px solid; border-color: " + fg + ";}"));
         QVERIFY(f.checkBox("cbLog")->styleSheet().contains("background-color: " + fg + ";}"));
+    }
+
+    void themesFillTheEmptyPartOfTheConsoleViewWithTheirBackground_data() { addThemeRows(); }
+    void themesFillTheEmptyPartOfTheConsoleViewWithTheirBackground()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, background);
+        WindowFixture::writeSetting(SettingsKey::userGroup, "mode", QString::number(mode));
+        WindowFixture f;
+        QWidget* view = f.console()->viewport();
+        const QImage shown = view->grab().toImage();
+        const QStringList rgb = background.mid(4, background.size() - 5).split(", ");
+        const QColor expected(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
+        // The bottom corners, below any text.
+        QCOMPARE(shown.pixelColor(2, shown.height() - 3), expected);
+        QCOMPARE(shown.pixelColor(shown.width() - 3, shown.height() - 3), expected);
     }
 
     void anUnknownThemeLeavesTheDefaultLook()
