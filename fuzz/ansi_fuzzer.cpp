@@ -19,8 +19,8 @@ void scan(const QString& text)
         if (end <= start || text.at(end) != QLatin1Char('m')) {
             std::abort();
         }
-        bright = SgrScanner::change(QStringView(text).mid(start + 2, end - start - 2), bright)
-                     .bright;
+        bright =
+            SgrScanner::change(QStringView(text).mid(start + 2, end - start - 2), bright).bright;
     }
 }
 

@@ -55,7 +55,8 @@ bool isParameter(char16_t c)
 
 SgrScanner::Rgb rgb(int red, int green, int blue)
 {
-    return opaque | SgrScanner::Rgb(red) << 16 | SgrScanner::Rgb(green) << 8 | SgrScanner::Rgb(blue);
+    return opaque | SgrScanner::Rgb(red) << 16 | SgrScanner::Rgb(green) << 8 |
+           SgrScanner::Rgb(blue);
 }
 
 // The parameters as numbers; one that is empty or too large for an int is no number.
@@ -218,8 +219,7 @@ SgrScanner::Change SgrScanner::change(QStringView parameters, bool bright)
             const ExtendedColour colour = readExtendedColour(codes, i + 1);
             i += colour.parametersUsed;
             if (colour.rgb) {
-                (value == extendedForeground ? change.foreground : change.background) =
-                    colour.rgb;
+                (value == extendedForeground ? change.foreground : change.background) = colour.rgb;
             }
         }
     }
