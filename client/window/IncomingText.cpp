@@ -17,12 +17,15 @@ bool isContinuation(char byte)
 int sequenceLength(char byte)
 {
     const auto code = static_cast<quint8>(byte);
-    if (code >= 0xc2 && code <= 0xdf)
+    if (code >= 0xc2 && code <= 0xdf) {
         return 2;
-    if (code >= 0xe0 && code <= 0xef)
+    }
+    if (code >= 0xe0 && code <= 0xef) {
         return 3;
-    if (code >= 0xf0 && code <= 0xf4)
+    }
+    if (code >= 0xf0 && code <= 0xf4) {
         return 4;
+    }
     return 0;
 }
 
@@ -31,8 +34,9 @@ int unfinishedCharacter(const QByteArray& data)
 {
     const int size = data.size();
     for (int start = size - 1; start >= 0 && start >= size - 3; --start) {
-        if (isContinuation(data.at(start)))
+        if (isContinuation(data.at(start))) {
             continue;
+        }
         return size - start < sequenceLength(data.at(start)) ? start : -1;
     }
     return -1;
@@ -89,7 +93,8 @@ bool MarkerWatch::foundIn(const QString& chunk)
 QString withoutEscapeSequences(QString text)
 {
     static const QRegularExpression escapeSequence(QStringLiteral("\x1b\\[[0-9;]*[A-Za-z]"));
-    if (text.contains(QChar(0x1b)))
+    if (text.contains(QChar(0x1b))) {
         text.remove(escapeSequence);
+    }
     return text;
 }

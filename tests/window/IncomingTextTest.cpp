@@ -74,11 +74,13 @@ private slots:
         QFETCH(int, prompts);
 
         QList<QList<int>> splits{{}};
-        for (int cut = 1; cut < input.size(); ++cut)
+        for (int cut = 1; cut < input.size(); ++cut) {
             splits.append({cut});
+        }
         QList<int> everyByte;
-        for (int cut = 1; cut < input.size(); ++cut)
+        for (int cut = 1; cut < input.size(); ++cut) {
             everyByte.append(cut);
+        }
         splits.append(everyByte);
 
         for (const QList<int>& cuts : qAsConst(splits)) {
