@@ -5,6 +5,7 @@
 #include "FloodText.h"
 #include "console/ConsoleAccessible.h"
 #include "console/QTextConsole.h"
+#include "window/IncomingText.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -42,10 +44,13 @@ int main(int argc, char* argv[])
 
     qint64 lines = 0;
     for (const qint64 target : sizes) {
-        const QString flood = QString::fromUtf8(floodText((target - lines) * lineBytes));
+        const QByteArray flood = floodText((target - lines) * lineBytes);
+        IncomingText incoming;
         for (int at = 0; at < flood.size(); at += chunkBytes) {
-            console.appendAnsiText(flood.mid(at, chunkBytes));
+            console.appendAnsiText(
+                incoming.take(flood.constData() + at, std::min(chunkBytes, flood.size() - at)));
         }
+        console.appendAnsiText(incoming.flush());
         app.processEvents();
         lines = console.document()->blockCount();
         const int count = text->characterCount();

@@ -6,6 +6,7 @@
 #include "RelayoutTimer.h"
 #include "console/ConsoleLayout.h"
 #include "console/QTextConsole.h"
+#include "window/IncomingText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -81,17 +82,22 @@ void stream(QApplication& app, const QString& text, const char* name)
     std::vector<qint64> laidOut;
     QElapsedTimer total;
     total.start();
-    for (int at = 0, chunk = 0; at < text.size(); at += chunkLength, ++chunk) {
+    // As from the network: bytes, through the reader that holds back what a chunk cuts.
+    const QByteArray bytes = text.toUtf8();
+    IncomingText incoming;
+    for (int at = 0, chunk = 0; at < bytes.size(); at += chunkLength, ++chunk) {
         const qint64 charactersBefore = layout ? layout->charactersLaidOut() : 0;
         QElapsedTimer timer;
         timer.start();
-        console.appendAnsiText(text.mid(at, chunkLength));
+        console.appendAnsiText(
+            incoming.take(bytes.constData() + at, std::min(chunkLength, bytes.size() - at)));
         nanos.push_back(timer.nsecsElapsed());
         laidOut.push_back(layout ? layout->charactersLaidOut() - charactersBefore : 0);
         if (chunk % chunksPerEventLoopTurn == 0) {
             app.processEvents();
         }
     }
+    console.appendAnsiText(incoming.flush());
     const double seconds = double(total.nsecsElapsed()) / 1e9;
 
     // A zoom step afterwards: the longest the event loop stays away until all is measured.

@@ -2,6 +2,7 @@
 
 #include "console/ConsoleLayout.h"
 #include "console/SgrFormatCache.h"
+#include "console/SgrScanner.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -17,15 +18,10 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace {
 
-const QChar escapeChar(0x1b);
-const QChar parameterSeparator(';');
-// Longer beginnings of a sequence are not held back for the next chunk.
-constexpr int longestHeldSequence = 64;
 constexpr qreal fallbackRefreshRate = 60;
 // During a flood the view is drawn 20 times a second: it still moves, and painting no longer
 // takes a large share of the time that the text needs.
@@ -35,96 +31,6 @@ constexpr qreal millisecondsPerSecond = 1000;
 constexpr char16_t firstRightToLeftCodePoint = 0x0590;
 // Rich text up to this long is imported at once, in well under 100 ms.
 constexpr int htmlAtOnce = 16 * 1024;
-
-struct PaletteEntry
-{
-    QRgb normal;
-    QRgb bright;
-};
-
-const PaletteEntry palette[8] = {
-    {qRgb(0x00, 0x00, 0x00), qRgb(0x55, 0x55, 0x55)},
-    {qRgb(0xbb, 0x00, 0x00), qRgb(0xff, 0x55, 0x55)},
-    {qRgb(0x00, 0xbb, 0x00), qRgb(0x55, 0xff, 0x55)},
-    {qRgb(0xbb, 0xbb, 0x00), qRgb(0xff, 0xff, 0x55)},
-    {qRgb(0x00, 0x00, 0xbb), qRgb(0x55, 0x55, 0xff)},
-    {qRgb(0xbb, 0x00, 0xbb), qRgb(0xff, 0x55, 0xff)},
-    {qRgb(0x00, 0xbb, 0xbb), qRgb(0x55, 0xff, 0xff)},
-    {qRgb(0xbb, 0xbb, 0xbb), qRgb(0xff, 0xff, 0xff)},
-};
-
-QBrush paletteBrush(int index, bool bright)
-{
-    return QBrush(QColor(bright ? palette[index].bright : palette[index].normal));
-}
-
-// 38 and 48 take their colour from the parameters after them: "5;n" picks one of the 256
-// palette colours, "2;r;g;b" gives it directly.
-constexpr int extendedForeground = 38;
-constexpr int extendedBackground = 48;
-constexpr int paletteSelector = 5;
-constexpr int directSelector = 2;
-constexpr int paletteSize = 256;
-constexpr int firstCubeIndex = 16;
-constexpr int cubeSide = 6;
-constexpr int firstGreyIndex = firstCubeIndex + cubeSide * cubeSide * cubeSide;
-constexpr int cubeLevels[cubeSide] = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
-constexpr int firstGreyLevel = 0x08;
-constexpr int greyStep = 10;
-
-// The 256-colour palette: the sixteen colours above (normal, then bright), the 6x6x6 colour
-// cube, then 24 greys.
-QRgb paletteColour(int index)
-{
-    if (index < firstCubeIndex) {
-        const int half = std::size(palette);
-        return index < half ? palette[index].normal : palette[index - half].bright;
-    }
-    if (index < firstGreyIndex) {
-        const int cube = index - firstCubeIndex;
-        return qRgb(cubeLevels[cube / (cubeSide * cubeSide)],
-                    cubeLevels[cube / cubeSide % cubeSide], cubeLevels[cube % cubeSide]);
-    }
-    const int grey = firstGreyLevel + greyStep * (index - firstGreyIndex);
-    return qRgb(grey, grey, grey);
-}
-
-struct ExtendedColour
-{
-    bool valid = false;
-    QRgb rgb = 0;
-    int parametersUsed = 0; // after the 38 or 48
-};
-
-// Reads the colour that follows a 38 or 48 from codes[from]. Its parameters are used up even
-// when they are incomplete or out of range, so none of them is read as a code of its own.
-ExtendedColour readExtendedColour(const QStringList& codes, int from)
-{
-    ExtendedColour colour;
-    if (from >= codes.size()) {
-        return colour;
-    }
-    bool ok = false;
-    const int selector = codes.at(from).toInt(&ok);
-    const int components = !ok                           ? 0
-                           : selector == paletteSelector ? 1
-                           : selector == directSelector  ? 3
-                                                         : 0;
-    colour.parametersUsed = 1 + std::min<int>(components, codes.size() - from - 1);
-    if (components == 0 || colour.parametersUsed <= components) {
-        return colour;
-    }
-    int values[3] = {};
-    for (int c = 0; c < components; ++c) {
-        values[c] = codes.at(from + 1 + c).toInt(&ok);
-        if (!ok || values[c] < 0 || values[c] >= paletteSize) {
-            return colour;
-        }
-    }
-    colour.valid = true;
-    colour.rgb = components == 1 ? paletteColour(values[0]) : qRgb(values[0], values[1], values[2]);
-    return colour;
-}
 
 const QTextCharFormat& resetFormat()
 {
@@ -137,66 +43,6 @@ const QTextCharFormat& resetFormat()
         return fresh;
     }();
     return format;
-}
-
-// Whether a code 0 is among the codes; the parameters of a 38 or 48 are not codes.
-bool containsReset(const QStringList& codes)
-{
-    for (int i = 0; i < codes.size(); ++i) {
-        bool ok = false;
-        const int value = codes.at(i).toInt(&ok);
-        if (ok && value == 0) {
-            return true;
-        }
-        if (ok && (value == extendedForeground || value == extendedBackground)) {
-            i += readExtendedColour(codes, i + 1).parametersUsed;
-        }
-    }
-    return false;
-}
-
-// End of the SGR sequence ESC '[' [0-9;]+ 'm' starting at `escape`: the index of its 'm',
-// or -1 when no such sequence starts there.
-int sgrSequenceEnd(const QString& text, int escape)
-{
-    const int size = text.size();
-    int i = escape + 1;
-    if (i >= size || text.at(i) != QLatin1Char('[')) {
-        return -1;
-    }
-    const int parametersStart = ++i;
-    while (i < size) {
-        const char16_t c = text.at(i).unicode();
-        if ((c >= u'0' && c <= u'9') || c == u';') {
-            ++i;
-        } else {
-            return c == u'm' && i > parametersStart ? i : -1;
-        }
-    }
-    return -1;
-}
-
-// Where the text ends in the beginning of an SGR sequence (an escape, then perhaps '[' and
-// parameters), or -1.
-int unfinishedSequenceStart(const QString& text)
-{
-    const int escape = text.lastIndexOf(escapeChar);
-    if (escape < 0 || text.size() - escape > longestHeldSequence) {
-        return -1;
-    }
-    if (escape + 1 == text.size()) {
-        return escape;
-    }
-    if (text.at(escape + 1) != QLatin1Char('[')) {
-        return -1;
-    }
-    for (int i = escape + 2; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if ((c < u'0' || c > u'9') && c != u';') {
-            return -1;
-        }
-    }
-    return escape;
 }
 
 // Whether the text holds a letter that makes a paragraph right-to-left when it is the first
@@ -315,7 +161,6 @@ void QTextConsole::appendPlainText(const QString& text)
         heldWrites.emplace_back(Writer::Plain, text);
         return;
     }
-    releaseHeldSequence();
     if (!text.isEmpty()) {
         insertAtEnd(cursorAtEnd(), text, formatCache->format(currentFormat));
     }
@@ -327,7 +172,6 @@ void QTextConsole::appendHtml(const QString& html)
         heldWrites.emplace_back(Writer::Html, html);
         return;
     }
-    releaseHeldSequence();
     if (html.size() > htmlAtOnce) {
         htmlSlices = std::make_unique<HtmlSlices>(html);
         connect(htmlSlices.get(), &HtmlSlices::parsed, this, &QTextConsole::insertNextHtmlSlice);
@@ -395,33 +239,14 @@ void QTextConsole::insertAtEnd(QTextCursor& cursor, const QString& text,
     cursor.insertText(text.mid(lineEnd + (pair ? 2 : 1)), format);
 }
 
-// A read may end inside a sequence: the start of it waits for the next chunk, which usually
-// completes it. Text of another writer comes after it, so it goes in as it is first.
-void QTextConsole::appendAnsiText(const QString& chunk)
+// Shown at once: a sequence that a read cut waits in the chunk reader, not here. Text of
+// other writers comes after the rich text being inserted.
+void QTextConsole::appendAnsiText(const QString& text)
 {
     if (htmlSlices) {
-        heldWrites.emplace_back(Writer::Ansi, chunk);
+        heldWrites.emplace_back(Writer::Ansi, text);
         return;
     }
-    QString text = heldSequence.isEmpty() ? chunk : heldSequence + chunk;
-    heldSequence.clear();
-    const int unfinished = unfinishedSequenceStart(text);
-    if (unfinished >= 0) {
-        heldSequence = text.mid(unfinished);
-        text.truncate(unfinished);
-    }
-    renderAnsiText(text);
-}
-
-void QTextConsole::releaseHeldSequence()
-{
-    if (!heldSequence.isEmpty()) {
-        renderAnsiText(std::exchange(heldSequence, QString()));
-    }
-}
-
-void QTextConsole::renderAnsiText(const QString& text)
-{
     if (text.isEmpty()) {
         return;
     }
@@ -472,16 +297,13 @@ void QTextConsole::renderAnsiText(const QString& text)
     };
 
     int readPos = 0;
-    for (int escape = text.indexOf(escapeChar); escape >= 0;
-         escape = text.indexOf(escapeChar, escape + 1)) {
-        const int end = sgrSequenceEnd(text, escape);
-        if (end < 0) {
-            continue;
-        }
-        addRun(readPos, escape);
-        const int parametersStart = escape + 2;
+    int end = -1;
+    for (int start = SgrScanner::nextSequence(text, 0, end); start >= 0;
+         start = SgrScanner::nextSequence(text, end + 1, end)) {
+        addRun(readPos, start);
+        const int parametersStart = start + 2;
         const QStringView parameters(characters + parametersStart, end - parametersStart);
-        // The first time a sequence is met, applySgrCodes works out what it does; later the
+        // The first time a sequence is met, the scanner works out what it does; later the
         // remembered effect is replayed.
         const SgrFormatCache::Effect* known = formatCache->find(format, brightColors, parameters);
         // What touches the paragraph's format must see the text before it in place.
@@ -491,7 +313,6 @@ void QTextConsole::renderAnsiText(const QString& text)
         format = known ? replaySgrEffect(cursor, *known, reset)
                        : learnSgrEffect(cursor, format, parameters, reset);
         readPos = end + 1;
-        escape = end;
     }
     addRun(readPos, text.size());
     flush();
@@ -525,11 +346,11 @@ int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, QStringView pa
                                  ResetState& reset)
 {
     const bool brightBefore = brightColors;
-    const QStringList codes = parameters.toString().split(parameterSeparator);
+    const SgrScanner::Change change = SgrScanner::change(parameters, brightColors);
     cursor.setCharFormat(formatCache->format(format));
-    applySgrCodes(cursor, codes);
+    applySgrChange(cursor, change);
     const SgrFormatCache::Effect effect{formatCache->intern(cursor.charFormat()), brightColors,
-                                        containsReset(codes)};
+                                        change.resets};
     formatCache->insert(format, brightBefore, parameters, effect);
     if (effect.resets) {
         reset.paragraphFormat = unknownFormat;
@@ -539,41 +360,32 @@ int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, QStringView pa
 
 void QTextConsole::applySgrCodes(QTextCursor& cursor, const QStringList& codes)
 {
+    applySgrChange(cursor, SgrScanner::change(codes.join(QLatin1Char(';')), brightColors));
+}
+
+void QTextConsole::applySgrChange(QTextCursor& cursor, const SgrScanner::Change& change)
+{
     QTextCharFormat format = cursor.charFormat();
-    for (int i = 0; i < codes.size(); ++i) {
-        bool ok = false;
-        const int value = codes.at(i).toInt(&ok);
-        if (!ok) {
-            continue;
-        }
-        if (value == 0) {
-            format = resetFormat();
-            cursor.mergeBlockCharFormat(format);
-            brightColors = false;
-        } else if (value == 1) {
-            brightColors = true;
-        } else if (value == 4) {
-            format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-        } else if (value == 22) {
-            brightColors = false;
-        } else if (value == 24) {
-            format.setUnderlineStyle(QTextCharFormat::NoUnderline);
-        } else if (value >= 30 && value <= 37) {
-            format.setForeground(paletteBrush(value - 30, brightColors));
-        } else if (value >= 40 && value <= 47) {
-            format.setBackground(paletteBrush(value - 40, brightColors));
-        } else if (value == extendedForeground || value == extendedBackground) {
-            const ExtendedColour colour = readExtendedColour(codes, i + 1);
-            i += colour.parametersUsed;
-            if (colour.valid) {
-                const QBrush brush(QColor::fromRgb(colour.rgb));
-                if (value == extendedForeground) {
-                    format.setForeground(brush);
-                } else {
-                    format.setBackground(brush);
-                }
-            }
-        }
+    if (change.resets) {
+        format = resetFormat();
+        cursor.mergeBlockCharFormat(format);
+    }
+    brightColors = change.bright;
+    switch (change.underline) {
+    case SgrScanner::Underline::On:
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        break;
+    case SgrScanner::Underline::Off:
+        format.setUnderlineStyle(QTextCharFormat::NoUnderline);
+        break;
+    case SgrScanner::Underline::Kept:
+        break;
+    }
+    if (change.foreground) {
+        format.setForeground(QBrush(QColor::fromRgb(*change.foreground)));
+    }
+    if (change.background) {
+        format.setBackground(QBrush(QColor::fromRgb(*change.background)));
     }
     cursor.setCharFormat(format);
 }

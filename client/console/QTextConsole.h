@@ -3,6 +3,7 @@
 #include "console/EmbeddedResources.h"
 #include "console/HtmlSlices.h"
 #include "console/SgrFormatCache.h"
+#include "console/SgrScanner.h"
 
 #include <QCursor>
 #include <QStringList>
@@ -21,7 +22,8 @@ class QPaintEvent;
 class QResizeEvent;
 
 // Read-only game output: the user may scroll and zoom, but never place a cursor or select.
-// Server text enters through appendAnsiText, which understands a small subset of SGR.
+// Server text enters through appendAnsiText, which understands the colour sequences that
+// SgrScanner reads.
 class QTextConsole : public QTextBrowser
 {
 public:
@@ -90,11 +92,10 @@ private:
     void hoverLink(const QString& link);
     void holdRepaintUntilNextFrame();
     void releaseHeldRepaint();
-    void renderAnsiText(const QString& text);
     void insertAtEnd(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
     void insertNextHtmlSlice();
     void endHtml(QTextCursor& cursor);
-    void releaseHeldSequence();
+    void applySgrChange(QTextCursor& cursor, const SgrScanner::Change& change);
     void noteScrollPosition(int value);
     static bool isReadingKey(const QKeyEvent& event);
 
@@ -117,8 +118,6 @@ private:
     // The format set by the last SGR sequence: server text and the client's own plain text
     // go on in it, whatever other writers such as the news left at the end of the document.
     int currentFormat = 0;
-    // The beginning of a sequence that the last chunk ended in.
-    QString heldSequence;
 
     // A flood is drawn at the display's pace, not once per chunk: text that comes within one
     // frame of a repaint that showed new text waits for the next frame.

@@ -6,9 +6,10 @@
 #include <utility>
 
 // Turns the byte chunks of one connection into text for the console, the log and the prompt
-// search. A chunk may end inside a UTF-8 character or an ESC [ sequence; that unfinished tail
+// search. A chunk may end inside a UTF-8 character or a colour sequence; that unfinished tail
 // waits in front of the next chunk, so neither shows as broken text, and so do colour changes
-// at the very end, which belong to the text that follows. NUL bytes are dropped.
+// at the very end, which belong to the text that follows. This is the only place that holds
+// anything back: the console shows what it is given at once. NUL bytes are dropped.
 class IncomingText
 {
 public:
@@ -22,7 +23,9 @@ public:
     QString flush();
 
 private:
-    QByteArray pending;
+    // A cut UTF-8 character, and before it in the stream the text that waits.
+    QByteArray pendingBytes;
+    QString pendingText;
 };
 
 // Finds a marker in a stream of chunk texts, also where a chunk boundary cuts through it.

@@ -1,4 +1,5 @@
 #include "console/QTextConsole.h"
+#include "window/IncomingText.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -21,22 +22,13 @@ QTextCharFormat probeFormat(QTextConsole& console)
 }
 
 // The renderer step by step: a regular expression, one insertion per run, no edit grouping.
-// Its format lasts from chunk to chunk; a beginning of a sequence at the end of a chunk waits
-// for the next one, and goes in as text before HTML.
+// Its format lasts from chunk to chunk.
 class StepByStep
 {
 public:
-    void appendAnsiText(const QString& chunk)
+    void appendAnsiText(const QString& text)
     {
         static const QRegularExpression escape(QStringLiteral("\x1b\\[([0-9;]+)m"));
-        static const QRegularExpression unfinished(QStringLiteral("\x1b(\\[[0-9;]*)?\\z"));
-        QString text = held + chunk;
-        held.clear();
-        const QRegularExpressionMatch tail = unfinished.match(text);
-        if (tail.hasMatch() && tail.capturedLength() <= 64) {
-            held = tail.captured();
-            text.chop(tail.capturedLength());
-        }
         QTextCursor cursor = console.textCursor();
         int readPos = 0;
         QRegularExpressionMatchIterator matches = escape.globalMatch(text);
@@ -54,8 +46,6 @@ public:
     void appendHtml(const QString& html)
     {
         QTextCursor cursor = console.textCursor();
-        insert(cursor, held);
-        held.clear();
         cursor.insertHtml(html);
     }
 
@@ -70,7 +60,6 @@ private:
     }
 
     QTextCharFormat current;
-    QString held;
 };
 
 // Every paragraph and fragment with all format properties, for comparing two documents.
@@ -228,13 +217,6 @@ void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText_data()
         << unset << false;
     row("a reset ending a chunk holds in the next")
         << QStringList{esc + "[31mA\n", esc + "[0m", "X"} << none << none << noLine << 50 << false;
-    row("a sequence split over two chunks")
-        << QStringList{esc + "[3", "1mX"} << QColor(187, 0, 0) << none << unset << unset << false;
-    row("a sequence split after its escape")
-        << QStringList{"A" + esc, "[1;32mX"} << QColor(85, 255, 85) << none << unset << unset
-        << true;
-    row("a sequence split over three chunks")
-        << QStringList{esc, "[1;", "34mX"} << QColor(85, 85, 255) << none << unset << unset << true;
 }
 
 void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText()
@@ -297,7 +279,7 @@ void AnsiRendererTest::textThatIsNoSgrSequenceAppearsLiterally()
 
     QTextConsole console;
     console.appendAnsiText(text);
-    // A beginning of a sequence at the end waits for the next chunk, which does not finish it.
+    // Shown at once, and the next chunk does not make a sequence of it.
     console.appendAnsiText(QStringLiteral("|"));
 
     QCOMPARE(console.document()->toPlainText(), text + "|");
@@ -355,8 +337,12 @@ void AnsiRendererTest::colouredRunsKeepTheirOwnFormats()
 void AnsiRendererTest::aCutSequenceComesOutAsTextBeforeTheClientsOwnText()
 {
     QTextConsole console;
-    console.appendAnsiText("Kampf" + esc + "[3");
+    IncomingText incoming;
+    const QByteArray cut("Kampf\x1b[3");
+    console.appendAnsiText(incoming.take(cut.constData(), cut.size()));
     QCOMPARE(console.toPlainText(), QStringLiteral("Kampf"));
+    // As at the end of a connection: what waits goes out before the client's own text.
+    console.appendAnsiText(incoming.flush());
     console.appendPlainText(QStringLiteral("\n<Vexto> Verbindung getrennt"));
     QCOMPARE(console.toPlainText(), "Kampf" + esc + "[3\n<Vexto> Verbindung getrennt");
 }
@@ -412,8 +398,9 @@ void AnsiRendererTest::rendererNeitherMovesTheConsoleCursorAwayFromTheEndNorScro
     QVERIFY(!console.textCursor().hasSelection());
 }
 
-// Random floods cut into random chunks, between text that other writers insert: the renderer
-// must leave exactly the formats that the plain step-by-step algorithm leaves.
+// Random floods cut into random chunks and read as from the network, between text that other
+// writers insert: the renderer must leave exactly the formats that the plain step-by-step
+// algorithm leaves.
 void AnsiRendererTest::floodsLeaveTheSameDocumentAsRenderingStepByStep()
 {
     const QStringList otherWriters = {"<b>fett</b>", "<a href=\"https://x.test/\">Link</a>",
@@ -423,19 +410,27 @@ void AnsiRendererTest::floodsLeaveTheSameDocumentAsRenderingStepByStep()
         QRandomGenerator random(seed);
         QTextConsole rendered;
         StepByStep stepByStep;
+        IncomingText incoming;
+        const auto append = [&](const QString& text) {
+            rendered.appendAnsiText(text);
+            stepByStep.appendAnsiText(text);
+        };
         const QString flood = randomFlood(random);
         for (int pos = 0; pos < flood.size();) {
             const int length = 1 + random.bounded(60);
-            rendered.appendAnsiText(flood.mid(pos, length));
-            stepByStep.appendAnsiText(flood.mid(pos, length));
+            const QByteArray chunk = flood.mid(pos, length).toUtf8();
+            append(incoming.take(chunk.constData(), chunk.size()));
             pos += length;
             if (random.bounded(25) == 0) {
+                // What waits in the reader goes in as text before the other writer's.
+                append(incoming.flush());
                 const QString html = otherWriters.at(random.bounded(otherWriters.size()));
                 rendered.appendHtml(html);
                 stepByStep.appendHtml(html);
             }
             QCOMPARE(rendered.brightColors, stepByStep.console.brightColors);
         }
+        append(incoming.flush());
         const QStringList expected = describe(*stepByStep.console.document());
         const QStringList actual = describe(*rendered.document());
         for (int i = 0; i < qMin(actual.size(), expected.size()); ++i) {

@@ -1,5 +1,6 @@
 #include "console/ConsoleLayout.h"
 #include "console/QTextConsole.h"
+#include "window/IncomingText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
@@ -243,10 +244,14 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
     QVERIFY(QTest::qWaitForWindowExposed(console));
     if (content == Content::GameOutput || content == Content::Scripts) {
         // In chunks, as from the network: lines end in one chunk and go on in the next.
-        const QString text = content == Content::GameOutput ? gameOutput() : scriptsOutput();
-        for (int at = 0; at < text.size(); at += 301) {
-            console->appendAnsiText(text.mid(at, 301));
+        const QByteArray bytes =
+            (content == Content::GameOutput ? gameOutput() : scriptsOutput()).toUtf8();
+        IncomingText incoming;
+        for (int at = 0; at < bytes.size(); at += 301) {
+            console->appendAnsiText(
+                incoming.take(bytes.constData() + at, std::min(301, bytes.size() - at)));
         }
+        console->appendAnsiText(incoming.flush());
     } else {
         // Tab stops are placed a few pixels off Qt's; where the lines break is the same.
         console->appendAnsiText(content == Content::Lists

@@ -74,11 +74,13 @@ private slots:
         QFETCH(int, prompts);
 
         QList<QList<int>> splits{{}};
-        for (int cut = 1; cut < input.size(); ++cut)
+        for (int cut = 1; cut < input.size(); ++cut) {
             splits.append({cut});
+        }
         QList<int> everyByte;
-        for (int cut = 1; cut < input.size(); ++cut)
+        for (int cut = 1; cut < input.size(); ++cut) {
             everyByte.append(cut);
+        }
         splits.append(everyByte);
 
         for (const QList<int>& cuts : qAsConst(splits)) {
@@ -89,6 +91,31 @@ private slots:
             QVERIFY2(reading.log == log, qPrintable(where + ": " + reading.log));
             QVERIFY2(reading.prompts == prompts, qPrintable(where));
         }
+    }
+
+    // The console shows what it gets at once: a sequence that the reads cut reaches it whole.
+    void aSequenceSplitOverChunksReachesTheConsoleWhole_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a sequence split over two chunks")
+            << QList<QByteArray>{"\x1b[3", "1mX"} << QStringList{"", "\x1b[31mX"};
+        QTest::newRow("a sequence split after its escape")
+            << QList<QByteArray>{"A\x1b", "[1;32mX"} << QStringList{"A", "\x1b[1;32mX"};
+        QTest::newRow("a sequence split over three chunks")
+            << QList<QByteArray>{"\x1b", "[1;", "34mX"} << QStringList{"", "", "\x1b[1;34mX"};
+    }
+    void aSequenceSplitOverChunksReachesTheConsoleWhole()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, shown);
+        IncomingText incoming;
+        QStringList pieces;
+        for (const QByteArray& chunk : qAsConst(chunks)) {
+            pieces << incoming.take(chunk.constData(), chunk.size());
+        }
+        QCOMPARE(pieces, shown);
+        QCOMPARE(incoming.flush(), QString());
     }
 
     void anUnfinishedEndWaitsForTheNextChunk_data()
