@@ -793,19 +793,13 @@ void ConsoleLayout::measureAll()
     longParagraphs.clear();
     frameCopies.clear();
     widest = 0;
-    const int count = document()->blockCount();
-    bottoms.assign(count, 0);
-    oneLineWidths.assign(count, 0);
-    stale.assign(count, false);
     sliceTimer.stop();
-    double bottom = 0;
-    int number = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number) {
+    QTextBlock block = document()->begin();
+    index.rebuild(document()->blockCount(), [&](int) {
         const Measured measured = measure(block);
-        bottom += measured.extent;
-        bottoms[number] = bottom;
-        oneLineWidths[number] = measured.oneLineWidth;
-    }
+        block = block.next();
+        return measured;
+    });
 }
 
 // A new font or width: the paragraphs in view, and those at the end where the console follows
@@ -816,32 +810,19 @@ void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
     forgetLayoutsFrom(0);
     longParagraphs.clear();
     frameCopies.clear();
-    const int count = int(bottoms.size());
-    const qreal width = contentWidth();
-    widest = 0;
+    const int count = index.count();
     if (widthOnly) {
-        for (int number = 0; number < count; ++number) {
-            const float oneLineWidth = oneLineWidths[number];
-            if (oneLineWidth >= 0 && oneLineWidth < width) {
-                widest = std::max<double>(widest, oneLineWidth);
-            } else {
-                stale[number] = true;
-            }
-        }
+        widest = index.staleUnlessNarrowerThan(contentWidth());
     } else {
-        std::fill(stale.begin(), stale.end(), true);
-        // On the layout's grid of 1/64 pixel, where sums and differences of heights are
-        // exact, so that measuring the paragraphs later leaves no rounding behind.
-        for (double& bottom : bottoms) {
-            bottom = std::round(bottom * heightRatio * fixedPointScale) / fixedPointScale;
-        }
+        widest = 0;
+        // Measuring the paragraphs later then leaves no rounding behind.
+        index.scaleAll(heightRatio, fixedPointScale);
     }
-    nextStale = 0;
     const int endFirst = std::max(0, count - viewParagraphs);
     measureStale(std::clamp(drawnFirst, 0, count), std::clamp(drawnLast + 1, 0, count), sliceNanos,
                  false);
     measureStale(endFirst, count, sliceNanos, false);
-    if (std::find(stale.begin(), stale.end(), true) != stale.end()) {
+    if (index.staleFrom(0)) {
         sliceTimer.start();
     }
 }
@@ -854,62 +835,40 @@ int ConsoleLayout::measureStale(int first, int end, qint64 budgetNanos, bool inT
     QElapsedTimer timer;
     timer.start();
     const QDeadlineTimer deadline(budgetNanos / nanosPerMilli);
-    double shift = 0;
     QTextBlock block;
     int blockNumber = -1;
-    int number = first;
-    // Bottoms before this one have moved by the shift.
-    int shifted = first;
-    for (; number < end; ++number) {
-        if (shift != 0) {
-            bottoms[number] += shift;
-        }
-        shifted = number + 1;
-        if (!stale[number]) {
-            continue;
-        }
+    using Then = ParagraphIndex::Then;
+    return index.remeasure(first, end, [&](int number, Measured* measured) {
         block = block.isValid() && blockNumber == number - 1
                     ? block.next()
                     : document()->findBlockByNumber(number);
         blockNumber = number;
         if (!block.isValid()) {
-            break;
+            return Then::StopBeforeThis;
         }
-        const double top = number > 0 ? bottoms[number - 1] : 0;
         // A long paragraph measured in part before goes on from its last known line.
-        const Measured measured = measure(block, std::numeric_limits<int>::max(), deadline);
-        stale[number] = !measured.complete;
-        shift += top + measured.extent - bottoms[number];
-        bottoms[number] = top + measured.extent;
-        oneLineWidths[number] = measured.oneLineWidth;
-        if (inTime && !measured.complete) {
-            break;
+        *measured = measure(block, std::numeric_limits<int>::max(), deadline);
+        if (inTime && !measured->complete) {
+            return Then::RetryThis;
         }
         if (inTime && timer.nsecsElapsed() > budgetNanos) {
-            ++number;
-            break;
+            return Then::StopAfterThis;
         }
-    }
-    if (shift != 0) {
-        for (auto it = bottoms.begin() + shifted; it != bottoms.end(); ++it) {
-            *it += shift;
-        }
-    }
-    return number;
+        return Then::GoOn;
+    });
 }
 
 void ConsoleLayout::measureNextSlice()
 {
     const QSizeF sizeBefore = documentSize();
-    const int count = int(bottoms.size());
-    const auto found = std::find(stale.begin() + std::min(nextStale, count), stale.end(), true);
-    nextStale = int(found - stale.begin());
-    if (nextStale >= count) {
+    const int first = index.nextStale();
+    if (first >= index.count()) {
         return;
     }
-    nextStale = measureStale(nextStale, count, sliceNanos, true);
+    const int next = measureStale(first, index.count(), sliceNanos, true);
+    index.continueAt(next);
     // Before telling: whoever hears of the change learns whether more are to come.
-    if (std::find(stale.begin() + nextStale, stale.end(), true) != stale.end()) {
+    if (index.staleFrom(next)) {
         sliceTimer.start();
     }
     const QSizeF size = documentSize();
@@ -927,13 +886,11 @@ bool ConsoleLayout::settled() const
 // Paragraphs first … last are new or changed; those after them are as they were.
 void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo)
 {
-    const int previousBlockCount = int(bottoms.size());
+    const int previousBlockCount = index.count();
     const int firstBlock = first.blockNumber();
     const int lastBlock = last.blockNumber();
     const int added = document()->blockCount() - previousBlockCount;
     const int lastOld = std::clamp(lastBlock - added, firstBlock - 1, previousBlockCount - 1);
-    const double top = firstBlock > 0 ? bottoms[firstBlock - 1] : 0;
-    const double oldBottom = lastOld >= firstBlock ? bottoms[lastOld] : top;
     // Appending to a long paragraph leaves the runs of lines above its last two lines as they
     // are.
     const auto appendedTo = longParagraphs.find(firstBlock);
@@ -942,8 +899,8 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
                               unchangedUpTo >= appendedTo->second.starts.back()
                           ? std::max(0, int(appendedTo->second.starts.size()) - 2) / segmentLines
                           : 0);
-    // Only the first paragraph keeps text it had; the others of the range are new, and those
-    // after it move by the paragraphs added.
+    // The long paragraphs after the first one of the range: those the change replaced are
+    // gone, and those below it now have numbers larger by the paragraphs added.
     std::map<int, LongParagraph> moved;
     for (auto it = longParagraphs.lower_bound(firstBlock + 1); it != longParagraphs.end();) {
         if (it->first > lastOld) {
@@ -953,38 +910,15 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     }
     longParagraphs.merge(moved);
 
-    std::vector<double> freshBottoms;
-    std::vector<float> freshWidths;
-    std::vector<bool> freshStale;
+    std::vector<Measured> fresh;
     const QDeadlineTimer deadline(sliceNanos / nanosPerMilli);
-    double bottom = top;
     QTextBlock block = first;
     for (int number = firstBlock; number <= lastBlock && block.isValid();
          ++number, block = block.next()) {
-        const Measured measured =
-            measure(block, number == firstBlock ? unchangedUpTo : 0, deadline);
-        bottom += measured.extent;
-        freshBottoms.push_back(bottom);
-        freshWidths.push_back(measured.oneLineWidth);
-        freshStale.push_back(!measured.complete);
+        fresh.push_back(measure(block, number == firstBlock ? unchangedUpTo : 0, deadline));
     }
-    bottoms.erase(bottoms.begin() + firstBlock, bottoms.begin() + lastOld + 1);
-    bottoms.insert(bottoms.begin() + firstBlock, freshBottoms.begin(), freshBottoms.end());
-    oneLineWidths.erase(oneLineWidths.begin() + firstBlock, oneLineWidths.begin() + lastOld + 1);
-    oneLineWidths.insert(oneLineWidths.begin() + firstBlock, freshWidths.begin(),
-                         freshWidths.end());
-    stale.erase(stale.begin() + firstBlock, stale.begin() + lastOld + 1);
-    stale.insert(stale.begin() + firstBlock, freshStale.begin(), freshStale.end());
-    nextStale = std::min(nextStale, firstBlock);
-    if (std::find(freshStale.begin(), freshStale.end(), true) != freshStale.end()) {
+    if (index.splice(firstBlock, lastOld, fresh)) {
         sliceTimer.start();
-    }
-    const double shift = bottom - oldBottom;
-    if (shift != 0) {
-        for (auto it = bottoms.begin() + firstBlock + freshBottoms.size(); it != bottoms.end();
-             ++it) {
-            *it += shift;
-        }
     }
 }
 
@@ -1002,7 +936,7 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     }
     const int count = document()->blockCount();
     int firstChanged = 0;
-    const bool sameParagraphs = int(bottoms.size()) == count;
+    const bool sameParagraphs = index.count() == count;
     if (!now.sameApartFromWidth(setup) && setup.valid && sameParagraphs &&
         now.frame == setup.frame && (now.pageWidth < 0) == (setup.pageWidth < 0)) {
         // Zoomed: until they are measured, paragraphs grow as a line of game text does.
@@ -1047,7 +981,7 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         firstChanged = first.blockNumber();
         measureRange(first, last, unchangedUpTo);
     }
-    if (int(bottoms.size()) != count) {
+    if (index.count() != count) {
         measureAll();
         firstChanged = 0;
     }
@@ -1056,28 +990,17 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         emit documentSizeChanged(size);
     }
     emit update(
-        QRectF(0, setup.frame.top() + blockTop(firstChanged), unlimitedWidth, unlimitedWidth));
-}
-
-qreal ConsoleLayout::blockTop(int blockNumber) const
-{
-    return blockNumber > 0 && blockNumber <= int(bottoms.size()) ? bottoms[blockNumber - 1] : 0;
+        QRectF(0, setup.frame.top() + index.top(firstChanged), unlimitedWidth, unlimitedWidth));
 }
 
 QPointF ConsoleLayout::textOrigin(const QTextBlock& block) const
 {
-    return QPointF(0, setup.frame.top() + blockTop(block.blockNumber()) + gapBefore(block));
-}
-
-int ConsoleLayout::blockNumberAt(qreal y) const
-{
-    const auto below = std::upper_bound(bottoms.begin(), bottoms.end(), y);
-    return int(std::min<std::ptrdiff_t>(below - bottoms.begin(), bottoms.size() - 1));
+    return QPointF(0, setup.frame.top() + index.top(block.blockNumber()) + gapBefore(block));
 }
 
 QSizeF ConsoleLayout::documentSize() const
 {
-    const qreal textHeight = bottoms.empty() ? 0 : bottoms.back();
+    const qreal textHeight = index.height();
     const qreal usedWidth = setup.frame.left() + widest + setup.frame.right();
     const qreal width = setup.pageWidth < 0 ? usedWidth : qMax(setup.pageWidth, usedWidth);
     return QSizeF(width, setup.frame.top() + textHeight + setup.frame.bottom());
@@ -1091,7 +1014,7 @@ int ConsoleLayout::pageCount() const
 QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
 {
     if (!block.isValid() || block.document() != document() ||
-        block.blockNumber() >= int(bottoms.size())) {
+        block.blockNumber() >= index.count()) {
         return QRectF();
     }
     if (QTextFrame* frame = copyingFrame ? nullptr : frameHolding(block)) {
@@ -1108,7 +1031,7 @@ QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
         layOutOwnLines(block);
     }
     const QPointF origin = textOrigin(block);
-    const qreal bottom = setup.frame.top() + bottoms[block.blockNumber()];
+    const qreal bottom = setup.frame.top() + index.bottom(block.blockNumber());
     const qreal width = setup.pageWidth < 0 ? widest : contentWidth();
     return QRectF(setup.frame.left(), origin.y(), width, bottom - origin.y());
 }
@@ -1205,7 +1128,7 @@ QPointF ConsoleLayout::frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy)
 {
     const QTextBlock first = document()->findBlock(frame->firstPosition());
     return QPointF(setup.frame.left(),
-                   setup.frame.top() + blockTop(first.blockNumber()) - copy.top);
+                   setup.frame.top() + index.top(first.blockNumber()) - copy.top);
 }
 
 int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
@@ -1217,18 +1140,18 @@ int ConsoleLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) c
 // the history above it.
 ConsoleLayout::Hit ConsoleLayout::hitAt(const QPointF& point, Qt::HitTestAccuracy accuracy) const
 {
-    if (bottoms.empty()) {
+    if (index.empty()) {
         return {};
     }
     const bool exact = accuracy == Qt::ExactHit;
     const qreal y = point.y() - setup.frame.top();
-    if (y < 0 || y >= bottoms.back()) {
+    if (y < 0 || y >= index.height()) {
         if (exact) {
             return {};
         }
         return {y < 0 ? 0 : document()->characterCount() - 1};
     }
-    const QTextBlock block = document()->findBlockByNumber(blockNumberAt(y));
+    const QTextBlock block = document()->findBlockByNumber(index.paragraphAt(y));
     if (!block.isValid()) {
         return {};
     }
@@ -1321,13 +1244,13 @@ int ConsoleLayout::lineAt(const LongParagraph& paragraph, qreal y)
 
 void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
 {
-    if (bottoms.empty()) {
+    if (index.empty()) {
         return;
     }
     const QRectF& clip = context.clip;
-    const int first = clip.isValid() ? blockNumberAt(clip.top() - setup.frame.top()) : 0;
+    const int first = clip.isValid() ? index.paragraphAt(clip.top() - setup.frame.top()) : 0;
     const int last =
-        clip.isValid() ? blockNumberAt(clip.bottom() - setup.frame.top()) : int(bottoms.size()) - 1;
+        clip.isValid() ? index.paragraphAt(clip.bottom() - setup.frame.top()) : index.count() - 1;
     drawnFirst = first;
     drawnLast = last;
     QTextBlock block = document()->findBlockByNumber(first);
@@ -1481,7 +1404,7 @@ ConsoleLayout::LineHolding ConsoleLayout::lineHolding(int position) const
 {
     LineHolding holding;
     const QTextBlock block = document()->findBlock(position);
-    if (!block.isValid() || block.blockNumber() >= int(bottoms.size())) {
+    if (!block.isValid() || block.blockNumber() >= index.count()) {
         return holding;
     }
     const int inBlock = position - block.position();

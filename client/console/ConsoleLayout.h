@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/ParagraphIndex.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
 #include <QDeadlineTimer>
@@ -89,13 +91,7 @@ private:
         bool sameApartFromWidth(const Setup& other) const;
     };
 
-    struct Measured
-    {
-        double extent = 0;
-        float oneLineWidth = 0;
-        // False for a long paragraph measured only in part.
-        bool complete = true;
-    };
+    using Measured = ParagraphIndex::Measured;
 
     enum class Extension
     {
@@ -221,10 +217,8 @@ private:
     void measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo);
 
     qreal contentWidth() const;
-    qreal blockTop(int blockNumber) const;
     qreal gapBefore(const QTextBlock& block) const;
     QPointF textOrigin(const QTextBlock& block) const;
-    int blockNumberAt(qreal y) const;
     void drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block) const;
     void drawPiece(QPainter* painter, const PaintContext& context, const QTextBlock& block,
                    const QTextLayout& layout, const QPointF& origin, int pieceStart) const;
@@ -243,11 +237,7 @@ private:
                         const QPointF& origin) const;
 
     Setup setup;
-    // Bottom of every paragraph below the top of the frame's content, margins included.
-    std::vector<double> bottoms;
-    // Width a paragraph needs to stay on one line, ink included; negative when it takes more
-    // than one.
-    std::vector<float> oneLineWidths;
+    ParagraphIndex index;
     double widest = 0;
     std::vector<std::unique_ptr<AdvanceTable>> advanceTables;
     // The advance table of each character format of the document, by the format's index.
@@ -271,9 +261,6 @@ private:
     mutable bool copyingFrame = false;
     mutable std::deque<QTextCursor> withOwnLines;
     qint64 measuredParagraphs = 0;
-    // Paragraphs whose height is a guess until a slice measures them.
-    std::vector<bool> stale;
-    int nextStale = 0;
     QTimer sliceTimer;
     // The paragraphs drawn last: those in view.
     mutable int drawnFirst = 0;
