@@ -2,6 +2,7 @@
 
 #include "console/AdvanceTable.h"
 #include "console/ConsoleImageHandler.h"
+#include "console/FormatRanges.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -31,8 +32,6 @@ constexpr qreal unlimitedWidth = 33554431.0;
 constexpr qreal defaultDotsPerInch = 96.0;
 // Bullets are a little larger than the x-height of their font.
 constexpr qreal bulletToXHeight = 1.2;
-// Fonts met in one document: the console's, its zoom steps, and a few from the news.
-constexpr std::size_t advanceTableLimit = 16;
 constexpr qreal fixedPointScale = 64;
 // Paragraphs this long are laid out in pieces of about this many characters, and drawn in runs
 // of this many lines.
@@ -52,75 +51,6 @@ constexpr qint64 nanosPerMilli = 1'000'000;
 constexpr int fragmentCopyFactor = 4;
 // Of a line's height, more than any glyph's ink reaches past its advance.
 constexpr qreal overhangAllowance = 0.5;
-constexpr char16_t latin1End = 0xff;
-
-QVector<QTextLayout::FormatRange> fragmentFormats(const QTextBlock& block)
-{
-    QVector<QTextLayout::FormatRange> formats;
-    const int start = block.position();
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        QTextCharFormat format = fragment.charFormat();
-        // The document works the size of a heading into the font; a layout of its own would
-        // take an unset size from its own font, and apply the heading's adjustment again.
-        const QFont font = format.font();
-        format.clearProperty(QTextFormat::FontSizeAdjustment);
-        format.setFont(font);
-        formats.append({fragment.position() - start, fragment.length(), format});
-    }
-    return formats;
-}
-
-// The font of a format as far as it decides the size of the text: lines drawn over or under
-// it do not.
-QFont sizingFont(const QTextCharFormat& format)
-{
-    QFont font = format.font();
-    if (font.underline() || font.overline() || font.strikeOut()) {
-        font.setUnderline(false);
-        font.setOverline(false);
-        font.setStrikeOut(false);
-    }
-    return font;
-}
-
-// Text that every font holds and that needs no shaping across runs. Around other characters
-// the toolkit chooses fonts to stand in, and lines' heights, run by run: runs are kept apart
-// there, as in the paragraph's own layout.
-bool isLatin1Only(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= latin1End; });
-}
-
-// What decides the size of the text, without colours and lines: runs of one font and of Latin
-// text become one range, which the layout breaks into lines much faster than many coloured ones.
-QVector<QTextLayout::FormatRange> metricFormats(const QTextBlock& block)
-{
-    QVector<QTextLayout::FormatRange> formats;
-    const int start = block.position();
-    bool extendable = false;
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const QTextCharFormat format = fragment.charFormat();
-        const int from = fragment.position() - start;
-        if (format.hasProperty(QTextFormat::TextVerticalAlignment)) {
-            formats.append({from, fragment.length(), format});
-            extendable = false;
-            continue;
-        }
-        const QFont font = sizingFont(format);
-        const bool latin = isLatin1Only(fragment.text());
-        if (extendable && latin && formats.last().format.font() == font) {
-            formats.last().length += fragment.length();
-            continue;
-        }
-        QTextCharFormat sized;
-        sized.setFont(font);
-        formats.append({from, fragment.length(), sized});
-        extendable = latin;
-    }
-    return formats;
-}
 
 // The copy of a frame asks the console's document for images and other resources, never the
 // file system or the network by itself.
@@ -236,8 +166,6 @@ qreal ConsoleLayout::contentWidth() const
 
 ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpose purpose) const
 {
-    const QTextBlockFormat format = block.blockFormat();
-    const bool drawing = purpose == Purpose::Drawing;
     LaidOut laidOut;
     if (holdsObjects(block)) {
         // Only the paragraph's own layout asks the document layout to size and draw images.
@@ -249,7 +177,14 @@ ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpo
         // high as its own format says.
         laidOut.owned = std::make_unique<QTextLayout>(
             text, text.isEmpty() ? block.charFormat().font() : setup.font, paintDevice());
-        laidOut.owned->setFormats(drawing ? fragmentFormats(block) : metricFormats(block));
+        FormatRanges formats(purpose);
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = fragment.position() - block.position();
+            formats.add(from, QStringView(text).mid(from, fragment.length()),
+                        fragment.charFormat());
+        }
+        laidOut.owned->setFormats(formats.ranges());
         laidOut.layout = laidOut.owned.get();
     }
     QTextLayout* layout = laidOut.layout;
@@ -543,7 +478,7 @@ ConsoleLayout::TextPiece ConsoleLayout::pieceOf(const QTextBlock& block, int fro
     TextPiece piece;
     piece.text.reserve(to - from);
     const int position = block.position();
-    bool extendable = false;
+    FormatRanges formats(purpose);
     for (const Held& each : held) {
         const int begin = std::max(from, each.start);
         const int end = std::min(to, each.start + each.fragment.length());
@@ -554,32 +489,13 @@ ConsoleLayout::TextPiece ConsoleLayout::pieceOf(const QTextBlock& block, int fro
                 piece.text += document()->characterAt(position + at);
             }
         }
-        QTextCharFormat format = each.fragment.charFormat();
+        const QTextCharFormat format = each.fragment.charFormat();
         if (format.objectType() != QTextFormat::NoObject) {
             piece.holdsObjects = true;
         }
-        const int pieceFrom = begin - from;
-        if (purpose == Purpose::Drawing) {
-            const QFont font = format.font();
-            format.clearProperty(QTextFormat::FontSizeAdjustment);
-            format.setFont(font);
-            piece.formats.append({pieceFrom, end - begin, format});
-        } else if (format.hasProperty(QTextFormat::TextVerticalAlignment)) {
-            piece.formats.append({pieceFrom, end - begin, format});
-            extendable = false;
-        } else {
-            const QFont font = sizingFont(format);
-            const bool latin = isLatin1Only(QStringView(piece.text).mid(pieceFrom, end - begin));
-            if (extendable && latin && piece.formats.last().format.font() == font) {
-                piece.formats.last().length += end - begin;
-            } else {
-                QTextCharFormat sized;
-                sized.setFont(font);
-                piece.formats.append({pieceFrom, end - begin, sized});
-                extendable = latin;
-            }
-        }
+        formats.add(begin - from, QStringView(piece.text).mid(begin - from, end - begin), format);
     }
+    piece.formats = formats.ranges();
     return piece;
 }
 
@@ -648,7 +564,8 @@ bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float
     qint64 textWidth = 0;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        const AdvanceTable* own = tableForFormat(fragment.charFormatIndex(), fragment.charFormat());
+        const AdvanceTable* own = advanceTables.forFormat(
+            fragment.charFormatIndex(), fragment.charFormat(), document()->useDesignMetrics());
         if (!own || (table && own != table)) {
             return false;
         }
@@ -661,7 +578,8 @@ bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float
         textWidth += width;
     }
     if (!table) {
-        table = advanceTable(sizingFont(block.charFormat()));
+        table = advanceTables.forFont(FormatRanges::sizingFont(block.charFormat()),
+                                      document()->useDesignMetrics());
         if (!table) {
             return false;
         }
@@ -680,48 +598,9 @@ bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float
     return true;
 }
 
-const AdvanceTable* ConsoleLayout::advanceTable(const QFont& font)
-{
-    if (!AdvanceTable::suits(font, document()->useDesignMetrics())) {
-        return nullptr;
-    }
-    for (const std::unique_ptr<AdvanceTable>& table : advanceTables) {
-        if (table->font() == font) {
-            return table.get();
-        }
-    }
-    if (advanceTables.size() >= advanceTableLimit) {
-        formatTables.clear();
-        advanceTables.clear();
-    }
-    advanceTables.push_back(std::make_unique<AdvanceTable>(font));
-    return advanceTables.back().get();
-}
-
-// Every line asks again for the tables of the same few formats: the answer is remembered per
-// format of the document, until its default font changes.
-const AdvanceTable* ConsoleLayout::tableForFormat(int index, const QTextCharFormat& format)
-{
-    if (index >= 0 && index < int(formatTables.size()) && formatTables[index].format == format) {
-        return formatTables[index].table;
-    }
-    const AdvanceTable* table = nullptr;
-    if (format.objectType() == QTextFormat::NoObject &&
-        !format.hasProperty(QTextFormat::TextVerticalAlignment)) {
-        table = advanceTable(sizingFont(format));
-    }
-    if (index >= 0) {
-        if (index >= int(formatTables.size())) {
-            formatTables.resize(index + 1);
-        }
-        formatTables[index] = {format, table};
-    }
-    return table;
-}
-
 qreal ConsoleLayout::oneLineHeight(const QFont& font)
 {
-    if (const AdvanceTable* table = advanceTable(font)) {
+    if (const AdvanceTable* table = advanceTables.forFont(font, document()->useDesignMetrics())) {
         return std::max(table->lineSpacing(), table->lineHeight());
     }
     return QFontMetricsF(font).lineSpacing();
@@ -942,12 +821,12 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         // Zoomed: until they are measured, paragraphs grow as a line of game text does.
         const qreal ratio = oneLineHeight(now.font) / oneLineHeight(setup.font);
         setup = now;
-        formatTables.clear();
+        advanceTables.forgetFormats();
         relayout(false, ratio);
     } else if (!now.sameApartFromWidth(setup) ||
                (!sameParagraphs && now.pageWidth != setup.pageWidth)) {
         setup = now;
-        formatTables.clear();
+        advanceTables.forgetFormats();
         measureAll();
     } else if (now.pageWidth != setup.pageWidth) {
         setup = now;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/AdvanceTableCache.h"
+#include "console/FormatRanges.h"
 #include "console/ParagraphIndex.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -101,12 +103,8 @@ private:
     };
 
     Setup currentSetup() const;
-    // Measuring needs only what decides sizes; drawing needs every format and keeps the glyphs.
-    enum class Purpose
-    {
-        Measuring,
-        Drawing
-    };
+    // Drawing also keeps the glyphs.
+    using Purpose = FormatRanges::Purpose;
 
     // A layout of its own, or the one the paragraph keeps.
     struct LaidOut
@@ -202,8 +200,6 @@ private:
                      const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
                         qreal* naturalWidth);
-    const AdvanceTable* advanceTable(const QFont& font);
-    const AdvanceTable* tableForFormat(int index, const QTextCharFormat& format);
     qreal oneLineHeight(const QFont& font);
     qreal scaling() const;
     QTextLayout* cachedLayout(const QTextBlock& block) const;
@@ -239,14 +235,7 @@ private:
     Setup setup;
     ParagraphIndex index;
     double widest = 0;
-    std::vector<std::unique_ptr<AdvanceTable>> advanceTables;
-    // The advance table of each character format of the document, by the format's index.
-    struct FormatTable
-    {
-        QTextCharFormat format;
-        const AdvanceTable* table = nullptr;
-    };
-    std::vector<FormatTable> formatTables;
+    AdvanceTableCache advanceTables;
     mutable QCache<int, QTextLayout> layouts;
     mutable int highestCached = -1;
     // Paragraphs with images are drawn from their own layout; these are laid out as they are.
