@@ -3,6 +3,7 @@
 #include "console/AdvanceTable.h"
 #include "console/ConsoleImageHandler.h"
 #include "console/FormatRanges.h"
+#include "console/TableCopies.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -13,10 +14,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
-#include <QUrl>
 #include <QtMath>
 
 #include <algorithm>
@@ -51,23 +50,6 @@ constexpr qint64 nanosPerMilli = 1'000'000;
 constexpr int fragmentCopyFactor = 4;
 // Of a line's height, more than any glyph's ink reaches past its advance.
 constexpr qreal overhangAllowance = 0.5;
-
-// The copy of a frame asks the console's document for images and other resources, never the
-// file system or the network by itself.
-class FrameDocument : public QTextDocument
-{
-public:
-    explicit FrameDocument(QTextDocument* source) : source(source) {}
-
-protected:
-    QVariant loadResource(int type, const QUrl& name) override
-    {
-        return source->resource(type, name);
-    }
-
-private:
-    QTextDocument* source;
-};
 
 bool holdsObjects(const QTextBlock& block)
 {
@@ -125,7 +107,8 @@ bool ConsoleLayout::Setup::sameApartFromWidth(const Setup& other) const
 }
 
 ConsoleLayout::ConsoleLayout(QTextDocument* document)
-    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount), segments(segmentCacheCount)
+    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount),
+      segments(segmentCacheCount), tableCopies(document)
 {
     sliceTimer.setSingleShot(true);
     sliceTimer.setInterval(0);
@@ -259,58 +242,9 @@ qreal ConsoleLayout::gapBefore(const QTextBlock& block) const
     return previous.isValid() ? qMax(top, previous.blockFormat().bottomMargin()) : top;
 }
 
-// The frame below the document's own, such as a table, that holds the paragraph.
-QTextFrame* ConsoleLayout::frameHolding(const QTextBlock& block) const
+const TableCopies::Copy& ConsoleLayout::frameCopy(QTextFrame* frame) const
 {
-    if (!holdsFrames) {
-        return nullptr;
-    }
-    const int position = block.position();
-    const QList<QTextFrame*> frames = document()->rootFrame()->childFrames();
-    for (QTextFrame* frame : frames) {
-        // Qt draws the empty paragraph that closes a frame inside it.
-        const bool closing = position == frame->lastPosition() + 1 && block.length() == 1;
-        if ((frame->firstPosition() <= position && position <= frame->lastPosition()) || closing) {
-            return frame;
-        }
-    }
-    return nullptr;
-}
-
-// Frames are few: each is laid out by Qt's own layout in a document of its own, after an empty
-// paragraph that stands for the text before it.
-const ConsoleLayout::FrameCopy& ConsoleLayout::frameCopy(QTextFrame* frame) const
-{
-    const auto known = frameCopies.find(frame);
-    if (known != frameCopies.end()) {
-        return known->second;
-    }
-    // Placing a cursor asks for the bounding rectangle of the paragraph it lands in.
-    copyingFrame = true;
-    QTextCursor selection(document());
-    selection.setPosition(frame->firstPosition() - 1);
-    selection.setPosition(frame->lastPosition() + 1, QTextCursor::KeepAnchor);
-    copyingFrame = false;
-    FrameCopy copy;
-    copy.document = std::make_unique<FrameDocument>(document());
-    QTextDocument* own = copy.document.get();
-    own->setUndoRedoEnabled(false);
-    own->setDefaultFont(setup.font);
-    own->setDefaultTextOption(document()->defaultTextOption());
-    own->setIndentWidth(document()->indentWidth());
-    own->setDocumentMargin(0);
-    own->setTextWidth(setup.pageWidth < 0 ? -1 : contentWidth());
-    QTextCursor(own).insertFragment(selection.selection());
-    const QTextFrame* copied = own->rootFrame()->childFrames().value(0);
-    QAbstractTextDocumentLayout* layout = own->documentLayout();
-    const QRectF before = layout->blockBoundingRect(own->firstBlock());
-    const QRectF bounds = copied ? layout->frameBoundingRect(const_cast<QTextFrame*>(copied))
-                                 : QRectF(before.bottomLeft(), QSizeF());
-    copy.offset = copied ? frame->firstPosition() - copied->firstPosition() : 0;
-    copy.top = before.top();
-    copy.height = bounds.bottom() - before.top();
-    copy.width = layout->documentSize().width();
-    return frameCopies.emplace(frame, std::move(copy)).first->second;
+    return tableCopies.of(frame, setup.font, setup.pageWidth < 0 ? -1 : contentWidth());
 }
 
 ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unchangedUpTo,
@@ -320,12 +254,12 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unch
         return {0, 0};
     }
     ++measuredParagraphs;
-    if (QTextFrame* frame = frameHolding(block)) {
+    if (QTextFrame* frame = tableCopies.holding(block)) {
         // The frame is as high as Qt lays it out, and all of it lies in its first paragraph.
         if (block.position() != frame->firstPosition()) {
             return {0, -1.0f};
         }
-        const FrameCopy& copy = frameCopy(frame);
+        const TableCopies::Copy& copy = frameCopy(frame);
         widest = std::max<double>(widest, copy.width);
         return {copy.height, -1.0f};
     }
@@ -670,7 +604,7 @@ void ConsoleLayout::measureAll()
 {
     forgetLayoutsFrom(0);
     longParagraphs.clear();
-    frameCopies.clear();
+    tableCopies.clear();
     widest = 0;
     sliceTimer.stop();
     QTextBlock block = document()->begin();
@@ -688,7 +622,7 @@ void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
 {
     forgetLayoutsFrom(0);
     longParagraphs.clear();
-    frameCopies.clear();
+    tableCopies.clear();
     const int count = index.count();
     if (widthOnly) {
         widest = index.staleUnlessNarrowerThan(contentWidth());
@@ -805,14 +739,7 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     const QSizeF sizeBefore = documentSize();
     const Setup now = currentSetup();
-    const QList<QTextFrame*> frames = document()->rootFrame()->childFrames();
-    holdsFrames = !frames.isEmpty();
-    for (auto it = frameCopies.begin(); it != frameCopies.end();) {
-        const bool changed =
-            !frames.contains(it->first) || (it->first->firstPosition() - 1 <= from + charsAdded &&
-                                            from <= it->first->lastPosition() + 1);
-        it = changed ? frameCopies.erase(it) : std::next(it);
-    }
+    tableCopies.changed(from, charsAdded);
     const int count = document()->blockCount();
     int firstChanged = 0;
     const bool sameParagraphs = index.count() == count;
@@ -896,17 +823,17 @@ QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
         block.blockNumber() >= index.count()) {
         return QRectF();
     }
-    if (QTextFrame* frame = copyingFrame ? nullptr : frameHolding(block)) {
-        const FrameCopy& copy = frameCopy(frame);
+    if (QTextFrame* frame = tableCopies.copying() ? nullptr : tableCopies.holding(block)) {
+        const TableCopies::Copy& copy = frameCopy(frame);
         const QTextBlock copied = copy.document->findBlock(block.position() - copy.offset);
         const QRectF bounds = copy.document->documentLayout()->blockBoundingRect(copied).translated(
             frameCopyOrigin(frame, copy));
-        if (!copyingFrame) {
+        if (!tableCopies.copying()) {
             layOutOwnLines(block, copied);
         }
         return bounds;
     }
-    if (!copyingFrame) {
+    if (!tableCopies.copying()) {
         layOutOwnLines(block);
     }
     const QPointF origin = textOrigin(block);
@@ -992,7 +919,7 @@ QRectF ConsoleLayout::frameBoundingRect(QTextFrame* frame) const
     while (top->parentFrame() && top->parentFrame() != document()->rootFrame()) {
         top = top->parentFrame();
     }
-    const FrameCopy& copy = frameCopy(top);
+    const TableCopies::Copy& copy = frameCopy(top);
     const QTextFrame* copied = copy.document->rootFrame()->childFrames().value(0);
     if (top != frame || !copied) {
         return QRectF();
@@ -1003,7 +930,7 @@ QRectF ConsoleLayout::frameBoundingRect(QTextFrame* frame) const
 }
 
 // Where the frame's own document lies in this one.
-QPointF ConsoleLayout::frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy) const
+QPointF ConsoleLayout::frameCopyOrigin(QTextFrame* frame, const TableCopies::Copy& copy) const
 {
     const QTextBlock first = document()->findBlock(frame->firstPosition());
     return QPointF(setup.frame.left(),
@@ -1034,8 +961,8 @@ ConsoleLayout::Hit ConsoleLayout::hitAt(const QPointF& point, Qt::HitTestAccurac
     if (!block.isValid()) {
         return {};
     }
-    if (QTextFrame* frame = frameHolding(block)) {
-        const FrameCopy& copy = frameCopy(frame);
+    if (QTextFrame* frame = tableCopies.holding(block)) {
+        const TableCopies::Copy& copy = frameCopy(frame);
         const int hit = copy.document->documentLayout()->hitTest(
             point - frameCopyOrigin(frame, copy), accuracy);
         if (hit < 0) {
@@ -1134,7 +1061,7 @@ void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
     drawnLast = last;
     QTextBlock block = document()->findBlockByNumber(first);
     for (int number = first; number <= last && block.isValid(); ++number, block = block.next()) {
-        if (QTextFrame* frame = frameHolding(block)) {
+        if (QTextFrame* frame = tableCopies.holding(block)) {
             if (block.position() == frame->firstPosition()) {
                 drawFrame(painter, context, frame);
             }
@@ -1147,7 +1074,7 @@ void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
 void ConsoleLayout::drawFrame(QPainter* painter, const PaintContext& context,
                               QTextFrame* frame) const
 {
-    const FrameCopy& copy = frameCopy(frame);
+    const TableCopies::Copy& copy = frameCopy(frame);
     const QPointF origin = frameCopyOrigin(frame, copy);
     PaintContext own;
     own.palette = context.palette;
@@ -1287,8 +1214,8 @@ ConsoleLayout::LineHolding ConsoleLayout::lineHolding(int position) const
         return holding;
     }
     const int inBlock = position - block.position();
-    if (QTextFrame* frame = frameHolding(block)) {
-        const FrameCopy& copy = frameCopy(frame);
+    if (QTextFrame* frame = tableCopies.holding(block)) {
+        const TableCopies::Copy& copy = frameCopy(frame);
         const QTextBlock copied = copy.document->findBlock(position - copy.offset);
         const QRectF bounds = copy.document->documentLayout()->blockBoundingRect(copied);
         holding.line = copied.layout()->lineForTextPosition(inBlock);

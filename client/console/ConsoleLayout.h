@@ -3,6 +3,7 @@
 #include "console/AdvanceTableCache.h"
 #include "console/FormatRanges.h"
 #include "console/ParagraphIndex.h"
+#include "console/TableCopies.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
@@ -154,18 +155,6 @@ private:
         bool holdsObjects = false;
     };
 
-    // A frame inside the document, laid out by Qt in a copy of its own.
-    struct FrameCopy
-    {
-        std::unique_ptr<QTextDocument> document;
-        // Position here of a position in the copy, less that.
-        int offset = 0;
-        // Top of the frame in the copy, its height and width.
-        qreal top = 0;
-        qreal height = 0;
-        qreal width = 0;
-    };
-
     // A laid-out line that holds a position, where its layout lies and where its text starts.
     struct LineHolding
     {
@@ -175,9 +164,8 @@ private:
     };
     LineHolding lineHolding(int position) const;
 
-    QTextFrame* frameHolding(const QTextBlock& block) const;
-    const FrameCopy& frameCopy(QTextFrame* frame) const;
-    QPointF frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy) const;
+    const TableCopies::Copy& frameCopy(QTextFrame* frame) const;
+    QPointF frameCopyOrigin(QTextFrame* frame, const TableCopies::Copy& copy) const;
     void drawFrame(QPainter* painter, const PaintContext& context, QTextFrame* frame) const;
     // Lines in the paragraph's own layout; like those of `model` when it is valid.
     void layOutOwnLines(const QTextBlock& block, const QTextBlock& model = QTextBlock()) const;
@@ -245,9 +233,7 @@ private:
     // Layouts of runs of lines of long paragraphs, by paragraph number and run.
     mutable QCache<qint64, QTextLayout> segments;
     mutable qint64 laidOutCharacters = 0;
-    bool holdsFrames = false;
-    mutable std::map<QTextFrame*, FrameCopy> frameCopies;
-    mutable bool copyingFrame = false;
+    mutable TableCopies tableCopies;
     mutable std::deque<QTextCursor> withOwnLines;
     qint64 measuredParagraphs = 0;
     QTimer sliceTimer;
