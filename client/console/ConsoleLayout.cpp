@@ -2,6 +2,7 @@
 
 #include "console/AdvanceTable.h"
 #include "console/ConsoleImageHandler.h"
+#include "console/ConsolePainter.h"
 #include "console/FormatRanges.h"
 #include "console/TableCopies.h"
 
@@ -29,8 +30,6 @@ constexpr int cachedLayoutCount = 300;
 // The widest line a layout accepts; stands for "no width limit".
 constexpr qreal unlimitedWidth = 33554431.0;
 constexpr qreal defaultDotsPerInch = 96.0;
-// Bullets are a little larger than the x-height of their font.
-constexpr qreal bulletToXHeight = 1.2;
 constexpr qreal fixedPointScale = 64;
 // Paragraphs this long are laid out in pieces of about this many characters, and drawn in runs
 // of this many lines.
@@ -68,32 +67,6 @@ qreal blockIndent(const QTextBlock& block, const QTextBlockFormat& format)
         indent += list->format().indent();
     }
     return indent * block.document()->indentWidth();
-}
-
-// Selections of the paint context that touch the layout of the block's text from
-// `pieceStart` on, relative to that.
-QVector<QTextLayout::FormatRange>
-selectionsIn(const QTextBlock& block, const QTextLayout& layout,
-             const QAbstractTextDocumentLayout::PaintContext& context, int pieceStart)
-{
-    QVector<QTextLayout::FormatRange> ranges;
-    const int start = block.position() + pieceStart;
-    const int length = block.length() - pieceStart;
-    for (const QAbstractTextDocumentLayout::Selection& selection : context.selections) {
-        const int from = selection.cursor.selectionStart() - start;
-        const int to = selection.cursor.selectionEnd() - start;
-        if (from < length && to > 0 && to > from) {
-            ranges.append({from, to - from, selection.format});
-        } else if (!selection.cursor.hasSelection() &&
-                   selection.format.hasProperty(QTextFormat::FullWidthSelection) &&
-                   block.contains(selection.cursor.position())) {
-            const QTextLine line = layout.lineForTextPosition(selection.cursor.position() - start);
-            if (line.isValid()) {
-                ranges.append({line.textStart(), line.textLength(), selection.format});
-            }
-        }
-    }
-    return ranges;
 }
 
 } // namespace
@@ -974,14 +947,15 @@ ConsoleLayout::Hit ConsoleLayout::hitAt(const QPointF& point, Qt::HitTestAccurac
     const auto known = longParagraphs.find(block.blockNumber());
     if (known == longParagraphs.end()) {
         const QTextLayout* layout = cachedLayout(block);
-        const int hit = hitInLayout(*layout, local, accuracy);
+        const int hit = ConsolePainter::hitInLayout(*layout, local, accuracy);
         return hit < 0 ? Hit{hit} : Hit{block.position() + hit, layout, block.position()};
     }
     const LongParagraph& paragraph = known->second;
     const int segment = lineAt(paragraph, local.y()) / segmentLines;
     const int firstLine = segment * segmentLines;
     const QTextLayout* layout = segmentLayout(block, paragraph, segment);
-    const int hit = hitInLayout(*layout, local - QPointF(0, paragraph.tops[firstLine]), accuracy);
+    const int hit = ConsolePainter::hitInLayout(
+        *layout, local - QPointF(0, paragraph.tops[firstLine]), accuracy);
     const int layoutStart = block.position() + paragraph.starts[firstLine];
     return hit < 0 ? Hit{hit} : Hit{layoutStart + hit, layout, layoutStart};
 }
@@ -1012,36 +986,6 @@ QString ConsoleLayout::linkAt(const QPointF& point) const
     return QString();
 }
 
-// Position in the layout's text at the point, relative to the layout; -1 for none.
-int ConsoleLayout::hitInLayout(const QTextLayout& layout, const QPointF& local,
-                               Qt::HitTestAccuracy accuracy) const
-{
-    const bool exact = accuracy == Qt::ExactHit;
-    if (layout.lineCount() == 0) {
-        return exact ? -1 : 0;
-    }
-    QTextLine line = layout.lineAt(layout.lineCount() - 1);
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine candidate = layout.lineAt(i);
-        if (local.y() < candidate.y() + candidate.height()) {
-            line = candidate;
-            break;
-        }
-    }
-    if (exact) {
-        // Only the text itself, not the spaces after it nor the room beside it.
-        const qreal start = line.cursorToX(line.textStart());
-        const bool leftToRight = start <= line.cursorToX(line.textStart() + line.textLength());
-        const qreal left = leftToRight ? start : start - line.naturalTextWidth();
-        if (local.y() < line.y() || local.y() >= line.y() + line.height() || local.x() < left ||
-            local.x() >= left + line.naturalTextWidth()) {
-            return -1;
-        }
-    }
-    return line.xToCursor(local.x(), exact ? QTextLine::CursorOnCharacter
-                                           : QTextLine::CursorBetweenCharacters);
-}
-
 int ConsoleLayout::lineAt(const LongParagraph& paragraph, qreal y)
 {
     const auto below = std::upper_bound(paragraph.tops.begin(), paragraph.tops.end(), y);
@@ -1059,149 +1003,43 @@ void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
         clip.isValid() ? index.paragraphAt(clip.bottom() - setup.frame.top()) : index.count() - 1;
     drawnFirst = first;
     drawnLast = last;
+    const QVariant cursorWidth = property("cursorWidth");
+    const ConsolePainter drawing(painter, context, cursorWidth.isValid() ? cursorWidth.toInt() : 1);
     QTextBlock block = document()->findBlockByNumber(first);
     for (int number = first; number <= last && block.isValid(); ++number, block = block.next()) {
         if (QTextFrame* frame = tableCopies.holding(block)) {
             if (block.position() == frame->firstPosition()) {
-                drawFrame(painter, context, frame);
+                const TableCopies::Copy& copy = frameCopy(frame);
+                drawing.drawDocument(copy.document->documentLayout(), frameCopyOrigin(frame, copy));
             }
         } else if (block.isVisible()) {
-            drawBlock(painter, context, block);
+            drawBlock(drawing, block, context.clip);
         }
     }
 }
 
-void ConsoleLayout::drawFrame(QPainter* painter, const PaintContext& context,
-                              QTextFrame* frame) const
-{
-    const TableCopies::Copy& copy = frameCopy(frame);
-    const QPointF origin = frameCopyOrigin(frame, copy);
-    PaintContext own;
-    own.palette = context.palette;
-    own.clip = context.clip.isValid() ? context.clip.translated(-origin) : QRectF();
-    painter->save();
-    painter->translate(origin);
-    copy.document->documentLayout()->draw(painter, own);
-    painter->restore();
-}
-
-void ConsoleLayout::drawBlock(QPainter* painter, const PaintContext& context,
-                              const QTextBlock& block) const
+void ConsoleLayout::drawBlock(const ConsolePainter& drawing, const QTextBlock& block,
+                              const QRectF& clip) const
 {
     const QPointF origin = textOrigin(block);
+    // Without a page width a background reaches to the widest line.
+    const qreal backgroundRight = setup.pageWidth < 0 ? setup.frame.left() + widest : -1;
     const auto known = longParagraphs.find(block.blockNumber());
     if (known == longParagraphs.end()) {
-        drawPiece(painter, context, block, *cachedLayout(block), origin, 0);
+        drawing.drawPiece(block, *cachedLayout(block), origin, 0, backgroundRight);
         return;
     }
     // Only the runs of lines in the clip.
     const LongParagraph& paragraph = known->second;
-    const QRectF& clip = context.clip;
     const int firstLine = clip.isValid() ? lineAt(paragraph, clip.top() - origin.y()) : 0;
     const int lastLine = clip.isValid() ? lineAt(paragraph, clip.bottom() - origin.y())
                                         : int(paragraph.starts.size()) - 1;
     for (int segment = firstLine / segmentLines; segment <= lastLine / segmentLines; ++segment) {
         const int line = segment * segmentLines;
-        drawPiece(painter, context, block, *segmentLayout(block, paragraph, segment),
-                  origin + QPointF(0, paragraph.tops[line]), paragraph.starts[line]);
+        drawing.drawPiece(block, *segmentLayout(block, paragraph, segment),
+                          origin + QPointF(0, paragraph.tops[line]), paragraph.starts[line],
+                          backgroundRight);
     }
-}
-
-// Draws a layout of the paragraph's text from `pieceStart` on.
-void ConsoleLayout::drawPiece(QPainter* painter, const PaintContext& context,
-                              const QTextBlock& block, const QTextLayout& layout,
-                              const QPointF& origin, int pieceStart) const
-{
-    const bool lastPiece = pieceStart + layout.text().size() >= block.length() - 1;
-    QRectF bounds = layout.boundingRect().translated(origin);
-    const QTextBlockFormat format = block.blockFormat();
-    const QBrush background = format.background();
-    if (background.style() != Qt::NoBrush) {
-        if (setup.pageWidth < 0) {
-            bounds.setRight(setup.frame.left() + widest);
-        }
-        painter->fillRect(bounds, background);
-    }
-    const QPen pen = painter->pen();
-    painter->setPen(context.palette.color(QPalette::Text));
-    if (block.textList() && pieceStart == 0) {
-        drawListMarker(painter, block, layout, origin);
-    }
-    // A text layout draws nothing that lies more than 2^23 pixels down from where the painter
-    // starts, which a long session passes: the painter moves to the piece instead.
-    painter->save();
-    painter->translate(origin);
-    const QRectF clip = context.clip.isValid() ? context.clip.translated(-origin) : QRectF();
-    layout.draw(painter, QPointF(), selectionsIn(block, layout, context, pieceStart), clip);
-    const int cursor = context.cursorPosition - block.position() - pieceStart;
-    if (cursor >= 0 && cursor < block.length() - pieceStart &&
-        (lastPiece || cursor < layout.text().size())) {
-        const QVariant width = property("cursorWidth");
-        layout.drawCursor(painter, QPointF(), cursor, width.isValid() ? width.toInt() : 1);
-    }
-    painter->restore();
-    if (lastPiece && format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
-        const qreal ruleWidth =
-            format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
-                .value(bounds.width());
-        painter->setPen(background.style() != Qt::NoBrush
-                            ? background.color()
-                            : context.palette.color(QPalette::Inactive, QPalette::WindowText));
-        const qreal y = block.length() == 1 ? bounds.center().y() : bounds.bottom();
-        const qreal middle = bounds.center().x();
-        painter->drawLine(QLineF(middle - ruleWidth / 2, y, middle + ruleWidth / 2, y));
-    }
-    painter->setPen(pen);
-}
-
-void ConsoleLayout::drawListMarker(QPainter* painter, const QTextBlock& block,
-                                   const QTextLayout& layout, const QPointF& origin) const
-{
-    if (layout.lineCount() == 0) {
-        return;
-    }
-    const QTextLine line = layout.lineAt(0);
-    const QFont font = block.charFormat().font();
-    const QFontMetricsF metrics(font);
-    const bool rightToLeft = block.textDirection() == Qt::RightToLeft;
-    const qreal edge = origin.x() + line.x() + (rightToLeft ? line.width() : 0);
-    const qreal baseline = origin.y() + line.y() + line.ascent();
-    const qreal space = metrics.horizontalAdvance(QLatin1Char(' '));
-    const QTextListFormat::Style style = block.textList()->format().style();
-
-    painter->save();
-    painter->setFont(font);
-    const QColor color = block.charFormat().foreground().style() != Qt::NoBrush
-                             ? block.charFormat().foreground().color()
-                             : painter->pen().color();
-    painter->setPen(color);
-    switch (style) {
-    case QTextListFormat::ListDisc:
-    case QTextListFormat::ListCircle:
-    case QTextListFormat::ListSquare: {
-        const qreal size = metrics.xHeight() * bulletToXHeight;
-        const QRectF mark(rightToLeft ? edge + space : edge - space - size,
-                          baseline - metrics.xHeight() / 2 - size / 2, size, size);
-        painter->setRenderHint(QPainter::Antialiasing);
-        if (style == QTextListFormat::ListSquare) {
-            painter->fillRect(mark, color);
-        } else {
-            painter->setBrush(style == QTextListFormat::ListDisc ? QBrush(color) : QBrush());
-            painter->drawEllipse(mark);
-        }
-        break;
-    }
-    case QTextListFormat::ListStyleUndefined:
-        break;
-    default: {
-        const QString text = block.textList()->itemText(block);
-        const qreal width = metrics.horizontalAdvance(text);
-        painter->drawText(QPointF(rightToLeft ? edge + space : edge - space - width, baseline),
-                          text);
-        break;
-    }
-    }
-    painter->restore();
 }
 
 // Where text lies

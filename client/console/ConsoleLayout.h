@@ -22,6 +22,7 @@
 #include <vector>
 
 class AdvanceTable;
+class ConsolePainter;
 class QTextFrame;
 
 // Lays the console's document out as one column of paragraphs.
@@ -166,7 +167,6 @@ private:
 
     const TableCopies::Copy& frameCopy(QTextFrame* frame) const;
     QPointF frameCopyOrigin(QTextFrame* frame, const TableCopies::Copy& copy) const;
-    void drawFrame(QPainter* painter, const PaintContext& context, QTextFrame* frame) const;
     // Lines in the paragraph's own layout; like those of `model` when it is valid.
     void layOutOwnLines(const QTextBlock& block, const QTextBlock& model = QTextBlock()) const;
     void dropOwnLines(const QTextBlock& block) const;
@@ -203,9 +203,8 @@ private:
     qreal contentWidth() const;
     qreal gapBefore(const QTextBlock& block) const;
     QPointF textOrigin(const QTextBlock& block) const;
-    void drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block) const;
-    void drawPiece(QPainter* painter, const PaintContext& context, const QTextBlock& block,
-                   const QTextLayout& layout, const QPointF& origin, int pieceStart) const;
+    void drawBlock(const ConsolePainter& drawing, const QTextBlock& block,
+                   const QRectF& clip) const;
     // A position in the document, and the layout of the console's own it was found in.
     struct Hit
     {
@@ -214,11 +213,7 @@ private:
         int layoutStart = 0;
     };
     Hit hitAt(const QPointF& point, Qt::HitTestAccuracy accuracy) const;
-    int hitInLayout(const QTextLayout& layout, const QPointF& local,
-                    Qt::HitTestAccuracy accuracy) const;
     static int lineAt(const LongParagraph& paragraph, qreal y);
-    void drawListMarker(QPainter* painter, const QTextBlock& block, const QTextLayout& layout,
-                        const QPointF& origin) const;
 
     Setup setup;
     ParagraphIndex index;
