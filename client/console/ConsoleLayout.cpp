@@ -4,6 +4,7 @@
 #include "console/ConsoleImageHandler.h"
 #include "console/ConsolePainter.h"
 #include "console/FormatRanges.h"
+#include "console/LongParagraphs.h"
 #include "console/TableCopies.h"
 
 #include <QDeadlineTimer>
@@ -31,13 +32,10 @@ constexpr int cachedLayoutCount = 300;
 constexpr qreal unlimitedWidth = 33554431.0;
 constexpr qreal defaultDotsPerInch = 96.0;
 constexpr qreal fixedPointScale = 64;
-// Paragraphs this long are laid out in pieces of about this many characters, and drawn in runs
-// of this many lines.
-constexpr int longParagraphLength = 4096;
+// A long paragraph is measured in pieces of about this many characters; layouts of runs of
+// lines kept for drawing.
 constexpr int pieceLength = 4096;
-constexpr int segmentLines = 64;
-constexpr int segmentCacheCount = 64;
-constexpr int fragmentMarkSpacing = 32 * 1024;
+constexpr int runLayoutCount = 64;
 // After a new font or width: paragraphs measured at once at the end of the document, and the
 // time one slice of the others may take before the event loop runs again.
 constexpr int viewParagraphs = 300;
@@ -45,8 +43,6 @@ constexpr int viewParagraphs = 300;
 constexpr std::size_t ownLinesKept = 32;
 constexpr qint64 sliceNanos = 8'000'000;
 constexpr qint64 nanosPerMilli = 1'000'000;
-// A fragment much longer than what is asked of it is read character by character.
-constexpr int fragmentCopyFactor = 4;
 // Of a line's height, more than any glyph's ink reaches past its advance.
 constexpr qreal overhangAllowance = 0.5;
 
@@ -80,8 +76,8 @@ bool ConsoleLayout::Setup::sameApartFromWidth(const Setup& other) const
 }
 
 ConsoleLayout::ConsoleLayout(QTextDocument* document)
-    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount),
-      segments(segmentCacheCount), tableCopies(document)
+    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount), segments(runLayoutCount),
+      tableCopies(document)
 {
     sliceTimer.setSingleShot(true);
     sliceTimer.setInterval(0);
@@ -238,19 +234,7 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unch
     }
     const int number = block.blockNumber();
     if (laidOutInPieces(block)) {
-        LongParagraph paragraph;
-        const auto known = longParagraphs.find(number);
-        if (known != longParagraphs.end() && unchangedUpTo >= known->second.starts.back() &&
-            known->second.blockFormat == block.blockFormatIndex()) {
-            paragraph = std::move(known->second);
-            // Text appended may join the last character before it, a base letter taking a
-            // combining mark or an emoji its modifier, which can move the line's end and change
-            // its height: the line before the last is laid out again too.
-            if (paragraph.starts.size() > 2 && unchangedUpTo < block.length() - 1) {
-                paragraph.starts.pop_back();
-                paragraph.tops.pop_back();
-            }
-        }
+        LongParagraph paragraph = longParagraphs.reuse(block, unchangedUpTo);
         qreal widestLine = 0;
         const Extension extension = extend(block, paragraph, &widestLine, deadline);
         if (extension != Extension::HoldsObjects) {
@@ -260,13 +244,11 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unch
             const bool complete = extension == Extension::Complete;
             // Until it is complete, the paragraph ends where its lines are known.
             const double height = complete ? paragraph.height : paragraph.tops.back();
-            longParagraphs[number] = std::move(paragraph);
+            longParagraphs.keep(number, std::move(paragraph));
             return {gapBefore(block) + height, -1.0f, complete};
         }
     }
-    if (!longParagraphs.empty()) {
-        longParagraphs.erase(number);
-    }
+    longParagraphs.forget(number);
     qreal height = 0;
     float oneLineWidth = 0;
     qreal naturalWidth = 0;
@@ -283,7 +265,7 @@ ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unch
 
 bool ConsoleLayout::laidOutInPieces(const QTextBlock& block) const
 {
-    return block.length() > longParagraphLength && setup.pageWidth >= 0 &&
+    return block.length() > LongParagraphs::longLength && setup.pageWidth >= 0 &&
            !block.blockFormat().nonBreakableLines();
 }
 
@@ -301,14 +283,11 @@ ConsoleLayout::Extension ConsoleLayout::extend(const QTextBlock& block, LongPara
         const int from = paragraph.starts.back();
         const double top = paragraph.tops.back();
         const int to = std::min(length, from + piece);
-        const TextPiece text = pieceOf(block, from, to, Purpose::Measuring, &walk);
+        const TextPiece text = LongParagraphs::pieceOf(block, from, to, false, &walk);
         if (text.holdsObjects) {
             return Extension::HoldsObjects;
         }
-        if (walk.start >= 0 && (paragraph.marks.empty() ||
-                                walk.start >= paragraph.marks.back().start + fragmentMarkSpacing)) {
-            paragraph.marks.push_back(walk);
-        }
+        LongParagraphs::markWalk(paragraph, walk);
         QTextLayout layout(text.text, setup.font, paintDevice());
         layout.setFormats(text.formats);
         const LinedUp lined = breakIntoLines(&layout, block, from == 0, Purpose::Measuring);
@@ -337,95 +316,6 @@ ConsoleLayout::Extension ConsoleLayout::extend(const QTextBlock& block, LongPara
     }
 }
 
-ConsoleLayout::TextPiece ConsoleLayout::pieceOf(const QTextBlock& block, int from, int to,
-                                                Purpose purpose, FragmentWalk* walk) const
-{
-    // The fragments that hold the piece, walked to from the nearer end of the paragraph:
-    // what is appended is found among the last few.
-    struct Held
-    {
-        QTextFragment fragment;
-        int start;
-    };
-    std::vector<Held> held;
-    const int length = block.length() - 1;
-    const bool walkOn = walk && walk->start >= 0 && walk->start <= from;
-    if (!walkOn && length - to < from) {
-        int end = length;
-        const QTextBlock::iterator first = block.begin();
-        QTextBlock::iterator earliest;
-        for (QTextBlock::iterator it = block.end(); it != first && end > from;) {
-            --it;
-            const QTextFragment fragment = it.fragment();
-            end -= fragment.length();
-            if (end < to) {
-                held.push_back({fragment, end});
-                earliest = it;
-            }
-        }
-        std::reverse(held.begin(), held.end());
-        if (walk && !held.empty()) {
-            *walk = {earliest, held.front().start};
-        }
-    } else {
-        int start = walkOn ? walk->start : 0;
-        for (QTextBlock::iterator it = walkOn ? walk->at : block.begin(); !it.atEnd() && start < to;
-             ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (start + fragment.length() > from) {
-                if (walk && held.empty()) {
-                    *walk = {it, start};
-                }
-                held.push_back({fragment, start});
-            }
-            start += fragment.length();
-        }
-    }
-
-    TextPiece piece;
-    piece.text.reserve(to - from);
-    const int position = block.position();
-    FormatRanges formats(purpose);
-    for (const Held& each : held) {
-        const int begin = std::max(from, each.start);
-        const int end = std::min(to, each.start + each.fragment.length());
-        if (each.fragment.length() <= fragmentCopyFactor * (end - begin)) {
-            piece.text += each.fragment.text().midRef(begin - each.start, end - begin);
-        } else {
-            for (int at = begin; at < end; ++at) {
-                piece.text += document()->characterAt(position + at);
-            }
-        }
-        const QTextCharFormat format = each.fragment.charFormat();
-        if (format.objectType() != QTextFormat::NoObject) {
-            piece.holdsObjects = true;
-        }
-        formats.add(begin - from, QStringView(piece.text).mid(begin - from, end - begin), format);
-    }
-    piece.formats = formats.ranges();
-    return piece;
-}
-
-// The last mark at or before the position that still stands where it was met; none (start -1)
-// when the text there has changed since.
-ConsoleLayout::FragmentWalk ConsoleLayout::markBefore(const QTextBlock& block,
-                                                      const LongParagraph& paragraph, int position)
-{
-    const auto after =
-        std::upper_bound(paragraph.marks.begin(), paragraph.marks.end(), position,
-                         [](int at, const FragmentWalk& mark) { return at < mark.start; });
-    if (after == paragraph.marks.begin()) {
-        return {};
-    }
-    const FragmentWalk& mark = *std::prev(after);
-    const QTextFragment fragment = mark.at.fragment();
-    if (!fragment.isValid() || fragment.position() - block.position() != mark.start ||
-        mark.start + fragment.length() > block.length() - 1) {
-        return {};
-    }
-    return mark;
-}
-
 // The lines of one run of a long paragraph, placed below the run's first line.
 QTextLayout* ConsoleLayout::segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
                                           int segment) const
@@ -434,13 +324,14 @@ QTextLayout* ConsoleLayout::segmentLayout(const QTextBlock& block, const LongPar
     if (QTextLayout* layout = segments.object(key)) {
         return layout;
     }
-    const int firstLine = segment * segmentLines;
-    const int endLine = firstLine + segmentLines;
+    const int firstLine = segment * LongParagraphs::linesPerRun;
+    const int endLine = firstLine + LongParagraphs::linesPerRun;
     const int from = paragraph.starts[firstLine];
     const int to =
         endLine < int(paragraph.starts.size()) ? paragraph.starts[endLine] : block.length() - 1;
-    FragmentWalk walk = markBefore(block, paragraph, from);
-    TextPiece piece = pieceOf(block, from, to, Purpose::Drawing, walk.start >= 0 ? &walk : nullptr);
+    FragmentWalk walk = LongParagraphs::markBefore(block, paragraph, from);
+    TextPiece piece =
+        LongParagraphs::pieceOf(block, from, to, true, walk.start >= 0 ? &walk : nullptr);
     if (endLine < int(paragraph.starts.size())) {
         // In the paragraph's own layout the run's last line is followed by another, and the
         // white space it breaks at is no part of it: nothing of it is drawn, its background
@@ -679,22 +570,12 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     const int lastOld = std::clamp(lastBlock - added, firstBlock - 1, previousBlockCount - 1);
     // Appending to a long paragraph leaves the runs of lines above its last two lines as they
     // are.
-    const auto appendedTo = longParagraphs.find(firstBlock);
-    forgetLayoutsFrom(firstBlock,
-                      appendedTo != longParagraphs.end() &&
-                              unchangedUpTo >= appendedTo->second.starts.back()
-                          ? std::max(0, int(appendedTo->second.starts.size()) - 2) / segmentLines
-                          : 0);
-    // The long paragraphs after the first one of the range: those the change replaced are
-    // gone, and those below it now have numbers larger by the paragraphs added.
-    std::map<int, LongParagraph> moved;
-    for (auto it = longParagraphs.lower_bound(firstBlock + 1); it != longParagraphs.end();) {
-        if (it->first > lastOld) {
-            moved.emplace(it->first + added, std::move(it->second));
-        }
-        it = longParagraphs.erase(it);
-    }
-    longParagraphs.merge(moved);
+    const LongParagraph* appendedTo = longParagraphs.find(firstBlock);
+    forgetLayoutsFrom(firstBlock, appendedTo && unchangedUpTo >= appendedTo->starts.back()
+                                      ? std::max(0, int(appendedTo->starts.size()) - 2) /
+                                            LongParagraphs::linesPerRun
+                                      : 0);
+    longParagraphs.renumber(firstBlock, lastOld, added);
 
     std::vector<Measured> fresh;
     const QDeadlineTimer deadline(sliceNanos / nanosPerMilli);
@@ -749,13 +630,12 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         // The document reports that together with what was appended, as one change from the
         // mark to the paragraph's end as it was; the paragraph's lines stay where they were.
         const QTextBlock marked = first.next();
-        const auto known = marked.isValid() && from == marked.position() - 1
-                               ? longParagraphs.find(marked.blockNumber())
-                               : longParagraphs.end();
-        if (known != longParagraphs.end() &&
-            marked.position() + known->second.length == from + charsRemoved) {
+        const LongParagraph* known = marked.isValid() && from == marked.position() - 1
+                                         ? longParagraphs.find(marked.blockNumber())
+                                         : nullptr;
+        if (known && marked.position() + known->length == from + charsRemoved) {
             first = marked;
-            unchangedUpTo = known->second.length;
+            unchangedUpTo = known->length;
         }
         firstChanged = first.blockNumber();
         measureRange(first, last, unchangedUpTo);
@@ -823,7 +703,7 @@ void ConsoleLayout::dropOwnLines(const QTextBlock& block) const
         return;
     }
     QTextLayout* layout = block.layout();
-    if (block.length() > longParagraphLength) {
+    if (block.length() > LongParagraphs::longLength) {
         layout->clearLayout();
         return;
     }
@@ -944,15 +824,15 @@ ConsoleLayout::Hit ConsoleLayout::hitAt(const QPointF& point, Qt::HitTestAccurac
         return {std::clamp(hit + copy.offset, frame->firstPosition(), frame->lastPosition())};
     }
     const QPointF local = point - textOrigin(block);
-    const auto known = longParagraphs.find(block.blockNumber());
-    if (known == longParagraphs.end()) {
+    const LongParagraph* known = longParagraphs.find(block.blockNumber());
+    if (!known) {
         const QTextLayout* layout = cachedLayout(block);
         const int hit = ConsolePainter::hitInLayout(*layout, local, accuracy);
         return hit < 0 ? Hit{hit} : Hit{block.position() + hit, layout, block.position()};
     }
-    const LongParagraph& paragraph = known->second;
-    const int segment = lineAt(paragraph, local.y()) / segmentLines;
-    const int firstLine = segment * segmentLines;
+    const LongParagraph& paragraph = *known;
+    const int segment = LongParagraphs::lineAt(paragraph, local.y()) / LongParagraphs::linesPerRun;
+    const int firstLine = segment * LongParagraphs::linesPerRun;
     const QTextLayout* layout = segmentLayout(block, paragraph, segment);
     const int hit = ConsolePainter::hitInLayout(
         *layout, local - QPointF(0, paragraph.tops[firstLine]), accuracy);
@@ -984,12 +864,6 @@ QString ConsoleLayout::linkAt(const QPointF& point) const
         }
     }
     return QString();
-}
-
-int ConsoleLayout::lineAt(const LongParagraph& paragraph, qreal y)
-{
-    const auto below = std::upper_bound(paragraph.tops.begin(), paragraph.tops.end(), y);
-    return int(std::max<std::ptrdiff_t>(below - paragraph.tops.begin() - 1, 0));
 }
 
 void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
@@ -1024,18 +898,21 @@ void ConsoleLayout::drawBlock(const ConsolePainter& drawing, const QTextBlock& b
     const QPointF origin = textOrigin(block);
     // Without a page width a background reaches to the widest line.
     const qreal backgroundRight = setup.pageWidth < 0 ? setup.frame.left() + widest : -1;
-    const auto known = longParagraphs.find(block.blockNumber());
-    if (known == longParagraphs.end()) {
+    const LongParagraph* known = longParagraphs.find(block.blockNumber());
+    if (!known) {
         drawing.drawPiece(block, *cachedLayout(block), origin, 0, backgroundRight);
         return;
     }
     // Only the runs of lines in the clip.
-    const LongParagraph& paragraph = known->second;
-    const int firstLine = clip.isValid() ? lineAt(paragraph, clip.top() - origin.y()) : 0;
-    const int lastLine = clip.isValid() ? lineAt(paragraph, clip.bottom() - origin.y())
-                                        : int(paragraph.starts.size()) - 1;
-    for (int segment = firstLine / segmentLines; segment <= lastLine / segmentLines; ++segment) {
-        const int line = segment * segmentLines;
+    const LongParagraph& paragraph = *known;
+    const int firstLine =
+        clip.isValid() ? LongParagraphs::lineAt(paragraph, clip.top() - origin.y()) : 0;
+    const int lastLine = clip.isValid()
+                             ? LongParagraphs::lineAt(paragraph, clip.bottom() - origin.y())
+                             : int(paragraph.starts.size()) - 1;
+    for (int segment = firstLine / LongParagraphs::linesPerRun;
+         segment <= lastLine / LongParagraphs::linesPerRun; ++segment) {
+        const int line = segment * LongParagraphs::linesPerRun;
         drawing.drawPiece(block, *segmentLayout(block, paragraph, segment),
                           origin + QPointF(0, paragraph.tops[line]), paragraph.starts[line],
                           backgroundRight);
@@ -1061,18 +938,18 @@ ConsoleLayout::LineHolding ConsoleLayout::lineHolding(int position) const
         holding.textStart = block.position();
         return holding;
     }
-    const auto known = longParagraphs.find(block.blockNumber());
-    if (known == longParagraphs.end()) {
+    const LongParagraph* known = longParagraphs.find(block.blockNumber());
+    if (!known) {
         holding.line = cachedLayout(block)->lineForTextPosition(inBlock);
         holding.origin = textOrigin(block);
         holding.textStart = block.position();
         return holding;
     }
-    const LongParagraph& paragraph = known->second;
+    const LongParagraph& paragraph = *known;
     const auto after = std::upper_bound(paragraph.starts.begin(), paragraph.starts.end(), inBlock);
     const int line = int(std::max<std::ptrdiff_t>(after - paragraph.starts.begin() - 1, 0));
-    const int firstLine = line / segmentLines * segmentLines;
-    QTextLayout* layout = segmentLayout(block, paragraph, line / segmentLines);
+    const int firstLine = line / LongParagraphs::linesPerRun * LongParagraphs::linesPerRun;
+    QTextLayout* layout = segmentLayout(block, paragraph, line / LongParagraphs::linesPerRun);
     holding.line = layout->lineForTextPosition(inBlock - paragraph.starts[firstLine]);
     holding.origin = textOrigin(block) + QPointF(0, paragraph.tops[firstLine]);
     holding.textStart = block.position() + paragraph.starts[firstLine];

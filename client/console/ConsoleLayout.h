@@ -2,6 +2,7 @@
 
 #include "console/AdvanceTableCache.h"
 #include "console/FormatRanges.h"
+#include "console/LongParagraphs.h"
 #include "console/ParagraphIndex.h"
 #include "console/TableCopies.h"
 
@@ -124,37 +125,9 @@ private:
         qreal widestLine = 0;
     };
 
-    // Where a walk through a paragraph's fragments stands: pieces laid out one after the
-    // other go on from there, not from the paragraph's start. Valid while the text is as it was.
-    struct FragmentWalk
-    {
-        QTextBlock::iterator at;
-        int start = -1;
-    };
-
-    // Where each line of a long paragraph starts and how far below the paragraph's top it
-    // lies. Such a paragraph is laid out in pieces from line starts, and text appended to it
-    // only from the start of its last line on.
-    struct LongParagraph
-    {
-        std::vector<int> starts{0};
-        std::vector<double> tops{0};
-        double height = 0;
-        // Length and paragraph format as measured.
-        int length = 0;
-        int blockFormat = -1;
-        // Fragments met every few ten thousand characters: a run of lines in the middle is
-        // found from the one before it, not by a walk from an end of the paragraph.
-        std::vector<FragmentWalk> marks;
-    };
-
-    // Part of a paragraph's text with its formats.
-    struct TextPiece
-    {
-        QString text;
-        QVector<QTextLayout::FormatRange> formats;
-        bool holdsObjects = false;
-    };
+    using FragmentWalk = LongParagraphs::FragmentWalk;
+    using LongParagraph = LongParagraphs::Paragraph;
+    using TextPiece = LongParagraphs::TextPiece;
 
     // A laid-out line that holds a position, where its layout lies and where its text starts.
     struct LineHolding
@@ -174,11 +147,7 @@ private:
     LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
     LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
                            Purpose purpose) const;
-    TextPiece pieceOf(const QTextBlock& block, int from, int to, Purpose purpose,
-                      FragmentWalk* walk = nullptr) const;
     bool laidOutInPieces(const QTextBlock& block) const;
-    static FragmentWalk markBefore(const QTextBlock& block, const LongParagraph& paragraph,
-                                   int position);
     Extension extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine,
                      const QDeadlineTimer& deadline);
     QTextLayout* segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
@@ -213,7 +182,6 @@ private:
         int layoutStart = 0;
     };
     Hit hitAt(const QPointF& point, Qt::HitTestAccuracy accuracy) const;
-    static int lineAt(const LongParagraph& paragraph, qreal y);
 
     Setup setup;
     ParagraphIndex index;
@@ -224,7 +192,7 @@ private:
     // Paragraphs with images are drawn from their own layout; these are laid out as they are.
     mutable QSet<int> laidOutOwnLayouts;
     // By paragraph number.
-    std::map<int, LongParagraph> longParagraphs;
+    LongParagraphs longParagraphs;
     // Layouts of runs of lines of long paragraphs, by paragraph number and run.
     mutable QCache<qint64, QTextLayout> segments;
     mutable qint64 laidOutCharacters = 0;
