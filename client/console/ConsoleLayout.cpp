@@ -76,7 +76,7 @@ bool ConsoleLayout::Setup::sameApartFromWidth(const Setup& other) const
 }
 
 ConsoleLayout::ConsoleLayout(QTextDocument* document)
-    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount), segments(runLayoutCount),
+    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount), runLayouts(runLayoutCount),
       tableCopies(document)
 {
     sliceTimer.setSingleShot(true);
@@ -317,39 +317,39 @@ ConsoleLayout::Extension ConsoleLayout::extend(const QTextBlock& block, LongPara
 }
 
 // The lines of one run of a long paragraph, placed below the run's first line.
-QTextLayout* ConsoleLayout::segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
-                                          int segment) const
+QTextLayout* ConsoleLayout::runLayout(const QTextBlock& block, const LongParagraph& paragraph,
+                                      int run) const
 {
-    const qint64 key = (qint64(block.blockNumber()) << 32) | segment;
-    if (QTextLayout* layout = segments.object(key)) {
+    const qint64 key = (qint64(block.blockNumber()) << 32) | run;
+    if (QTextLayout* layout = runLayouts.object(key)) {
         return layout;
     }
-    const int firstLine = segment * LongParagraphs::linesPerRun;
+    const int firstLine = run * LongParagraphs::linesPerRun;
     const int endLine = firstLine + LongParagraphs::linesPerRun;
     const int from = paragraph.starts[firstLine];
     const int to =
         endLine < int(paragraph.starts.size()) ? paragraph.starts[endLine] : block.length() - 1;
     FragmentWalk walk = LongParagraphs::markBefore(block, paragraph, from);
-    TextPiece piece =
+    TextPiece text =
         LongParagraphs::pieceOf(block, from, to, true, walk.start >= 0 ? &walk : nullptr);
     if (endLine < int(paragraph.starts.size())) {
         // In the paragraph's own layout the run's last line is followed by another, and the
         // white space it breaks at is no part of it: nothing of it is drawn, its background
         // neither.
         const int lastLineStart = paragraph.starts[endLine - 1] - from;
-        int length = piece.text.size();
-        while (length > lastLineStart + 1 && piece.text.at(length - 1).isSpace()) {
+        int length = text.text.size();
+        while (length > lastLineStart + 1 && text.text.at(length - 1).isSpace()) {
             --length;
         }
-        piece.text.truncate(length);
-        for (QTextLayout::FormatRange& range : piece.formats) {
+        text.text.truncate(length);
+        for (QTextLayout::FormatRange& range : text.formats) {
             range.length = std::clamp(length - range.start, 0, range.length);
         }
     }
-    auto* layout = new QTextLayout(piece.text, setup.font, paintDevice());
-    layout->setFormats(piece.formats);
+    auto* layout = new QTextLayout(text.text, setup.font, paintDevice());
+    layout->setFormats(text.formats);
     breakIntoLines(layout, block, firstLine == 0, Purpose::Drawing);
-    segments.insert(key, layout);
+    runLayouts.insert(key, layout);
     return layout;
 }
 
@@ -429,7 +429,7 @@ QTextLayout* ConsoleLayout::cachedLayout(const QTextBlock& block) const
     return layout;
 }
 
-void ConsoleLayout::forgetLayoutsFrom(int blockNumber, int keptSegments)
+void ConsoleLayout::forgetLayoutsFrom(int blockNumber, int keptRuns)
 {
     if (highestCached - blockNumber < layouts.maxCost()) {
         for (int number = blockNumber; number <= highestCached; ++number) {
@@ -444,7 +444,7 @@ void ConsoleLayout::forgetLayoutsFrom(int blockNumber, int keptSegments)
         }
     }
     highestCached = std::min(highestCached, blockNumber - 1);
-    const QList<qint64> runs = segments.keys();
+    const QList<qint64> keys = runLayouts.keys();
     for (auto it = withOwnLines.begin(); it != withOwnLines.end();) {
         if (it->block().blockNumber() >= blockNumber) {
             dropOwnLines(it->block());
@@ -453,10 +453,10 @@ void ConsoleLayout::forgetLayoutsFrom(int blockNumber, int keptSegments)
             ++it;
         }
     }
-    const qint64 firstForgotten = (qint64(blockNumber) << 32) | keptSegments;
-    for (const qint64 run : runs) {
-        if (run >= firstForgotten) {
-            segments.remove(run);
+    const qint64 firstForgotten = (qint64(blockNumber) << 32) | keptRuns;
+    for (const qint64 key : keys) {
+        if (key >= firstForgotten) {
+            runLayouts.remove(key);
         }
     }
     for (auto it = laidOutOwnLayouts.begin(); it != laidOutOwnLayouts.end();) {
@@ -831,9 +831,9 @@ ConsoleLayout::Hit ConsoleLayout::hitAt(const QPointF& point, Qt::HitTestAccurac
         return hit < 0 ? Hit{hit} : Hit{block.position() + hit, layout, block.position()};
     }
     const LongParagraph& paragraph = *known;
-    const int segment = LongParagraphs::lineAt(paragraph, local.y()) / LongParagraphs::linesPerRun;
-    const int firstLine = segment * LongParagraphs::linesPerRun;
-    const QTextLayout* layout = segmentLayout(block, paragraph, segment);
+    const int run = LongParagraphs::lineAt(paragraph, local.y()) / LongParagraphs::linesPerRun;
+    const int firstLine = run * LongParagraphs::linesPerRun;
+    const QTextLayout* layout = runLayout(block, paragraph, run);
     const int hit = ConsolePainter::hitInLayout(
         *layout, local - QPointF(0, paragraph.tops[firstLine]), accuracy);
     const int layoutStart = block.position() + paragraph.starts[firstLine];
@@ -900,7 +900,7 @@ void ConsoleLayout::drawBlock(const ConsolePainter& drawing, const QTextBlock& b
     const qreal backgroundRight = setup.pageWidth < 0 ? setup.frame.left() + widest : -1;
     const LongParagraph* known = longParagraphs.find(block.blockNumber());
     if (!known) {
-        drawing.drawPiece(block, *cachedLayout(block), origin, 0, backgroundRight);
+        drawing.drawLayout(block, *cachedLayout(block), origin, 0, backgroundRight);
         return;
     }
     // Only the runs of lines in the clip.
@@ -910,12 +910,12 @@ void ConsoleLayout::drawBlock(const ConsolePainter& drawing, const QTextBlock& b
     const int lastLine = clip.isValid()
                              ? LongParagraphs::lineAt(paragraph, clip.bottom() - origin.y())
                              : int(paragraph.starts.size()) - 1;
-    for (int segment = firstLine / LongParagraphs::linesPerRun;
-         segment <= lastLine / LongParagraphs::linesPerRun; ++segment) {
-        const int line = segment * LongParagraphs::linesPerRun;
-        drawing.drawPiece(block, *segmentLayout(block, paragraph, segment),
-                          origin + QPointF(0, paragraph.tops[line]), paragraph.starts[line],
-                          backgroundRight);
+    for (int run = firstLine / LongParagraphs::linesPerRun;
+         run <= lastLine / LongParagraphs::linesPerRun; ++run) {
+        const int line = run * LongParagraphs::linesPerRun;
+        drawing.drawLayout(block, *runLayout(block, paragraph, run),
+                           origin + QPointF(0, paragraph.tops[line]), paragraph.starts[line],
+                           backgroundRight);
     }
 }
 
@@ -949,7 +949,7 @@ ConsoleLayout::LineHolding ConsoleLayout::lineHolding(int position) const
     const auto after = std::upper_bound(paragraph.starts.begin(), paragraph.starts.end(), inBlock);
     const int line = int(std::max<std::ptrdiff_t>(after - paragraph.starts.begin() - 1, 0));
     const int firstLine = line / LongParagraphs::linesPerRun * LongParagraphs::linesPerRun;
-    QTextLayout* layout = segmentLayout(block, paragraph, line / LongParagraphs::linesPerRun);
+    QTextLayout* layout = runLayout(block, paragraph, line / LongParagraphs::linesPerRun);
     holding.line = layout->lineForTextPosition(inBlock - paragraph.starts[firstLine]);
     holding.origin = textOrigin(block) + QPointF(0, paragraph.tops[firstLine]);
     holding.textStart = block.position() + paragraph.starts[firstLine];

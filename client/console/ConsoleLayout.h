@@ -150,8 +150,7 @@ private:
     bool laidOutInPieces(const QTextBlock& block) const;
     Extension extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine,
                      const QDeadlineTimer& deadline);
-    QTextLayout* segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
-                               int segment) const;
+    QTextLayout* runLayout(const QTextBlock& block, const LongParagraph& paragraph, int run) const;
     // The text before `unchangedUpTo` (within the paragraph) is as it was measured.
     Measured measure(const QTextBlock& block, int unchangedUpTo = 0,
                      const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
@@ -160,8 +159,8 @@ private:
     qreal oneLineHeight(const QFont& font);
     qreal scaling() const;
     QTextLayout* cachedLayout(const QTextBlock& block) const;
-    // Also the first `keptSegments` runs of lines of paragraph `blockNumber` are kept.
-    void forgetLayoutsFrom(int blockNumber, int keptSegments = 0);
+    // Also the first `keptRuns` runs of lines of paragraph `blockNumber` are kept.
+    void forgetLayoutsFrom(int blockNumber, int keptRuns = 0);
 
     void measureAll();
     void relayout(bool widthOnly, qreal heightRatio);
@@ -194,7 +193,7 @@ private:
     // By paragraph number.
     LongParagraphs longParagraphs;
     // Layouts of runs of lines of long paragraphs, by paragraph number and run.
-    mutable QCache<qint64, QTextLayout> segments;
+    mutable QCache<qint64, QTextLayout> runLayouts;
     mutable qint64 laidOutCharacters = 0;
     mutable TableCopies tableCopies;
     mutable std::deque<QTextCursor> withOwnLines;

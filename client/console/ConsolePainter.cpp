@@ -13,13 +13,13 @@ constexpr qreal bulletToXHeight = 1.2;
 using PaintContext = QAbstractTextDocumentLayout::PaintContext;
 
 // Selections of the paint context that touch the layout of the block's text from
-// `pieceStart` on, relative to that.
+// `layoutStart` on, relative to that.
 QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock& block, const QTextLayout& layout,
-                                               const PaintContext& context, int pieceStart)
+                                               const PaintContext& context, int layoutStart)
 {
     QVector<QTextLayout::FormatRange> ranges;
-    const int start = block.position() + pieceStart;
-    const int length = block.length() - pieceStart;
+    const int start = block.position() + layoutStart;
+    const int length = block.length() - layoutStart;
     for (const QAbstractTextDocumentLayout::Selection& selection : context.selections) {
         const int from = selection.cursor.selectionStart() - start;
         const int to = selection.cursor.selectionEnd() - start;
@@ -39,11 +39,11 @@ QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock& block, const QT
 
 } // namespace
 
-// Draws a layout of the paragraph's text from `pieceStart` on.
-void ConsolePainter::drawPiece(const QTextBlock& block, const QTextLayout& layout,
-                               const QPointF& origin, int pieceStart, qreal backgroundRight) const
+// Draws a layout of the paragraph's text from `layoutStart` on.
+void ConsolePainter::drawLayout(const QTextBlock& block, const QTextLayout& layout,
+                                const QPointF& origin, int layoutStart, qreal backgroundRight) const
 {
-    const bool lastPiece = pieceStart + layout.text().size() >= block.length() - 1;
+    const bool lastLayout = layoutStart + layout.text().size() >= block.length() - 1;
     QRectF bounds = layout.boundingRect().translated(origin);
     const QTextBlockFormat format = block.blockFormat();
     const QBrush background = format.background();
@@ -55,22 +55,22 @@ void ConsolePainter::drawPiece(const QTextBlock& block, const QTextLayout& layou
     }
     const QPen pen = painter->pen();
     painter->setPen(context.palette.color(QPalette::Text));
-    if (block.textList() && pieceStart == 0) {
+    if (block.textList() && layoutStart == 0) {
         drawListMarker(block, layout, origin);
     }
     // A text layout draws nothing that lies more than 2^23 pixels down from where the painter
-    // starts, which a long session passes: the painter moves to the piece instead.
+    // starts, which a long session passes: the painter moves to the layout instead.
     painter->save();
     painter->translate(origin);
     const QRectF clip = context.clip.isValid() ? context.clip.translated(-origin) : QRectF();
-    layout.draw(painter, QPointF(), selectionsIn(block, layout, context, pieceStart), clip);
-    const int cursor = context.cursorPosition - block.position() - pieceStart;
-    if (cursor >= 0 && cursor < block.length() - pieceStart &&
-        (lastPiece || cursor < layout.text().size())) {
+    layout.draw(painter, QPointF(), selectionsIn(block, layout, context, layoutStart), clip);
+    const int cursor = context.cursorPosition - block.position() - layoutStart;
+    if (cursor >= 0 && cursor < block.length() - layoutStart &&
+        (lastLayout || cursor < layout.text().size())) {
         layout.drawCursor(painter, QPointF(), cursor, cursorWidth);
     }
     painter->restore();
-    if (lastPiece && format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+    if (lastLayout && format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
         const qreal ruleWidth =
             format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
                 .value(bounds.width());

@@ -18,10 +18,10 @@ public:
     {
     }
 
-    // Draws a layout of the paragraph's text from `pieceStart` on, placed at `origin`. The
+    // Draws a layout of the paragraph's text from `layoutStart` on, placed at `origin`. The
     // paragraph's background ends at `backgroundRight`, or with its text when that is negative.
-    void drawPiece(const QTextBlock& block, const QTextLayout& layout, const QPointF& origin,
-                   int pieceStart, qreal backgroundRight) const;
+    void drawLayout(const QTextBlock& block, const QTextLayout& layout, const QPointF& origin,
+                    int layoutStart, qreal backgroundRight) const;
     // Draws what another document layout holds, such as a copy of a table, placed at `origin`.
     void drawDocument(QAbstractTextDocumentLayout* layout, const QPointF& origin) const;
 
