@@ -28,8 +28,6 @@ namespace {
 // About three screens of paragraphs on a large monitor; scrolling back within them lays
 // nothing out again.
 constexpr int cachedLayoutCount = 300;
-// The widest line a layout accepts; stands for "no width limit".
-constexpr qreal unlimitedWidth = 33554431.0;
 constexpr qreal defaultDotsPerInch = 96.0;
 constexpr qreal fixedPointScale = 64;
 // A long paragraph is measured in pieces of about this many characters; layouts of runs of
@@ -67,14 +65,6 @@ qreal blockIndent(const QTextBlock& block, const QTextBlockFormat& format)
 
 } // namespace
 
-bool ConsoleLayout::Setup::sameApartFromWidth(const Setup& other) const
-{
-    return valid && other.valid && font == other.font && direction == other.direction &&
-           wrapMode == other.wrapMode && alignment == other.alignment && flags == other.flags &&
-           tabStopDistance == other.tabStopDistance && indentWidth == other.indentWidth &&
-           frame == other.frame && (pageWidth < 0) == (other.pageWidth < 0);
-}
-
 ConsoleLayout::ConsoleLayout(QTextDocument* document)
     : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount), runLayouts(runLayoutCount),
       tableCopies(document)
@@ -86,35 +76,6 @@ ConsoleLayout::ConsoleLayout(QTextDocument* document)
 }
 
 ConsoleLayout::~ConsoleLayout() = default;
-
-ConsoleLayout::Setup ConsoleLayout::currentSetup() const
-{
-    const QTextDocument* doc = document();
-    Setup now;
-    now.pageWidth = doc->pageSize().width();
-    now.font = doc->defaultFont();
-    const QTextOption option = doc->defaultTextOption();
-    now.direction = option.textDirection();
-    now.wrapMode = option.wrapMode();
-    now.alignment = option.alignment();
-    now.flags = option.flags();
-    now.tabStopDistance = option.tabStopDistance();
-    now.indentWidth = doc->indentWidth();
-    const QTextFrameFormat frame = doc->rootFrame()->frameFormat();
-    const qreal edge = frame.border() + frame.padding();
-    now.frame = QMarginsF(frame.leftMargin() + edge, frame.topMargin() + edge,
-                          frame.rightMargin() + edge, frame.bottomMargin() + edge);
-    now.valid = true;
-    return now;
-}
-
-qreal ConsoleLayout::contentWidth() const
-{
-    if (setup.pageWidth < 0) {
-        return unlimitedWidth;
-    }
-    return qMax<qreal>(0, setup.pageWidth - setup.frame.left() - setup.frame.right());
-}
 
 ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpose purpose) const
 {
@@ -178,7 +139,7 @@ ConsoleLayout::LinedUp ConsoleLayout::breakIntoLines(QTextLayout* layout, const 
     const qreal indent = blockIndent(block, format);
     const qreal left = format.leftMargin() + (rightToLeft ? 0 : indent);
     const qreal right = format.rightMargin() + (rightToLeft ? indent : 0);
-    const qreal width = contentWidth() - left - right;
+    const qreal width = setup.contentWidth() - left - right;
 
     qreal y = 0;
     layout->beginLayout();
@@ -213,7 +174,7 @@ qreal ConsoleLayout::gapBefore(const QTextBlock& block) const
 
 const TableCopies::Copy& ConsoleLayout::frameCopy(QTextFrame* frame) const
 {
-    return tableCopies.of(frame, setup.font, setup.pageWidth < 0 ? -1 : contentWidth());
+    return tableCopies.of(frame, setup.font, setup.pageWidth < 0 ? -1 : setup.contentWidth());
 }
 
 ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unchangedUpTo,
@@ -387,7 +348,7 @@ bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float
                           format.textIndent();
     const qint64 neededWidth = textWidth + table->overhang();
     if (setup.pageWidth >= 0 &&
-        neededWidth >= qRound((contentWidth() - margins) * fixedPointScale)) {
+        neededWidth >= qRound((setup.contentWidth() - margins) * fixedPointScale)) {
         return false;
     }
     *height = std::max(format.lineHeight(table->lineSpacing(), scaling()), table->lineHeight());
@@ -489,7 +450,7 @@ void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
     tableCopies.clear();
     const int count = index.count();
     if (widthOnly) {
-        widest = index.staleUnlessNarrowerThan(contentWidth());
+        widest = index.staleUnlessNarrowerThan(setup.contentWidth());
     } else {
         widest = 0;
         // Measuring the paragraphs later then leaves no rounding behind.
@@ -552,7 +513,7 @@ void ConsoleLayout::measureNextSlice()
     if (size != sizeBefore) {
         emit documentSizeChanged(size);
     }
-    emit update(QRectF(0, 0, unlimitedWidth, unlimitedWidth));
+    emit update(QRectF(0, 0, LayoutSetup::unlimitedWidth, LayoutSetup::unlimitedWidth));
 }
 
 bool ConsoleLayout::settled() const
@@ -592,7 +553,7 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
 void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     const QSizeF sizeBefore = documentSize();
-    const Setup now = currentSetup();
+    const LayoutSetup now = LayoutSetup::of(document());
     tableCopies.changed(from, charsAdded);
     const int count = document()->blockCount();
     int firstChanged = 0;
@@ -648,8 +609,8 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     if (size != sizeBefore) {
         emit documentSizeChanged(size);
     }
-    emit update(
-        QRectF(0, setup.frame.top() + index.top(firstChanged), unlimitedWidth, unlimitedWidth));
+    emit update(QRectF(0, setup.frame.top() + index.top(firstChanged), LayoutSetup::unlimitedWidth,
+                       LayoutSetup::unlimitedWidth));
 }
 
 QPointF ConsoleLayout::textOrigin(const QTextBlock& block) const
@@ -691,7 +652,7 @@ QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
     }
     const QPointF origin = textOrigin(block);
     const qreal bottom = setup.frame.top() + index.bottom(block.blockNumber());
-    const qreal width = setup.pageWidth < 0 ? widest : contentWidth();
+    const qreal width = setup.pageWidth < 0 ? widest : setup.contentWidth();
     return QRectF(setup.frame.left(), origin.y(), width, bottom - origin.y());
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/AdvanceTableCache.h"
 #include "console/FormatRanges.h"
+#include "console/LayoutSetup.h"
 #include "console/LongParagraphs.h"
 #include "console/ParagraphIndex.h"
 #include "console/TableCopies.h"
@@ -79,23 +80,6 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    // Everything outside the text that decides how paragraphs are laid out.
-    struct Setup
-    {
-        qreal pageWidth = -1;
-        QFont font;
-        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
-        QTextOption::WrapMode wrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
-        Qt::Alignment alignment;
-        QTextOption::Flags flags;
-        qreal tabStopDistance = 0;
-        qreal indentWidth = 0;
-        QMarginsF frame;
-        bool valid = false;
-
-        bool sameApartFromWidth(const Setup& other) const;
-    };
-
     using Measured = ParagraphIndex::Measured;
 
     enum class Extension
@@ -105,7 +89,6 @@ private:
         HoldsObjects
     };
 
-    Setup currentSetup() const;
     // Drawing also keeps the glyphs.
     using Purpose = FormatRanges::Purpose;
 
@@ -168,7 +151,6 @@ private:
     void measureNextSlice();
     void measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo);
 
-    qreal contentWidth() const;
     qreal gapBefore(const QTextBlock& block) const;
     QPointF textOrigin(const QTextBlock& block) const;
     void drawBlock(const ConsolePainter& drawing, const QTextBlock& block,
@@ -182,7 +164,7 @@ private:
     };
     Hit hitAt(const QPointF& point, Qt::HitTestAccuracy accuracy) const;
 
-    Setup setup;
+    LayoutSetup setup;
     ParagraphIndex index;
     double widest = 0;
     AdvanceTableCache advanceTables;
