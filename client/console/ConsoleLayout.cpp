@@ -1,24 +1,19 @@
 #include "console/ConsoleLayout.h"
 
-#include "console/AdvanceTable.h"
 #include "console/ConsoleImageHandler.h"
 #include "console/ConsolePainter.h"
-#include "console/FormatRanges.h"
 #include "console/LongParagraphs.h"
+#include "console/ParagraphMeasurer.h"
 #include "console/TableCopies.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QTextList>
-#include <QtMath>
 
 #include <algorithm>
 #include <limits>
@@ -28,11 +23,7 @@ namespace {
 // About three screens of paragraphs on a large monitor; scrolling back within them lays
 // nothing out again.
 constexpr int cachedLayoutCount = 300;
-constexpr qreal defaultDotsPerInch = 96.0;
-constexpr qreal fixedPointScale = 64;
-// A long paragraph is measured in pieces of about this many characters; layouts of runs of
-// lines kept for drawing.
-constexpr int pieceLength = 4096;
+// Layouts of runs of lines kept for drawing.
 constexpr int runLayoutCount = 64;
 // After a new font or width: paragraphs measured at once at the end of the document, and the
 // time one slice of the others may take before the event loop runs again.
@@ -41,33 +32,12 @@ constexpr int viewParagraphs = 300;
 constexpr std::size_t ownLinesKept = 32;
 constexpr qint64 sliceNanos = 8'000'000;
 constexpr qint64 nanosPerMilli = 1'000'000;
-// Of a line's height, more than any glyph's ink reaches past its advance.
-constexpr qreal overhangAllowance = 0.5;
-
-bool holdsObjects(const QTextBlock& block)
-{
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        if (it.fragment().charFormat().objectType() != QTextFormat::NoObject) {
-            return true;
-        }
-    }
-    return false;
-}
-
-qreal blockIndent(const QTextBlock& block, const QTextBlockFormat& format)
-{
-    int indent = format.indent();
-    if (const QTextList* list = block.textList()) {
-        indent += list->format().indent();
-    }
-    return indent * block.document()->indentWidth();
-}
 
 } // namespace
 
 ConsoleLayout::ConsoleLayout(QTextDocument* document)
     : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount), runLayouts(runLayoutCount),
-      tableCopies(document)
+      tableCopies(document), measurer(*this, setup, longParagraphs, tableCopies)
 {
     sliceTimer.setSingleShot(true);
     sliceTimer.setInterval(0);
@@ -77,204 +47,9 @@ ConsoleLayout::ConsoleLayout(QTextDocument* document)
 
 ConsoleLayout::~ConsoleLayout() = default;
 
-ConsoleLayout::LaidOut ConsoleLayout::layoutBlock(const QTextBlock& block, Purpose purpose) const
-{
-    LaidOut laidOut;
-    if (holdsObjects(block)) {
-        // Only the paragraph's own layout asks the document layout to size and draw images.
-        // Few paragraphs hold any, so the memory it keeps does not matter.
-        laidOut.layout = block.layout();
-    } else {
-        const QString text = block.text();
-        // Every fragment format already carries the document's font; an empty paragraph is as
-        // high as its own format says.
-        laidOut.owned = std::make_unique<QTextLayout>(
-            text, text.isEmpty() ? block.charFormat().font() : setup.font, paintDevice());
-        FormatRanges formats(purpose);
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int from = fragment.position() - block.position();
-            formats.add(from, QStringView(text).mid(from, fragment.length()),
-                        fragment.charFormat());
-        }
-        laidOut.owned->setFormats(formats.ranges());
-        laidOut.layout = laidOut.owned.get();
-    }
-    QTextLayout* layout = laidOut.layout;
-    const LinedUp lined = breakIntoLines(layout, block, true, purpose);
-    laidOut.height = lined.height;
-    laidOut.widestLine = lined.widestLine;
-    laidOut.oneLineWidth = -1.0f;
-    if (layout->lineCount() <= 1) {
-        // The ink of the last glyph may reach past the line's advance and break it at a
-        // narrower width; room for it keeps the paragraph from being taken for one line then.
-        const QFontMetricsF metrics(block.charFormat().font());
-        laidOut.oneLineWidth = float(laidOut.widestLine + metrics.height() * overhangAllowance);
-    }
-    return laidOut;
-}
-
-// Breaks the layout's text into lines as the paragraph's own would be, from the top of the
-// layout down; a piece from the middle of a paragraph has no first line of its own.
-ConsoleLayout::LinedUp ConsoleLayout::breakIntoLines(QTextLayout* layout, const QTextBlock& block,
-                                                     bool paragraphStart, Purpose purpose) const
-{
-    const QTextBlockFormat format = block.blockFormat();
-    const bool drawing = purpose == Purpose::Drawing;
-    laidOutCharacters += layout->text().size();
-    LinedUp lined;
-    const Qt::LayoutDirection direction = block.textDirection();
-    QTextOption option = document()->defaultTextOption();
-    option.setTextDirection(direction);
-    const Qt::Alignment alignment =
-        format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment() : option.alignment();
-    option.setAlignment(QStyle::visualAlignment(direction, alignment));
-    if (format.nonBreakableLines() || setup.pageWidth < 0) {
-        option.setWrapMode(QTextOption::ManualWrap);
-    }
-    layout->setTextOption(option);
-    layout->setCacheEnabled(drawing);
-
-    const bool rightToLeft = direction == Qt::RightToLeft;
-    const qreal indent = blockIndent(block, format);
-    const qreal left = format.leftMargin() + (rightToLeft ? 0 : indent);
-    const qreal right = format.rightMargin() + (rightToLeft ? indent : 0);
-    const qreal width = setup.contentWidth() - left - right;
-
-    qreal y = 0;
-    layout->beginLayout();
-    for (bool first = paragraphStart;; first = false) {
-        QTextLine line = layout->createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLeadingIncluded(true);
-        const qreal textIndent = first ? format.textIndent() : 0;
-        line.setLineWidth(qMax<qreal>(0, width - textIndent));
-        // Lines start at the frame's edge, as tab stops count from there.
-        line.setPosition(QPointF(setup.frame.left() + left + (rightToLeft ? 0 : textIndent), y));
-        // Lines follow each other at their rounded spacing; the last one reaches down to its
-        // full height.
-        lined.height = y + line.height();
-        y += format.lineHeight(lineSpacing(line), scaling());
-        lined.height = std::max(lined.height, y);
-        lined.widestLine =
-            std::max(lined.widestLine, left + right + textIndent + line.naturalTextWidth());
-    }
-    layout->endLayout();
-    return lined;
-}
-
-qreal ConsoleLayout::gapBefore(const QTextBlock& block) const
-{
-    const qreal top = block.blockFormat().topMargin();
-    const QTextBlock previous = block.previous();
-    return previous.isValid() ? qMax(top, previous.blockFormat().bottomMargin()) : top;
-}
-
 const TableCopies::Copy& ConsoleLayout::frameCopy(QTextFrame* frame) const
 {
     return tableCopies.of(frame, setup.font, setup.pageWidth < 0 ? -1 : setup.contentWidth());
-}
-
-ConsoleLayout::Measured ConsoleLayout::measure(const QTextBlock& block, int unchangedUpTo,
-                                               const QDeadlineTimer& deadline)
-{
-    if (!block.isVisible()) {
-        return {0, 0};
-    }
-    ++measuredParagraphs;
-    if (QTextFrame* frame = tableCopies.holding(block)) {
-        // The frame is as high as Qt lays it out, and all of it lies in its first paragraph.
-        if (block.position() != frame->firstPosition()) {
-            return {0, -1.0f};
-        }
-        const TableCopies::Copy& copy = frameCopy(frame);
-        widest = std::max<double>(widest, copy.width);
-        return {copy.height, -1.0f};
-    }
-    const int number = block.blockNumber();
-    if (laidOutInPieces(block)) {
-        LongParagraph paragraph = longParagraphs.reuse(block, unchangedUpTo);
-        qreal widestLine = 0;
-        const Extension extension = extend(block, paragraph, &widestLine, deadline);
-        if (extension != Extension::HoldsObjects) {
-            widest = std::max<double>(widest, widestLine);
-            paragraph.length = block.length() - 1;
-            paragraph.blockFormat = block.blockFormatIndex();
-            const bool complete = extension == Extension::Complete;
-            // Until it is complete, the paragraph ends where its lines are known.
-            const double height = complete ? paragraph.height : paragraph.tops.back();
-            longParagraphs.keep(number, std::move(paragraph));
-            return {gapBefore(block) + height, -1.0f, complete};
-        }
-    }
-    longParagraphs.forget(number);
-    qreal height = 0;
-    float oneLineWidth = 0;
-    qreal naturalWidth = 0;
-    if (measureOneLine(block, &height, &oneLineWidth, &naturalWidth)) {
-        widest = std::max<double>(widest, naturalWidth);
-    } else {
-        const LaidOut laidOut = layoutBlock(block, Purpose::Measuring);
-        height = laidOut.height;
-        oneLineWidth = laidOut.oneLineWidth;
-        widest = std::max<double>(widest, laidOut.widestLine);
-    }
-    return {gapBefore(block) + height, oneLineWidth};
-}
-
-bool ConsoleLayout::laidOutInPieces(const QTextBlock& block) const
-{
-    return block.length() > LongParagraphs::longLength && setup.pageWidth >= 0 &&
-           !block.blockFormat().nonBreakableLines();
-}
-
-// A line breaks where the text from its start says, whatever follows the next break: so
-// laying out from the start of the last line on finds the same lines as the whole paragraph.
-// A piece that ends before the paragraph does may cut its last line short; that line is laid
-// out again with the next piece. Past the deadline, the rest waits for the next call.
-ConsoleLayout::Extension ConsoleLayout::extend(const QTextBlock& block, LongParagraph& paragraph,
-                                               qreal* widestLine, const QDeadlineTimer& deadline)
-{
-    const int length = block.length() - 1;
-    int piece = pieceLength;
-    FragmentWalk walk;
-    for (;;) {
-        const int from = paragraph.starts.back();
-        const double top = paragraph.tops.back();
-        const int to = std::min(length, from + piece);
-        const TextPiece text = LongParagraphs::pieceOf(block, from, to, false, &walk);
-        if (text.holdsObjects) {
-            return Extension::HoldsObjects;
-        }
-        LongParagraphs::markWalk(paragraph, walk);
-        QTextLayout layout(text.text, setup.font, paintDevice());
-        layout.setFormats(text.formats);
-        const LinedUp lined = breakIntoLines(&layout, block, from == 0, Purpose::Measuring);
-        *widestLine = std::max(*widestLine, lined.widestLine);
-        const bool complete = to == length;
-        const int lines = layout.lineCount();
-        if (!complete && lines < 2) {
-            piece *= 2;
-            continue;
-        }
-        paragraph.starts.pop_back();
-        paragraph.tops.pop_back();
-        for (int i = 0; i < lines; ++i) {
-            const QTextLine line = layout.lineAt(i);
-            paragraph.starts.push_back(from + line.textStart());
-            paragraph.tops.push_back(top + line.y());
-        }
-        if (complete) {
-            paragraph.height = top + lined.height;
-            return Extension::Complete;
-        }
-        if (deadline.hasExpired()) {
-            return Extension::Partial;
-        }
-        piece = pieceLength;
-    }
 }
 
 // The lines of one run of a long paragraph, placed below the run's first line.
@@ -309,65 +84,9 @@ QTextLayout* ConsoleLayout::runLayout(const QTextBlock& block, const LongParagra
     }
     auto* layout = new QTextLayout(text.text, setup.font, paintDevice());
     layout->setFormats(text.formats);
-    breakIntoLines(layout, block, firstLine == 0, Purpose::Drawing);
+    measurer.breakIntoLines(layout, block, firstLine == 0, Purpose::Drawing);
     runLayouts.insert(key, layout);
     return layout;
-}
-
-// Most game output is one line of Latin text in one font: its width is the sum of its
-// characters' advances, and no layout is needed to know that it fits.
-bool ConsoleLayout::measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
-                                   qreal* naturalWidth)
-{
-    const AdvanceTable* table = nullptr;
-    qint64 textWidth = 0;
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const AdvanceTable* own = advanceTables.forFormat(
-            fragment.charFormatIndex(), fragment.charFormat(), document()->useDesignMetrics());
-        if (!own || (table && own != table)) {
-            return false;
-        }
-        table = own;
-        const QString text = fragment.text();
-        const qint64 width = table->width(text.constData(), text.size());
-        if (width < 0) {
-            return false;
-        }
-        textWidth += width;
-    }
-    if (!table) {
-        table = advanceTables.forFont(FormatRanges::sizingFont(block.charFormat()),
-                                      document()->useDesignMetrics());
-        if (!table) {
-            return false;
-        }
-    }
-    const QTextBlockFormat format = block.blockFormat();
-    const qreal margins = format.leftMargin() + format.rightMargin() + blockIndent(block, format) +
-                          format.textIndent();
-    const qint64 neededWidth = textWidth + table->overhang();
-    if (setup.pageWidth >= 0 &&
-        neededWidth >= qRound((setup.contentWidth() - margins) * fixedPointScale)) {
-        return false;
-    }
-    *height = std::max(format.lineHeight(table->lineSpacing(), scaling()), table->lineHeight());
-    *oneLineWidth = float(margins + neededWidth / fixedPointScale);
-    *naturalWidth = margins + textWidth / fixedPointScale;
-    return true;
-}
-
-qreal ConsoleLayout::oneLineHeight(const QFont& font)
-{
-    if (const AdvanceTable* table = advanceTables.forFont(font, document()->useDesignMetrics())) {
-        return std::max(table->lineSpacing(), table->lineHeight());
-    }
-    return QFontMetricsF(font).lineSpacing();
-}
-
-qreal ConsoleLayout::scaling() const
-{
-    return paintDevice() ? paintDevice()->logicalDpiY() / defaultDotsPerInch : 1;
 }
 
 QTextLayout* ConsoleLayout::cachedLayout(const QTextBlock& block) const
@@ -379,7 +98,7 @@ QTextLayout* ConsoleLayout::cachedLayout(const QTextBlock& block) const
     if (laidOutOwnLayouts.contains(number)) {
         return block.layout();
     }
-    LaidOut laidOut = layoutBlock(block, Purpose::Drawing);
+    LaidOut laidOut = measurer.layOut(block, Purpose::Drawing);
     if (!laidOut.owned) {
         laidOutOwnLayouts.insert(number);
         return laidOut.layout;
@@ -430,11 +149,11 @@ void ConsoleLayout::measureAll()
     forgetLayoutsFrom(0);
     longParagraphs.clear();
     tableCopies.clear();
-    widest = 0;
+    measurer.setWidest(0);
     sliceTimer.stop();
     QTextBlock block = document()->begin();
     index.rebuild(document()->blockCount(), [&](int) {
-        const Measured measured = measure(block);
+        const Measured measured = measurer.measure(block);
         block = block.next();
         return measured;
     });
@@ -450,11 +169,11 @@ void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
     tableCopies.clear();
     const int count = index.count();
     if (widthOnly) {
-        widest = index.staleUnlessNarrowerThan(setup.contentWidth());
+        measurer.setWidest(index.staleUnlessNarrowerThan(setup.contentWidth()));
     } else {
-        widest = 0;
+        measurer.setWidest(0);
         // Measuring the paragraphs later then leaves no rounding behind.
-        index.scaleAll(heightRatio, fixedPointScale);
+        index.scaleAll(heightRatio, ParagraphMeasurer::gridPerPixel);
     }
     const int endFirst = std::max(0, count - viewParagraphs);
     measureStale(std::clamp(drawnFirst, 0, count), std::clamp(drawnLast + 1, 0, count), sliceNanos,
@@ -485,7 +204,7 @@ int ConsoleLayout::measureStale(int first, int end, qint64 budgetNanos, bool inT
             return Then::StopBeforeThis;
         }
         // A long paragraph measured in part before goes on from its last known line.
-        *measured = measure(block, std::numeric_limits<int>::max(), deadline);
+        *measured = measurer.measure(block, std::numeric_limits<int>::max(), deadline);
         if (inTime && !measured->complete) {
             return Then::RetryThis;
         }
@@ -543,7 +262,8 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     QTextBlock block = first;
     for (int number = firstBlock; number <= lastBlock && block.isValid();
          ++number, block = block.next()) {
-        fresh.push_back(measure(block, number == firstBlock ? unchangedUpTo : 0, deadline));
+        fresh.push_back(
+            measurer.measure(block, number == firstBlock ? unchangedUpTo : 0, deadline));
     }
     if (index.splice(firstBlock, lastOld, fresh)) {
         sliceTimer.start();
@@ -561,14 +281,14 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     if (!now.sameApartFromWidth(setup) && setup.valid && sameParagraphs &&
         now.frame == setup.frame && (now.pageWidth < 0) == (setup.pageWidth < 0)) {
         // Zoomed: until they are measured, paragraphs grow as a line of game text does.
-        const qreal ratio = oneLineHeight(now.font) / oneLineHeight(setup.font);
+        const qreal ratio = measurer.oneLineHeight(now.font) / measurer.oneLineHeight(setup.font);
         setup = now;
-        advanceTables.forgetFormats();
+        measurer.forgetFormats();
         relayout(false, ratio);
     } else if (!now.sameApartFromWidth(setup) ||
                (!sameParagraphs && now.pageWidth != setup.pageWidth)) {
         setup = now;
-        advanceTables.forgetFormats();
+        measurer.forgetFormats();
         measureAll();
     } else if (now.pageWidth != setup.pageWidth) {
         setup = now;
@@ -615,13 +335,14 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 
 QPointF ConsoleLayout::textOrigin(const QTextBlock& block) const
 {
-    return QPointF(0, setup.frame.top() + index.top(block.blockNumber()) + gapBefore(block));
+    return QPointF(0, setup.frame.top() + index.top(block.blockNumber()) +
+                          ParagraphMeasurer::gapBefore(block));
 }
 
 QSizeF ConsoleLayout::documentSize() const
 {
     const qreal textHeight = index.height();
-    const qreal usedWidth = setup.frame.left() + widest + setup.frame.right();
+    const qreal usedWidth = setup.frame.left() + measurer.widest() + setup.frame.right();
     const qreal width = setup.pageWidth < 0 ? usedWidth : qMax(setup.pageWidth, usedWidth);
     return QSizeF(width, setup.frame.top() + textHeight + setup.frame.bottom());
 }
@@ -652,7 +373,7 @@ QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
     }
     const QPointF origin = textOrigin(block);
     const qreal bottom = setup.frame.top() + index.bottom(block.blockNumber());
-    const qreal width = setup.pageWidth < 0 ? widest : setup.contentWidth();
+    const qreal width = setup.pageWidth < 0 ? measurer.widest() : setup.contentWidth();
     return QRectF(setup.frame.left(), origin.y(), width, bottom - origin.y());
 }
 
@@ -679,7 +400,7 @@ void ConsoleLayout::dropOwnLines(const QTextBlock& block) const
 void ConsoleLayout::layOutOwnLines(const QTextBlock& block, const QTextBlock& model) const
 {
     QTextLayout* own = block.layout();
-    if (laidOutInPieces(block) || !block.isVisible()) {
+    if (measurer.laidOutInPieces(block) || !block.isVisible()) {
         return;
     }
     // Lines laid out before text was added stay until the layout is done again.
@@ -707,7 +428,7 @@ void ConsoleLayout::layOutOwnLines(const QTextBlock& block, const QTextBlock& mo
         }
         own->endLayout();
     } else {
-        breakIntoLines(own, block, true, Purpose::Measuring);
+        measurer.breakIntoLines(own, block, true, Purpose::Measuring);
         for (int i = 0; i < own->lineCount(); ++i) {
             QTextLine line = own->lineAt(i);
             line.setPosition(line.position() - QPointF(setup.frame.left(), 0));
@@ -858,7 +579,7 @@ void ConsoleLayout::drawBlock(const ConsolePainter& drawing, const QTextBlock& b
 {
     const QPointF origin = textOrigin(block);
     // Without a page width a background reaches to the widest line.
-    const qreal backgroundRight = setup.pageWidth < 0 ? setup.frame.left() + widest : -1;
+    const qreal backgroundRight = setup.pageWidth < 0 ? setup.frame.left() + measurer.widest() : -1;
     const LongParagraph* known = longParagraphs.find(block.blockNumber());
     if (!known) {
         drawing.drawLayout(block, *cachedLayout(block), origin, 0, backgroundRight);

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "console/AdvanceTableCache.h"
-#include "console/FormatRanges.h"
-#include "console/LayoutSetup.h"
-#include "console/LongParagraphs.h"
-#include "console/ParagraphIndex.h"
-#include "console/TableCopies.h"
+#include "console/ParagraphMeasurer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
@@ -57,8 +52,8 @@ public:
 
     // Characters put through a text layout so far, to measure or to draw, and paragraphs
     // measured.
-    qint64 charactersLaidOut() const { return laidOutCharacters; }
-    qint64 paragraphsMeasured() const { return measuredParagraphs; }
+    qint64 charactersLaidOut() const { return measurer.charactersLaidOut(); }
+    qint64 paragraphsMeasured() const { return measurer.paragraphsMeasured(); }
     // Whether every paragraph is measured for the current font and width.
     bool settled() const;
 
@@ -81,32 +76,8 @@ protected:
 
 private:
     using Measured = ParagraphIndex::Measured;
-
-    enum class Extension
-    {
-        Complete,
-        Partial,
-        HoldsObjects
-    };
-
-    // Drawing also keeps the glyphs.
-    using Purpose = FormatRanges::Purpose;
-
-    // A layout of its own, or the one the paragraph keeps.
-    struct LaidOut
-    {
-        std::unique_ptr<QTextLayout> owned;
-        QTextLayout* layout = nullptr;
-        qreal height = 0;
-        qreal widestLine = 0;
-        float oneLineWidth = 0;
-    };
-
-    struct LinedUp
-    {
-        qreal height = 0;
-        qreal widestLine = 0;
-    };
+    using Purpose = ParagraphMeasurer::Purpose;
+    using LaidOut = ParagraphMeasurer::LaidOut;
 
     using FragmentWalk = LongParagraphs::FragmentWalk;
     using LongParagraph = LongParagraphs::Paragraph;
@@ -127,20 +98,7 @@ private:
     void layOutOwnLines(const QTextBlock& block, const QTextBlock& model = QTextBlock()) const;
     void dropOwnLines(const QTextBlock& block) const;
 
-    LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
-    LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
-                           Purpose purpose) const;
-    bool laidOutInPieces(const QTextBlock& block) const;
-    Extension extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine,
-                     const QDeadlineTimer& deadline);
     QTextLayout* runLayout(const QTextBlock& block, const LongParagraph& paragraph, int run) const;
-    // The text before `unchangedUpTo` (within the paragraph) is as it was measured.
-    Measured measure(const QTextBlock& block, int unchangedUpTo = 0,
-                     const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
-    bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
-                        qreal* naturalWidth);
-    qreal oneLineHeight(const QFont& font);
-    qreal scaling() const;
     QTextLayout* cachedLayout(const QTextBlock& block) const;
     // Also the first `keptRuns` runs of lines of paragraph `blockNumber` are kept.
     void forgetLayoutsFrom(int blockNumber, int keptRuns = 0);
@@ -151,7 +109,6 @@ private:
     void measureNextSlice();
     void measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo);
 
-    qreal gapBefore(const QTextBlock& block) const;
     QPointF textOrigin(const QTextBlock& block) const;
     void drawBlock(const ConsolePainter& drawing, const QTextBlock& block,
                    const QRectF& clip) const;
@@ -166,8 +123,6 @@ private:
 
     LayoutSetup setup;
     ParagraphIndex index;
-    double widest = 0;
-    AdvanceTableCache advanceTables;
     mutable QCache<int, QTextLayout> layouts;
     mutable int highestCached = -1;
     // Paragraphs with images are drawn from their own layout; these are laid out as they are.
@@ -176,10 +131,9 @@ private:
     LongParagraphs longParagraphs;
     // Layouts of runs of lines of long paragraphs, by paragraph number and run.
     mutable QCache<qint64, QTextLayout> runLayouts;
-    mutable qint64 laidOutCharacters = 0;
     mutable TableCopies tableCopies;
+    ParagraphMeasurer measurer;
     mutable std::deque<QTextCursor> withOwnLines;
-    qint64 measuredParagraphs = 0;
     QTimer sliceTimer;
     // The paragraphs drawn last: those in view.
     mutable int drawnFirst = 0;
