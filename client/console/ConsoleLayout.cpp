@@ -307,9 +307,10 @@ void ConsoleLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             last = last.next();
         }
         int unchangedUpTo = from - first.position();
-        // Text that resets its colours also gives the mark before its paragraph their format.
-        // The document reports that together with what was appended, as one change from the
-        // mark to the paragraph's end as it was; the paragraph's lines stay where they were.
+        // Appending text that resets the colours also formats the separator before the
+        // paragraph, so the document reports one change from that separator to the
+        // paragraph's old end, plus what was appended. The text in between is as it was: a
+        // long paragraph keeps its measured lines and is measured on from its old end.
         const QTextBlock marked = first.next();
         const LongParagraph* known = marked.isValid() && from == marked.position() - 1
                                          ? longParagraphs.find(marked.blockNumber())

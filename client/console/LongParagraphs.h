@@ -17,8 +17,9 @@ public:
     // Lines drawn from one text layout.
     static constexpr int linesPerRun = 64;
 
-    // Where a walk through a paragraph's fragments stands: pieces laid out one after the
-    // other go on from there, not from the paragraph's start. Valid while the text is as it was.
+    // A fragment of a paragraph and where it starts within the paragraph. Reading the next
+    // piece of text begins at the fragment where the last piece began, not at the paragraph's
+    // first fragment. Holds only while the text before it is unchanged; `start` -1 for none.
     struct FragmentWalk
     {
         QTextBlock::iterator at;
