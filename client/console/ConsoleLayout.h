@@ -4,21 +4,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
-#include <QDeadlineTimer>
-#include <QFont>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
-#include <QTextOption>
 #include <QTimer>
 
 #include <deque>
-#include <map>
-#include <memory>
-#include <vector>
 
-class AdvanceTable;
 class ConsolePainter;
 class QTextFrame;
 
@@ -127,7 +120,6 @@ private:
     mutable int highestCached = -1;
     // Paragraphs with images are drawn from their own layout; these are laid out as they are.
     mutable QSet<int> laidOutOwnLayouts;
-    // By paragraph number.
     LongParagraphs longParagraphs;
     // Layouts of runs of lines of long paragraphs, by paragraph number and run.
     mutable QCache<qint64, QTextLayout> runLayouts;
