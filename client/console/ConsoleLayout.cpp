@@ -2,6 +2,7 @@
 
 #include "console/ConsoleImageHandler.h"
 #include "console/ConsolePainter.h"
+#include "console/LayoutCache.h"
 #include "console/LongParagraphs.h"
 #include "console/ParagraphMeasurer.h"
 #include "console/TableCopies.h"
@@ -20,24 +21,17 @@
 
 namespace {
 
-// About three screens of paragraphs on a large monitor; scrolling back within them lays
-// nothing out again.
-constexpr int cachedLayoutCount = 300;
-// Layouts of runs of lines kept for drawing.
-constexpr int runLayoutCount = 64;
 // After a new font or width: paragraphs measured at once at the end of the document, and the
 // time one slice of the others may take before the event loop runs again.
 constexpr int viewParagraphs = 300;
-// Paragraphs whose own layout keeps its lines for the text cursor.
-constexpr std::size_t ownLinesKept = 32;
 constexpr qint64 sliceNanos = 8'000'000;
 constexpr qint64 nanosPerMilli = 1'000'000;
 
 } // namespace
 
 ConsoleLayout::ConsoleLayout(QTextDocument* document)
-    : QAbstractTextDocumentLayout(document), layouts(cachedLayoutCount), runLayouts(runLayoutCount),
-      tableCopies(document), measurer(*this, setup, longParagraphs, tableCopies)
+    : QAbstractTextDocumentLayout(document), tableCopies(document),
+      measurer(*this, setup, longParagraphs, tableCopies), layoutCache(*this, setup, measurer)
 {
     sliceTimer.setSingleShot(true);
     sliceTimer.setInterval(0);
@@ -52,101 +46,9 @@ const TableCopies::Copy& ConsoleLayout::frameCopy(QTextFrame* frame) const
     return tableCopies.of(frame, setup.font, setup.pageWidth < 0 ? -1 : setup.contentWidth());
 }
 
-// The lines of one run of a long paragraph, placed below the run's first line.
-QTextLayout* ConsoleLayout::runLayout(const QTextBlock& block, const LongParagraph& paragraph,
-                                      int run) const
-{
-    const qint64 key = (qint64(block.blockNumber()) << 32) | run;
-    if (QTextLayout* layout = runLayouts.object(key)) {
-        return layout;
-    }
-    const int firstLine = run * LongParagraphs::linesPerRun;
-    const int endLine = firstLine + LongParagraphs::linesPerRun;
-    const int from = paragraph.starts[firstLine];
-    const int to =
-        endLine < int(paragraph.starts.size()) ? paragraph.starts[endLine] : block.length() - 1;
-    FragmentWalk walk = LongParagraphs::markBefore(block, paragraph, from);
-    TextPiece text =
-        LongParagraphs::pieceOf(block, from, to, true, walk.start >= 0 ? &walk : nullptr);
-    if (endLine < int(paragraph.starts.size())) {
-        // In the paragraph's own layout the run's last line is followed by another, and the
-        // white space it breaks at is no part of it: nothing of it is drawn, its background
-        // neither.
-        const int lastLineStart = paragraph.starts[endLine - 1] - from;
-        int length = text.text.size();
-        while (length > lastLineStart + 1 && text.text.at(length - 1).isSpace()) {
-            --length;
-        }
-        text.text.truncate(length);
-        for (QTextLayout::FormatRange& range : text.formats) {
-            range.length = std::clamp(length - range.start, 0, range.length);
-        }
-    }
-    auto* layout = new QTextLayout(text.text, setup.font, paintDevice());
-    layout->setFormats(text.formats);
-    measurer.breakIntoLines(layout, block, firstLine == 0, Purpose::Drawing);
-    runLayouts.insert(key, layout);
-    return layout;
-}
-
-QTextLayout* ConsoleLayout::cachedLayout(const QTextBlock& block) const
-{
-    const int number = block.blockNumber();
-    if (QTextLayout* layout = layouts.object(number)) {
-        return layout;
-    }
-    if (laidOutOwnLayouts.contains(number)) {
-        return block.layout();
-    }
-    LaidOut laidOut = measurer.layOut(block, Purpose::Drawing);
-    if (!laidOut.owned) {
-        laidOutOwnLayouts.insert(number);
-        return laidOut.layout;
-    }
-    QTextLayout* layout = laidOut.owned.release();
-    layouts.insert(number, layout);
-    highestCached = std::max(highestCached, number);
-    return layout;
-}
-
-void ConsoleLayout::forgetLayoutsFrom(int blockNumber, int keptRuns)
-{
-    if (highestCached - blockNumber < layouts.maxCost()) {
-        for (int number = blockNumber; number <= highestCached; ++number) {
-            layouts.remove(number);
-        }
-    } else {
-        const QList<int> numbers = layouts.keys();
-        for (const int number : numbers) {
-            if (number >= blockNumber) {
-                layouts.remove(number);
-            }
-        }
-    }
-    highestCached = std::min(highestCached, blockNumber - 1);
-    const QList<qint64> keys = runLayouts.keys();
-    for (auto it = withOwnLines.begin(); it != withOwnLines.end();) {
-        if (it->block().blockNumber() >= blockNumber) {
-            dropOwnLines(it->block());
-            it = withOwnLines.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    const qint64 firstForgotten = (qint64(blockNumber) << 32) | keptRuns;
-    for (const qint64 key : keys) {
-        if (key >= firstForgotten) {
-            runLayouts.remove(key);
-        }
-    }
-    for (auto it = laidOutOwnLayouts.begin(); it != laidOutOwnLayouts.end();) {
-        it = *it >= blockNumber ? laidOutOwnLayouts.erase(it) : std::next(it);
-    }
-}
-
 void ConsoleLayout::measureAll()
 {
-    forgetLayoutsFrom(0);
+    layoutCache.forgetFrom(0);
     longParagraphs.clear();
     tableCopies.clear();
     measurer.setWidest(0);
@@ -164,7 +66,7 @@ void ConsoleLayout::measureAll()
 // event loop. Only the width changed: a paragraph that fits on one line keeps its height.
 void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
 {
-    forgetLayoutsFrom(0);
+    layoutCache.forgetFrom(0);
     longParagraphs.clear();
     tableCopies.clear();
     const int count = index.count();
@@ -251,10 +153,10 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     // Appending to a long paragraph leaves the runs of lines above its last two lines as they
     // are.
     const LongParagraph* appendedTo = longParagraphs.find(firstBlock);
-    forgetLayoutsFrom(firstBlock, appendedTo && unchangedUpTo >= appendedTo->starts.back()
-                                      ? std::max(0, int(appendedTo->starts.size()) - 2) /
-                                            LongParagraphs::linesPerRun
-                                      : 0);
+    layoutCache.forgetFrom(firstBlock, appendedTo && unchangedUpTo >= appendedTo->starts.back()
+                                           ? std::max(0, int(appendedTo->starts.size()) - 2) /
+                                                 LongParagraphs::linesPerRun
+                                           : 0);
     longParagraphs.renumber(firstBlock, lastOld, added);
 
     std::vector<Measured> fresh;
@@ -365,85 +267,17 @@ QRectF ConsoleLayout::blockBoundingRect(const QTextBlock& block) const
         const QRectF bounds = copy.document->documentLayout()->blockBoundingRect(copied).translated(
             frameCopyOrigin(frame, copy));
         if (!tableCopies.copying()) {
-            layOutOwnLines(block, copied);
+            layoutCache.layOutOwnLines(block, copied);
         }
         return bounds;
     }
     if (!tableCopies.copying()) {
-        layOutOwnLines(block);
+        layoutCache.layOutOwnLines(block);
     }
     const QPointF origin = textOrigin(block);
     const qreal bottom = setup.frame.top() + index.bottom(block.blockNumber());
     const qreal width = setup.pageWidth < 0 ? measurer.widest() : setup.contentWidth();
     return QRectF(setup.frame.left(), origin.y(), width, bottom - origin.y());
-}
-
-// The paragraph's own layout without lines, and without the glyphs that finding a position in
-// them shaped; paragraphs with images are drawn from it and keep it.
-void ConsoleLayout::dropOwnLines(const QTextBlock& block) const
-{
-    if (!block.isValid() || laidOutOwnLayouts.contains(block.blockNumber())) {
-        return;
-    }
-    QTextLayout* layout = block.layout();
-    if (block.length() > LongParagraphs::longLength) {
-        layout->clearLayout();
-        return;
-    }
-    layout->setCacheEnabled(false);
-    layout->beginLayout();
-    layout->endLayout();
-}
-
-// Whoever asks for a paragraph's rectangle, such as the text cursor or an accessibility tool,
-// next reads its lines from the paragraph's own layout: it gets them, from the rectangle's left
-// edge, but only a few paragraphs keep them at a time.
-void ConsoleLayout::layOutOwnLines(const QTextBlock& block, const QTextBlock& model) const
-{
-    QTextLayout* own = block.layout();
-    if (measurer.laidOutInPieces(block) || !block.isVisible()) {
-        return;
-    }
-    // Lines laid out before text was added stay until the layout is done again.
-    const int lines = own->lineCount();
-    if (lines > 0) {
-        const QTextLine last = own->lineAt(lines - 1);
-        if (last.textStart() + last.textLength() >= block.length() - 1) {
-            return;
-        }
-    }
-    if (model.isValid()) {
-        // A paragraph in a frame takes the lines of its copy, which Qt laid out.
-        const QTextLayout* source = model.layout();
-        own->setTextOption(source->textOption());
-        own->setCacheEnabled(false);
-        own->beginLayout();
-        for (int i = 0; i < source->lineCount(); ++i) {
-            QTextLine line = own->createLine();
-            if (!line.isValid()) {
-                break;
-            }
-            line.setLeadingIncluded(true);
-            line.setLineWidth(source->lineAt(i).width());
-            line.setPosition(source->lineAt(i).position());
-        }
-        own->endLayout();
-    } else {
-        measurer.breakIntoLines(own, block, true, Purpose::Measuring);
-        for (int i = 0; i < own->lineCount(); ++i) {
-            QTextLine line = own->lineAt(i);
-            line.setPosition(line.position() - QPointF(setup.frame.left(), 0));
-        }
-    }
-    // A cursor follows its paragraph through edits, where the paragraph itself may go.
-    withOwnLines.emplace_back(block);
-    if (withOwnLines.size() > ownLinesKept) {
-        const QTextBlock oldest = withOwnLines.front().block();
-        withOwnLines.pop_front();
-        if (oldest != block) {
-            dropOwnLines(oldest);
-        }
-    }
 }
 
 QRectF ConsoleLayout::frameBoundingRect(QTextFrame* frame) const
@@ -509,14 +343,14 @@ ConsoleLayout::Hit ConsoleLayout::hitAt(const QPointF& point, Qt::HitTestAccurac
     const QPointF local = point - textOrigin(block);
     const LongParagraph* known = longParagraphs.find(block.blockNumber());
     if (!known) {
-        const QTextLayout* layout = cachedLayout(block);
+        const QTextLayout* layout = layoutCache.paragraphLayout(block);
         const int hit = ConsolePainter::hitInLayout(*layout, local, accuracy);
         return hit < 0 ? Hit{hit} : Hit{block.position() + hit, layout, block.position()};
     }
     const LongParagraph& paragraph = *known;
     const int run = LongParagraphs::lineAt(paragraph, local.y()) / LongParagraphs::linesPerRun;
     const int firstLine = run * LongParagraphs::linesPerRun;
-    const QTextLayout* layout = runLayout(block, paragraph, run);
+    const QTextLayout* layout = layoutCache.runLayout(block, paragraph, run);
     const int hit = ConsolePainter::hitInLayout(
         *layout, local - QPointF(0, paragraph.tops[firstLine]), accuracy);
     const int layoutStart = block.position() + paragraph.starts[firstLine];
@@ -583,7 +417,7 @@ void ConsoleLayout::drawBlock(const ConsolePainter& drawing, const QTextBlock& b
     const qreal backgroundRight = setup.pageWidth < 0 ? setup.frame.left() + measurer.widest() : -1;
     const LongParagraph* known = longParagraphs.find(block.blockNumber());
     if (!known) {
-        drawing.drawLayout(block, *cachedLayout(block), origin, 0, backgroundRight);
+        drawing.drawLayout(block, *layoutCache.paragraphLayout(block), origin, 0, backgroundRight);
         return;
     }
     // Only the runs of lines in the clip.
@@ -596,7 +430,7 @@ void ConsoleLayout::drawBlock(const ConsolePainter& drawing, const QTextBlock& b
     for (int run = firstLine / LongParagraphs::linesPerRun;
          run <= lastLine / LongParagraphs::linesPerRun; ++run) {
         const int line = run * LongParagraphs::linesPerRun;
-        drawing.drawLayout(block, *runLayout(block, paragraph, run),
+        drawing.drawLayout(block, *layoutCache.runLayout(block, paragraph, run),
                            origin + QPointF(0, paragraph.tops[line]), paragraph.starts[line],
                            backgroundRight);
     }
@@ -623,7 +457,7 @@ ConsoleLayout::LineHolding ConsoleLayout::lineHolding(int position) const
     }
     const LongParagraph* known = longParagraphs.find(block.blockNumber());
     if (!known) {
-        holding.line = cachedLayout(block)->lineForTextPosition(inBlock);
+        holding.line = layoutCache.paragraphLayout(block)->lineForTextPosition(inBlock);
         holding.origin = textOrigin(block);
         holding.textStart = block.position();
         return holding;
@@ -632,7 +466,8 @@ ConsoleLayout::LineHolding ConsoleLayout::lineHolding(int position) const
     const auto after = std::upper_bound(paragraph.starts.begin(), paragraph.starts.end(), inBlock);
     const int line = int(std::max<std::ptrdiff_t>(after - paragraph.starts.begin() - 1, 0));
     const int firstLine = line / LongParagraphs::linesPerRun * LongParagraphs::linesPerRun;
-    QTextLayout* layout = runLayout(block, paragraph, line / LongParagraphs::linesPerRun);
+    QTextLayout* layout =
+        layoutCache.runLayout(block, paragraph, line / LongParagraphs::linesPerRun);
     holding.line = layout->lineForTextPosition(inBlock - paragraph.starts[firstLine]);
     holding.origin = textOrigin(block) + QPointF(0, paragraph.tops[firstLine]);
     holding.textStart = block.position() + paragraph.starts[firstLine];

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "console/LayoutCache.h"
 #include "console/ParagraphMeasurer.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCache>
-#include <QSet>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextLayout>
 #include <QTimer>
-
-#include <deque>
 
 class ConsolePainter;
 class QTextFrame;
@@ -87,14 +83,6 @@ private:
 
     const TableCopies::Copy& frameCopy(QTextFrame* frame) const;
     QPointF frameCopyOrigin(QTextFrame* frame, const TableCopies::Copy& copy) const;
-    // Lines in the paragraph's own layout; like those of `model` when it is valid.
-    void layOutOwnLines(const QTextBlock& block, const QTextBlock& model = QTextBlock()) const;
-    void dropOwnLines(const QTextBlock& block) const;
-
-    QTextLayout* runLayout(const QTextBlock& block, const LongParagraph& paragraph, int run) const;
-    QTextLayout* cachedLayout(const QTextBlock& block) const;
-    // Also the first `keptRuns` runs of lines of paragraph `blockNumber` are kept.
-    void forgetLayoutsFrom(int blockNumber, int keptRuns = 0);
 
     void measureAll();
     void relayout(bool widthOnly, qreal heightRatio);
@@ -116,16 +104,10 @@ private:
 
     LayoutSetup setup;
     ParagraphIndex index;
-    mutable QCache<int, QTextLayout> layouts;
-    mutable int highestCached = -1;
-    // Paragraphs with images are drawn from their own layout; these are laid out as they are.
-    mutable QSet<int> laidOutOwnLayouts;
     LongParagraphs longParagraphs;
-    // Layouts of runs of lines of long paragraphs, by paragraph number and run.
-    mutable QCache<qint64, QTextLayout> runLayouts;
     mutable TableCopies tableCopies;
     ParagraphMeasurer measurer;
-    mutable std::deque<QTextCursor> withOwnLines;
+    mutable LayoutCache layoutCache;
     QTimer sliceTimer;
     // The paragraphs drawn last: those in view.
     mutable int drawnFirst = 0;
