@@ -1,22 +1,14 @@
 #pragma once
 
+#include "console/LayoutCache.h"
+#include "console/ParagraphMeasurer.h"
+
 #include <QAbstractTextDocumentLayout>
-#include <QCache>
-#include <QDeadlineTimer>
-#include <QFont>
-#include <QSet>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextLayout>
-#include <QTextOption>
 #include <QTimer>
 
-#include <deque>
-#include <map>
-#include <memory>
-#include <vector>
-
-class AdvanceTable;
+class ConsolePainter;
 class QTextFrame;
 
 // Lays the console's document out as one column of paragraphs.
@@ -49,8 +41,8 @@ public:
 
     // Characters put through a text layout so far, to measure or to draw, and paragraphs
     // measured.
-    qint64 charactersLaidOut() const { return laidOutCharacters; }
-    qint64 paragraphsMeasured() const { return measuredParagraphs; }
+    qint64 charactersLaidOut() const { return measurer.charactersLaidOut(); }
+    qint64 paragraphsMeasured() const { return measurer.paragraphsMeasured(); }
     // Whether every paragraph is measured for the current font and width.
     bool settled() const;
 
@@ -72,105 +64,13 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    // Everything outside the text that decides how paragraphs are laid out.
-    struct Setup
-    {
-        qreal pageWidth = -1;
-        QFont font;
-        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
-        QTextOption::WrapMode wrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
-        Qt::Alignment alignment;
-        QTextOption::Flags flags;
-        qreal tabStopDistance = 0;
-        qreal indentWidth = 0;
-        QMarginsF frame;
-        bool valid = false;
+    using Measured = ParagraphIndex::Measured;
+    using Purpose = ParagraphMeasurer::Purpose;
+    using LaidOut = ParagraphMeasurer::LaidOut;
 
-        bool sameApartFromWidth(const Setup& other) const;
-    };
-
-    struct Measured
-    {
-        double extent = 0;
-        float oneLineWidth = 0;
-        // False for a long paragraph measured only in part.
-        bool complete = true;
-    };
-
-    enum class Extension
-    {
-        Complete,
-        Partial,
-        HoldsObjects
-    };
-
-    Setup currentSetup() const;
-    // Measuring needs only what decides sizes; drawing needs every format and keeps the glyphs.
-    enum class Purpose
-    {
-        Measuring,
-        Drawing
-    };
-
-    // A layout of its own, or the one the paragraph keeps.
-    struct LaidOut
-    {
-        std::unique_ptr<QTextLayout> owned;
-        QTextLayout* layout = nullptr;
-        qreal height = 0;
-        qreal widestLine = 0;
-        float oneLineWidth = 0;
-    };
-
-    struct LinedUp
-    {
-        qreal height = 0;
-        qreal widestLine = 0;
-    };
-
-    // Where a walk through a paragraph's fragments stands: pieces laid out one after the
-    // other go on from there, not from the paragraph's start. Valid while the text is as it was.
-    struct FragmentWalk
-    {
-        QTextBlock::iterator at;
-        int start = -1;
-    };
-
-    // Where each line of a long paragraph starts and how far below the paragraph's top it
-    // lies. Such a paragraph is laid out in pieces from line starts, and text appended to it
-    // only from the start of its last line on.
-    struct LongParagraph
-    {
-        std::vector<int> starts{0};
-        std::vector<double> tops{0};
-        double height = 0;
-        // Length and paragraph format as measured.
-        int length = 0;
-        int blockFormat = -1;
-        // Fragments met every few ten thousand characters: a run of lines in the middle is
-        // found from the one before it, not by a walk from an end of the paragraph.
-        std::vector<FragmentWalk> marks;
-    };
-
-    // Part of a paragraph's text with its formats.
-    struct TextPiece
-    {
-        QString text;
-        QVector<QTextLayout::FormatRange> formats;
-        bool holdsObjects = false;
-    };
-
-    // A frame inside the document, laid out by Qt in a copy of its own.
-    struct FrameCopy
-    {
-        std::unique_ptr<QTextDocument> document;
-        // Position here of a position in the copy, less that.
-        int offset = 0;
-        // Top of the frame in the copy, its height and width.
-        qreal top = 0;
-        qreal height = 0;
-        qreal width = 0;
-    };
+    using FragmentWalk = LongParagraphs::FragmentWalk;
+    using LongParagraph = LongParagraphs::Paragraph;
+    using TextPiece = LongParagraphs::TextPiece;
 
     // A laid-out line that holds a position, where its layout lies and where its text starts.
     struct LineHolding
@@ -181,38 +81,8 @@ private:
     };
     LineHolding lineHolding(int position) const;
 
-    QTextFrame* frameHolding(const QTextBlock& block) const;
-    const FrameCopy& frameCopy(QTextFrame* frame) const;
-    QPointF frameCopyOrigin(QTextFrame* frame, const FrameCopy& copy) const;
-    void drawFrame(QPainter* painter, const PaintContext& context, QTextFrame* frame) const;
-    // Lines in the paragraph's own layout; like those of `model` when it is valid.
-    void layOutOwnLines(const QTextBlock& block, const QTextBlock& model = QTextBlock()) const;
-    void dropOwnLines(const QTextBlock& block) const;
-
-    LaidOut layoutBlock(const QTextBlock& block, Purpose purpose) const;
-    LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
-                           Purpose purpose) const;
-    TextPiece pieceOf(const QTextBlock& block, int from, int to, Purpose purpose,
-                      FragmentWalk* walk = nullptr) const;
-    bool laidOutInPieces(const QTextBlock& block) const;
-    static FragmentWalk markBefore(const QTextBlock& block, const LongParagraph& paragraph,
-                                   int position);
-    Extension extend(const QTextBlock& block, LongParagraph& paragraph, qreal* widestLine,
-                     const QDeadlineTimer& deadline);
-    QTextLayout* segmentLayout(const QTextBlock& block, const LongParagraph& paragraph,
-                               int segment) const;
-    // The text before `unchangedUpTo` (within the paragraph) is as it was measured.
-    Measured measure(const QTextBlock& block, int unchangedUpTo = 0,
-                     const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
-    bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
-                        qreal* naturalWidth);
-    const AdvanceTable* advanceTable(const QFont& font);
-    const AdvanceTable* tableForFormat(int index, const QTextCharFormat& format);
-    qreal oneLineHeight(const QFont& font);
-    qreal scaling() const;
-    QTextLayout* cachedLayout(const QTextBlock& block) const;
-    // Also the first `keptSegments` runs of lines of paragraph `blockNumber` are kept.
-    void forgetLayoutsFrom(int blockNumber, int keptSegments = 0);
+    const TableCopies::Copy& frameCopy(QTextFrame* frame) const;
+    QPointF frameCopyOrigin(QTextFrame* frame, const TableCopies::Copy& copy) const;
 
     void measureAll();
     void relayout(bool widthOnly, qreal heightRatio);
@@ -220,14 +90,9 @@ private:
     void measureNextSlice();
     void measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo);
 
-    qreal contentWidth() const;
-    qreal blockTop(int blockNumber) const;
-    qreal gapBefore(const QTextBlock& block) const;
     QPointF textOrigin(const QTextBlock& block) const;
-    int blockNumberAt(qreal y) const;
-    void drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block) const;
-    void drawPiece(QPainter* painter, const PaintContext& context, const QTextBlock& block,
-                   const QTextLayout& layout, const QPointF& origin, int pieceStart) const;
+    void drawBlock(const ConsolePainter& drawing, const QTextBlock& block,
+                   const QRectF& clip) const;
     // A position in the document, and the layout of the console's own it was found in.
     struct Hit
     {
@@ -236,44 +101,13 @@ private:
         int layoutStart = 0;
     };
     Hit hitAt(const QPointF& point, Qt::HitTestAccuracy accuracy) const;
-    int hitInLayout(const QTextLayout& layout, const QPointF& local,
-                    Qt::HitTestAccuracy accuracy) const;
-    static int lineAt(const LongParagraph& paragraph, qreal y);
-    void drawListMarker(QPainter* painter, const QTextBlock& block, const QTextLayout& layout,
-                        const QPointF& origin) const;
 
-    Setup setup;
-    // Bottom of every paragraph below the top of the frame's content, margins included.
-    std::vector<double> bottoms;
-    // Width a paragraph needs to stay on one line, ink included; negative when it takes more
-    // than one.
-    std::vector<float> oneLineWidths;
-    double widest = 0;
-    std::vector<std::unique_ptr<AdvanceTable>> advanceTables;
-    // The advance table of each character format of the document, by the format's index.
-    struct FormatTable
-    {
-        QTextCharFormat format;
-        const AdvanceTable* table = nullptr;
-    };
-    std::vector<FormatTable> formatTables;
-    mutable QCache<int, QTextLayout> layouts;
-    mutable int highestCached = -1;
-    // Paragraphs with images are drawn from their own layout; these are laid out as they are.
-    mutable QSet<int> laidOutOwnLayouts;
-    // By paragraph number.
-    std::map<int, LongParagraph> longParagraphs;
-    // Layouts of runs of lines of long paragraphs, by paragraph number and run.
-    mutable QCache<qint64, QTextLayout> segments;
-    mutable qint64 laidOutCharacters = 0;
-    bool holdsFrames = false;
-    mutable std::map<QTextFrame*, FrameCopy> frameCopies;
-    mutable bool copyingFrame = false;
-    mutable std::deque<QTextCursor> withOwnLines;
-    qint64 measuredParagraphs = 0;
-    // Paragraphs whose height is a guess until a slice measures them.
-    std::vector<bool> stale;
-    int nextStale = 0;
+    LayoutSetup setup;
+    ParagraphIndex index;
+    LongParagraphs longParagraphs;
+    mutable TableCopies tableCopies;
+    ParagraphMeasurer measurer;
+    mutable LayoutCache layoutCache;
     QTimer sliceTimer;
     // The paragraphs drawn last: those in view.
     mutable int drawnFirst = 0;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QTextCharFormat>
+
+#include <memory>
+#include <vector>
+
+class AdvanceTable;
+class QFont;
+
+// The advance tables of the fonts met in one document, and which of them each character
+// format of the document measures with.
+class AdvanceTableCache
+{
+public:
+    AdvanceTableCache();
+    ~AdvanceTableCache();
+
+    // Null when text in the font is not measured by plain advances.
+    const AdvanceTable* forFont(const QFont& font, bool designMetrics);
+    // The table of the format with this index in the document; null for objects and text
+    // raised or lowered, which are laid out.
+    const AdvanceTable* forFormat(int index, const QTextCharFormat& format, bool designMetrics);
+    // The document's default font changed, and with it what its formats hold.
+    void forgetFormats() { formatTables.clear(); }
+
+private:
+    std::vector<std::unique_ptr<AdvanceTable>> tables;
+    struct FormatTable
+    {
+        QTextCharFormat format;
+        const AdvanceTable* table = nullptr;
+    };
+    // By the format's index.
+    std::vector<FormatTable> formatTables;
+};

@@ -1,0 +1,160 @@
+#include "console/LongParagraphs.h"
+
+#include "console/FormatRanges.h"
+
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// A fragment much longer than what is asked of it is read character by character.
+constexpr int fragmentCopyFactor = 4;
+constexpr int fragmentMarkSpacing = 32 * 1024;
+
+} // namespace
+
+LongParagraphs::TextPiece LongParagraphs::pieceOf(const QTextBlock& block, int from, int to,
+                                                  bool forDrawing, FragmentWalk* walk)
+{
+    // The fragments that hold the piece, walked to from the nearer end of the paragraph:
+    // what is appended is found among the last few.
+    struct Held
+    {
+        QTextFragment fragment;
+        int start;
+    };
+    std::vector<Held> held;
+    const int length = block.length() - 1;
+    const bool walkOn = walk && walk->start >= 0 && walk->start <= from;
+    if (!walkOn && length - to < from) {
+        int end = length;
+        const QTextBlock::iterator first = block.begin();
+        QTextBlock::iterator earliest;
+        for (QTextBlock::iterator it = block.end(); it != first && end > from;) {
+            --it;
+            const QTextFragment fragment = it.fragment();
+            end -= fragment.length();
+            if (end < to) {
+                held.push_back({fragment, end});
+                earliest = it;
+            }
+        }
+        std::reverse(held.begin(), held.end());
+        if (walk && !held.empty()) {
+            *walk = {earliest, held.front().start};
+        }
+    } else {
+        int start = walkOn ? walk->start : 0;
+        for (QTextBlock::iterator it = walkOn ? walk->at : block.begin(); !it.atEnd() && start < to;
+             ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (start + fragment.length() > from) {
+                if (walk && held.empty()) {
+                    *walk = {it, start};
+                }
+                held.push_back({fragment, start});
+            }
+            start += fragment.length();
+        }
+    }
+
+    TextPiece piece;
+    piece.text.reserve(to - from);
+    const int position = block.position();
+    FormatRanges formats(forDrawing ? FormatRanges::Purpose::Drawing
+                                    : FormatRanges::Purpose::Measuring);
+    for (const Held& each : held) {
+        const int begin = std::max(from, each.start);
+        const int end = std::min(to, each.start + each.fragment.length());
+        if (each.fragment.length() <= fragmentCopyFactor * (end - begin)) {
+            piece.text += each.fragment.text().midRef(begin - each.start, end - begin);
+        } else {
+            for (int at = begin; at < end; ++at) {
+                piece.text += block.document()->characterAt(position + at);
+            }
+        }
+        const QTextCharFormat format = each.fragment.charFormat();
+        if (format.objectType() != QTextFormat::NoObject) {
+            piece.holdsObjects = true;
+        }
+        formats.add(begin - from, QStringView(piece.text).mid(begin - from, end - begin), format);
+    }
+    piece.formats = formats.ranges();
+    return piece;
+}
+
+LongParagraphs::FragmentWalk LongParagraphs::markBefore(const QTextBlock& block,
+                                                        const Paragraph& paragraph, int position)
+{
+    const auto after =
+        std::upper_bound(paragraph.marks.begin(), paragraph.marks.end(), position,
+                         [](int at, const FragmentWalk& mark) { return at < mark.start; });
+    if (after == paragraph.marks.begin()) {
+        return {};
+    }
+    const FragmentWalk& mark = *std::prev(after);
+    const QTextFragment fragment = mark.at.fragment();
+    if (!fragment.isValid() || fragment.position() - block.position() != mark.start ||
+        mark.start + fragment.length() > block.length() - 1) {
+        return {};
+    }
+    return mark;
+}
+
+int LongParagraphs::lineAt(const Paragraph& paragraph, qreal y)
+{
+    const auto below = std::upper_bound(paragraph.tops.begin(), paragraph.tops.end(), y);
+    return int(std::max<std::ptrdiff_t>(below - paragraph.tops.begin() - 1, 0));
+}
+
+void LongParagraphs::markWalk(Paragraph& paragraph, const FragmentWalk& walk)
+{
+    if (walk.start >= 0 && (paragraph.marks.empty() ||
+                            walk.start >= paragraph.marks.back().start + fragmentMarkSpacing)) {
+        paragraph.marks.push_back(walk);
+    }
+}
+
+const LongParagraphs::Paragraph* LongParagraphs::find(int number) const
+{
+    const auto known = paragraphs.find(number);
+    return known != paragraphs.end() ? &known->second : nullptr;
+}
+
+LongParagraphs::Paragraph LongParagraphs::reuse(const QTextBlock& block, int unchangedUpTo)
+{
+    Paragraph paragraph;
+    const auto known = paragraphs.find(block.blockNumber());
+    if (known != paragraphs.end() && unchangedUpTo >= known->second.starts.back() &&
+        known->second.blockFormat == block.blockFormatIndex()) {
+        paragraph = std::move(known->second);
+        // Text appended may join the last character before it, a base letter taking a
+        // combining mark or an emoji its modifier, which can move the line's end and change
+        // its height: the line before the last is laid out again too.
+        if (paragraph.starts.size() > 2 && unchangedUpTo < block.length() - 1) {
+            paragraph.starts.pop_back();
+            paragraph.tops.pop_back();
+        }
+    }
+    return paragraph;
+}
+
+void LongParagraphs::forget(int number)
+{
+    if (!paragraphs.empty()) {
+        paragraphs.erase(number);
+    }
+}
+
+void LongParagraphs::renumber(int first, int lastOld, int added)
+{
+    std::map<int, Paragraph> moved;
+    for (auto it = paragraphs.lower_bound(first + 1); it != paragraphs.end();) {
+        if (it->first > lastOld) {
+            moved.emplace(it->first + added, std::move(it->second));
+        }
+        it = paragraphs.erase(it);
+    }
+    paragraphs.merge(moved);
+}

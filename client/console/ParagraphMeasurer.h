@@ -1,0 +1,92 @@
+#pragma once
+
+#include "console/AdvanceTableCache.h"
+#include "console/FormatRanges.h"
+#include "console/LayoutSetup.h"
+#include "console/LongParagraphs.h"
+#include "console/ParagraphIndex.h"
+#include "console/TableCopies.h"
+
+#include <QDeadlineTimer>
+#include <QTextLayout>
+
+#include <memory>
+
+class QAbstractTextDocumentLayout;
+
+// Measures the console's paragraphs and breaks them into lines as Qt's own layout would: one
+// line of simple text from its characters' advances, other paragraphs in a text layout of
+// their own, long ones in pieces, tables as their copies are laid out.
+class ParagraphMeasurer
+{
+public:
+    // Steps per pixel of the layout's grid, on which sums and differences of heights are exact.
+    static constexpr qreal gridPerPixel = 64;
+
+    // Drawing also keeps the glyphs.
+    using Purpose = FormatRanges::Purpose;
+    using Measured = ParagraphIndex::Measured;
+
+    // A paragraph in a layout of its own, or in the one the paragraph keeps.
+    struct LaidOut
+    {
+        std::unique_ptr<QTextLayout> owned;
+        QTextLayout* layout = nullptr;
+        qreal height = 0;
+        qreal widestLine = 0;
+        float oneLineWidth = 0;
+    };
+
+    // What breaking a text into lines found.
+    struct LinedUp
+    {
+        qreal height = 0;
+        qreal widestLine = 0;
+    };
+
+    ParagraphMeasurer(const QAbstractTextDocumentLayout& owner, const LayoutSetup& setup,
+                      LongParagraphs& longParagraphs, TableCopies& tables);
+
+    // The text before `unchangedUpTo` (within the paragraph) is as it was measured.
+    Measured measure(const QTextBlock& block, int unchangedUpTo = 0,
+                     const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    LaidOut layOut(const QTextBlock& block, Purpose purpose) const;
+    // Breaks the layout's text into lines as the paragraph's own would be, from the top of the
+    // layout down; a piece from the middle of a paragraph has no first line of its own.
+    LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
+                           Purpose purpose) const;
+    bool laidOutInPieces(const QTextBlock& block) const;
+    // Height of a line of game text in the font.
+    qreal oneLineHeight(const QFont& font);
+    static qreal gapBefore(const QTextBlock& block);
+
+    // The widest line measured since it was set.
+    double widest() const { return widestSoFar; }
+    void setWidest(double width) { widestSoFar = width; }
+    // The document's default font changed.
+    void forgetFormats() { advanceTables.forgetFormats(); }
+    qint64 charactersLaidOut() const { return laidOutCharacters; }
+    qint64 paragraphsMeasured() const { return measuredParagraphs; }
+
+private:
+    enum class Extension
+    {
+        Complete,
+        Partial,
+        HoldsObjects
+    };
+    Extension extend(const QTextBlock& block, LongParagraphs::Paragraph& paragraph,
+                     qreal* widestLine, const QDeadlineTimer& deadline);
+    bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
+                        qreal* naturalWidth);
+    qreal scaling() const;
+
+    const QAbstractTextDocumentLayout& owner;
+    const LayoutSetup& setup;
+    LongParagraphs& longParagraphs;
+    TableCopies& tables;
+    AdvanceTableCache advanceTables;
+    double widestSoFar = 0;
+    mutable qint64 laidOutCharacters = 0;
+    qint64 measuredParagraphs = 0;
+};
