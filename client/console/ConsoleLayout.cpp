@@ -109,7 +109,10 @@ QVector<QTextLayout::FormatRange> metricFormats(const QTextBlock& block)
             continue;
         }
         const QFont font = sizingFont(format);
-        const bool latin = isLatin1Only(fragment.text());
+        // Qt shapes each fragment by itself: runs are measured as one only where no kerning
+        // or ligature could join the letters on both sides of their boundary.
+        const bool latin = isLatin1Only(fragment.text()) && !font.kerning() &&
+                           (font.styleStrategy() & QFont::PreferNoShaping);
         if (extendable && latin && formats.last().format.font() == font) {
             formats.last().length += fragment.length();
             continue;
