@@ -51,7 +51,10 @@ void FormatRanges::add(int start, QStringView text, const QTextCharFormat& forma
         return;
     }
     const QFont font = sizingFont(format);
-    const bool latin = isLatin1Only(text);
+    // Qt shapes each fragment by itself: runs are measured as one only where no kerning or
+    // ligature could join the letters on both sides of their boundary.
+    const bool latin = isLatin1Only(text) && !font.kerning() &&
+                       (font.styleStrategy() & QFont::PreferNoShaping);
     if (extendable && latin && built.last().format.font() == font) {
         built.last().length += length;
         return;

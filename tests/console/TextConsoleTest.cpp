@@ -243,8 +243,18 @@ void TextConsoleTest::scrolledTextLooksAsInAPlainTextBrowser()
         plain.verticalScrollBar()->setValue(value);
         QCoreApplication::processEvents();
         QCOMPARE(console.verticalScrollBar()->value(), plain.verticalScrollBar()->value());
-        const QImage shown = console.screen()->grabWindow(console.winId()).toImage();
-        const QImage expected = plain.screen()->grabWindow(plain.winId()).toImage();
+        // The text area only: Windows draws the frame of the window with the focus in another
+        // colour.
+        const QRect area(console.viewport()->mapTo(&console, QPoint(0, 0)),
+                         console.viewport()->size());
+        const QImage shown =
+            console.screen()
+                ->grabWindow(console.winId(), area.x(), area.y(), area.width(), area.height())
+                .toImage();
+        const QImage expected =
+            plain.screen()
+                ->grabWindow(plain.winId(), area.x(), area.y(), area.width(), area.height())
+                .toImage();
         QVERIFY(!shown.isNull());
         QCOMPARE(shown, expected);
     }
