@@ -232,8 +232,9 @@ int main(int argc, char* argv[])
         sinkNanos.push_back(clock.nsecsElapsed() - start);
     });
     QObject::connect(telnet, &QAbstractSocket::stateChanged, &app, [&](auto state) {
-        if (state == QAbstractSocket::UnconnectedState)
+        if (state == QAbstractSocket::UnconnectedState) {
             app.quit();
+        }
     });
     PaintCounter viewportPaints;
     console->viewport()->installEventFilter(&viewportPaints);

@@ -26,8 +26,9 @@ PROCESS_MEMORY_COUNTERS memoryCounters()
 double processCpuSeconds()
 {
     FILETIME created, exited, kernel, user;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
         return 0;
+    }
     return seconds(kernel) + seconds(user);
 }
 
@@ -55,11 +56,13 @@ namespace {
 qint64 statusKilobytes(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    if (!status.open(QIODevice::ReadOnly)) {
         return 0;
+    }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
+        if (line.startsWith(field)) {
             return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+        }
     }
     return 0;
 }

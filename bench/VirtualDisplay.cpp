@@ -52,11 +52,13 @@ bool exists(const std::string& path)
 pid_t listenerOf(const std::string& address)
 {
     sockaddr_un peer{};
-    if (address.size() > sizeof peer.sun_path)
+    if (address.size() > sizeof peer.sun_path) {
         return -1;
+    }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return -1;
+    }
     peer.sun_family = AF_UNIX;
     std::memcpy(peer.sun_path, address.data(), address.size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size());
@@ -97,11 +99,13 @@ VirtualDisplay::VirtualDisplay(const char* screenGeometry)
 {
     int starts = 0;
     for (int n = firstDisplay; n <= lastDisplay && starts < maxStarts; ++n) {
-        if (!isFree(n))
+        if (!isFree(n)) {
             continue;
+        }
         ++starts;
-        if (start(n, screenGeometry))
+        if (start(n, screenGeometry)) {
             return;
+        }
     }
 }
 
@@ -116,8 +120,9 @@ bool VirtualDisplay::start(int n, const char* screenGeometry)
 {
     const std::string display = ":" + std::to_string(n);
     pid = fork();
-    if (pid < 0)
+    if (pid < 0) {
         return false;
+    }
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int devNull = open("/dev/null", O_WRONLY);

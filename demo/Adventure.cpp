@@ -54,8 +54,9 @@ QString Adventure::look() const
 {
     const Room& here = DemoWorld::room(roomId);
     QStringList directions;
-    for (const auto& exit : here.exits)
+    for (const auto& exit : here.exits) {
         directions << exit.first;
+    }
     return QStringLiteral("%1%2%3\n%4\n%5Ausgänge: %6.%3\n")
         .arg(QLatin1String(title), here.title, QLatin1String(reset), here.description,
              QLatin1String(exits), directions.join(QStringLiteral(", ")));
@@ -67,30 +68,41 @@ Adventure::Reply Adventure::handle(const QString& line)
     const QString command = trimmed.section(QLatin1Char(' '), 0, 0).toLower();
     const QString rest = trimmed.section(QLatin1Char(' '), 1).trimmed();
 
-    if (command.isEmpty())
+    if (command.isEmpty()) {
         return {};
+    }
     const QString direction = DemoWorld::direction(command);
-    if (!direction.isEmpty())
+    if (!direction.isEmpty()) {
         return {walk(direction)};
+    }
     if (command == QLatin1String("schau") || command == QLatin1String("schaue") ||
-        command == QLatin1String("l"))
+        command == QLatin1String("l")) {
         return {look()};
-    if (command == QLatin1String("sag") || command == QLatin1String("sage"))
+    }
+    if (command == QLatin1String("sag") || command == QLatin1String("sage")) {
         return {say(rest)};
-    if (command == QLatin1String("i") || command == QLatin1String("inventar"))
+    }
+    if (command == QLatin1String("i") || command == QLatin1String("inventar")) {
         return {inventory.arg(QLatin1String(item), QLatin1String(reset))};
-    if (command == QLatin1String("ausruestung"))
+    }
+    if (command == QLatin1String("ausruestung")) {
         return {equipment.arg(QLatin1String(item), QLatin1String(reset))};
-    if (command == QLatin1String("info"))
+    }
+    if (command == QLatin1String("info")) {
         return {attributes.arg(name)};
-    if (command == QLatin1String("liste"))
+    }
+    if (command == QLatin1String("liste")) {
         return {quests()};
-    if (command == QLatin1String("fertigkeiten"))
+    }
+    if (command == QLatin1String("fertigkeiten")) {
         return {skills};
-    if (command == QLatin1String("hilfe"))
+    }
+    if (command == QLatin1String("hilfe")) {
         return {help};
-    if (command == QLatin1String("ende"))
+    }
+    if (command == QLatin1String("ende")) {
         return {QStringLiteral("Auf Wiedersehen, %1! Bis bald in Eldrakar.\n").arg(name), true};
+    }
     return {QStringLiteral("Wie bitte? Mit „%1“ kann ich leider nichts anfangen. "
                            "Versuch es doch mit %2hilfe%3.\n")
                 .arg(trimmed, QLatin1String(hint), QLatin1String(reset))};
@@ -99,8 +111,9 @@ Adventure::Reply Adventure::handle(const QString& line)
 QString Adventure::walk(const QString& direction)
 {
     const QString target = DemoWorld::exitTarget(DemoWorld::room(roomId), direction);
-    if (target.isEmpty())
+    if (target.isEmpty()) {
         return QStringLiteral("In diese Richtung geht es nicht weiter.\n");
+    }
     roomId = target;
     visited.insert(roomId);
     return look();
@@ -108,8 +121,9 @@ QString Adventure::walk(const QString& direction)
 
 QString Adventure::say(const QString& words) const
 {
-    if (words.isEmpty())
+    if (words.isEmpty()) {
         return QStringLiteral("Was möchtest Du sagen?\n");
+    }
     return QStringLiteral("%1Du sagst: %2%3\n")
         .arg(QLatin1String(speech), words, QLatin1String(reset));
 }

@@ -17,6 +17,7 @@ bool DemoServer::start(quint16 port)
 
 void DemoServer::acceptSessions()
 {
-    while (QTcpSocket* socket = nextPendingConnection())
+    while (QTcpSocket* socket = nextPendingConnection()) {
         new DemoSession(socket, this);
+    }
 }

@@ -18,9 +18,10 @@ QString banner(const QByteArray& terminal)
     QString text = QStringLiteral("\n%1  ~~~  E L D R A K A R  ~~~%2\n"
                                   "  Eine kleine Übungswelt für den Vexto-Client.\n\n")
                        .arg(QLatin1String(AnsiColours::banner), QLatin1String(AnsiColours::reset));
-    if (!terminal.isEmpty())
+    if (!terminal.isEmpty()) {
         text += QStringLiteral("Dein Terminal meldet sich als %1.\n")
                     .arg(QString::fromLatin1(terminal));
+    }
     return text + QStringLiteral("Jeder Name und jedes Passwort sind hier willkommen.\n\n");
 }
 
@@ -49,8 +50,9 @@ DemoSession::~DemoSession() = default;
 void DemoSession::onReadyRead()
 {
     pendingText += filter.feed(socket->readAll());
-    if (stage == Stage::AwaitingTerminal && filter.hasTerminalType())
+    if (stage == Stage::AwaitingTerminal && filter.hasTerminalType()) {
         askForName();
+    }
 
     int end;
     while ((end = pendingText.indexOf('\n')) >= 0) {
@@ -64,8 +66,9 @@ void DemoSession::onReadyRead()
 
 void DemoSession::askForName()
 {
-    if (stage != Stage::AwaitingTerminal)
+    if (stage != Stage::AwaitingTerminal) {
         return;
+    }
     terminalTimer.stop();
     stage = Stage::AskingName;
     send(banner(filter.terminalType()) + QLatin1String(namePrompt));

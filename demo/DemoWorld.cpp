@@ -69,8 +69,9 @@ const QString& DemoWorld::startRoom()
 const Room& DemoWorld::room(const QString& id)
 {
     for (const Room& candidate : rooms()) {
-        if (candidate.id == id)
+        if (candidate.id == id) {
             return candidate;
+        }
     }
     return rooms().first();
 }
@@ -78,8 +79,9 @@ const Room& DemoWorld::room(const QString& id)
 QString DemoWorld::exitTarget(const Room& from, const QString& direction)
 {
     for (const auto& exit : from.exits) {
-        if (exit.first == direction)
+        if (exit.first == direction) {
             return exit.second;
+        }
     }
     return QString();
 }
@@ -112,7 +114,8 @@ QString DemoWorld::direction(const QString& word)
         }
         return all;
     }();
-    if (full.contains(word))
+    if (full.contains(word)) {
         return word;
+    }
     return words.value(word);
 }

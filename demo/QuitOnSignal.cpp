@@ -12,8 +12,9 @@ int signalPipe[2] = {-1, -1};
 
 QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
         qFatal("vexto_demo_world: no socket pair for signal handling");
+    }
     notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &QuitOnSignal::quit);
 

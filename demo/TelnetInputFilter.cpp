@@ -10,10 +10,11 @@ QByteArray TelnetInputFilter::feed(const QByteArray& raw)
     for (const char byte : raw) {
         switch (state) {
         case State::Data:
-            if (byte == iac)
+            if (byte == iac) {
                 state = State::Iac;
-            else
+            } else {
                 text.append(byte);
+            }
             break;
         case State::Iac:
             if (byte == iac) {
@@ -32,10 +33,11 @@ QByteArray TelnetInputFilter::feed(const QByteArray& raw)
             state = State::Data;
             break;
         case State::Sub:
-            if (byte == iac)
+            if (byte == iac) {
                 state = State::SubIac;
-            else
+            } else {
                 subnegotiation.append(byte);
+            }
             break;
         case State::SubIac:
             if (byte == iac) {
@@ -43,8 +45,9 @@ QByteArray TelnetInputFilter::feed(const QByteArray& raw)
                 state = State::Sub;
             } else {
                 // IAC SE ends it; anything else is malformed and ends it just the same.
-                if (byte == se)
+                if (byte == se) {
                     finishSubnegotiation();
+                }
                 state = State::Data;
             }
             break;
@@ -56,8 +59,9 @@ QByteArray TelnetInputFilter::feed(const QByteArray& raw)
 void TelnetInputFilter::finishSubnegotiation()
 {
     if (subnegotiation.size() < 2 || subnegotiation.at(0) != TelnetCodes::terminalType ||
-        subnegotiation.at(1) != terminalIs)
+        subnegotiation.at(1) != terminalIs) {
         return;
+    }
     terminal = subnegotiation.mid(2);
     terminalReported = true;
 }

@@ -32,15 +32,17 @@ int main(int argc, char* argv[])
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
-    if (!portOk || port > 65535)
+    if (!portOk || port > 65535) {
         parser.showHelp(2);
+    }
 
     QuitOnSignal quitOnSignal;
     if (parser.isSet(secondsOption)) {
         bool secondsOk = false;
         const int seconds = parser.value(secondsOption).toInt(&secondsOk);
-        if (!secondsOk || seconds <= 0)
+        if (!secondsOk || seconds <= 0) {
             parser.showHelp(2);
+        }
         QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     }
 

@@ -13,16 +13,18 @@ QByteArray parseRead(TelnetProtocol& protocol, const char* data, int len)
 {
     std::vector<char> text(static_cast<size_t>(len));
     const int count = protocol.parseInput(data, len, text.data());
-    if (count < 0 || count > len)
+    if (count < 0 || count > len) {
         std::abort();
+    }
     return QByteArray(text.data(), count);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > 1 << 20)
+    if (size == 0 || size > 1 << 20) {
         return 0;
+    }
     const auto* input = reinterpret_cast<const char*>(data + 1);
     const int len = static_cast<int>(size - 1);
     const int split = data[0] % (len + 1);
@@ -31,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TelnetProtocol protocol({
         [&parsing](const char* out, int outLen) {
             // While parsing, everything written is a telnet command.
-            if (outLen <= 0 || (parsing && static_cast<uint8_t>(out[0]) != 255))
+            if (outLen <= 0 || (parsing && static_cast<uint8_t>(out[0]) != 255)) {
                 std::abort();
+            }
         },
         [] { return true; },
         [] {},

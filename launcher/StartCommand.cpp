@@ -27,8 +27,9 @@ bool startCommand(const char* relativePath)
 bool startCommand(const char* relativePath)
 {
     posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0)
+    if (posix_spawnattr_init(&attributes) != 0) {
         return false;
+    }
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
     bool started = false;

@@ -37,6 +37,7 @@ void AccessibleParts::nameComboBoxParts(QComboBox* box, const QString& listName)
 
 void AccessibleParts::nameSizeGrip(QStatusBar* bar)
 {
-    for (QSizeGrip* grip : bar->findChildren<QSizeGrip*>())
+    for (QSizeGrip* grip : bar->findChildren<QSizeGrip*>()) {
         grip->setAccessibleName(translated("Fenstergröße ändern"));
+    }
 }

@@ -12,8 +12,9 @@ namespace {
 // driver (tens of MB resident and a good part of the start-up). A player's own choice stays.
 void leaveGlIntegrationOff()
 {
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
 }
 
 } // namespace

@@ -22,8 +22,9 @@ ConsoleTextEvents::ConsoleTextEvents(QTextBrowser* console) : QObject(console), 
 
 void ConsoleTextEvents::contentsChanged(int from, int charsRemoved, int charsAdded)
 {
-    if (!QAccessible::isActive())
+    if (!QAccessible::isActive()) {
         return;
+    }
     if (!console->hasFocus()) {
         QAccessibleEvent changed(console, QAccessible::VisibleDataChanged);
         QAccessible::updateAccessibility(&changed);

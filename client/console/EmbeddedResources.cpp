@@ -19,8 +19,9 @@ constexpr std::array<const char*, 4> imageFormats = {"png", "jpeg", "gif", "bmp"
 bool isAllowedFormat(const QByteArray& format)
 {
     for (const char* allowed : imageFormats) {
-        if (format == allowed)
+        if (format == allowed) {
             return true;
+        }
     }
     return false;
 }
@@ -28,16 +29,19 @@ bool isAllowedFormat(const QByteArray& format)
 // The bytes a data: URL carries, or nothing when it is none.
 std::optional<QByteArray> dataPayload(const QUrl& url)
 {
-    if (url.scheme().compare(QLatin1String(dataScheme), Qt::CaseInsensitive) != 0)
+    if (url.scheme().compare(QLatin1String(dataScheme), Qt::CaseInsensitive) != 0) {
         return std::nullopt;
+    }
     const QByteArray encoded = url.toEncoded(QUrl::RemoveScheme);
     const int comma = encoded.indexOf(',');
-    if (comma < 0)
+    if (comma < 0) {
         return std::nullopt;
+    }
     const QByteArray header = QByteArray::fromPercentEncoding(encoded.left(comma)).trimmed();
     const QByteArray payload = QByteArray::fromPercentEncoding(encoded.mid(comma + 1));
-    if (header.toLower().endsWith(base64Suffix))
+    if (header.toLower().endsWith(base64Suffix)) {
         return QByteArray::fromBase64(payload);
+    }
     return payload;
 }
 
@@ -52,16 +56,19 @@ QVariant nothing()
 QImage EmbeddedResources::dataImage(const QUrl& url, qint64 maxPixels)
 {
     std::optional<QByteArray> bytes = dataPayload(url);
-    if (!bytes || bytes->size() > maxImageBytes)
+    if (!bytes || bytes->size() > maxImageBytes) {
         return {};
+    }
     QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (!isAllowedFormat(reader.format()))
+    if (!isAllowedFormat(reader.format())) {
         return {};
+    }
     const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
+    if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels) {
         return {};
+    }
     return reader.read();
 }
 

@@ -33,8 +33,9 @@ void ReadingMode::enter()
         console->setFocusPolicy(Qt::StrongFocus);
     }
     QTextBlock block = console->document()->lastBlock();
-    while (block.isValid() && block.text().trimmed().isEmpty() && block.previous().isValid())
+    while (block.isValid() && block.text().trimmed().isEmpty() && block.previous().isValid()) {
         block = block.previous();
+    }
     QTextCursor cursor(block);
     placeCaret(cursor);
     console->setFocus(Qt::OtherFocusReason);
@@ -49,8 +50,9 @@ void ReadingMode::leave()
 
 void ReadingMode::stop()
 {
-    if (!active)
+    if (!active) {
         return;
+    }
     active = false;
     console->setCursorWidth(cursorWidthOutside);
     console->setTextInteractionFlags(flagsOutside);
@@ -59,15 +61,17 @@ void ReadingMode::stop()
 
 bool ReadingMode::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != console || !active)
+    if (watched != console || !active) {
         return false;
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
         return handleKey(static_cast<QKeyEvent*>(event));
     // A popup (such as a menu) takes the focus only for a while.
     case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
             stop();
+        }
         return false;
     default:
         return false;
@@ -83,34 +87,41 @@ bool ReadingMode::handleKey(QKeyEvent* event)
     const bool plain = modifiers == Qt::NoModifier;
     switch (event->key()) {
     case Qt::Key_Up:
-        if (plain)
+        if (plain) {
             moveCaret(QTextCursor::Up, Unit::Line);
+        }
         return plain;
     case Qt::Key_Down:
-        if (plain)
+        if (plain) {
             moveCaret(QTextCursor::Down, Unit::Line);
+        }
         return plain;
     case Qt::Key_Left:
-        if (plain || control)
+        if (plain || control) {
             moveCaret(control ? QTextCursor::PreviousWord : QTextCursor::PreviousCharacter,
                       control ? Unit::Word : Unit::Character);
+        }
         return plain || control;
     case Qt::Key_Right:
-        if (plain || control)
+        if (plain || control) {
             moveCaret(control ? QTextCursor::NextWord : QTextCursor::NextCharacter,
                       control ? Unit::Word : Unit::Character);
+        }
         return plain || control;
     case Qt::Key_Home:
-        if (plain || control)
+        if (plain || control) {
             moveCaret(control ? QTextCursor::Start : QTextCursor::StartOfLine, Unit::Line);
+        }
         return plain || control;
     case Qt::Key_End:
-        if (plain || control)
+        if (plain || control) {
             moveCaret(control ? QTextCursor::End : QTextCursor::EndOfLine, Unit::Line);
+        }
         return plain || control;
     case Qt::Key_Escape:
-        if (plain)
+        if (plain) {
             leave();
+        }
         return plain;
     default:
         break;
@@ -119,8 +130,9 @@ bool ReadingMode::handleKey(QKeyEvent* event)
     const QString text = event->text();
     const bool typed = !text.isEmpty() && text.at(0).isPrint() &&
                        !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (!typed)
+    if (!typed) {
         return false;
+    }
     leave();
     QKeyEvent again(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(),
                     ushort(event->count()));
@@ -147,8 +159,9 @@ void ReadingMode::placeCaret(const QTextCursor& cursor)
 // Text inserted at the caret would carry it along.
 void ReadingMode::keepCaret()
 {
-    if (!active || console->textCursor().position() == caret)
+    if (!active || console->textCursor().position() == caret) {
         return;
+    }
     QTextCursor cursor = console->textCursor();
     cursor.setPosition(caret);
     console->setTextCursor(cursor);

@@ -44,8 +44,9 @@ void Info::btnClose()
 // Escape closes; nothing else that reaches the dialog itself has an effect.
 void Info::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape) {
         close();
+    }
     event->accept();
 }
 
@@ -56,8 +57,9 @@ void Info::showEvent(QShowEvent*)
 
 void Info::applyTheme()
 {
-    if (const auto colors = storedThemeColors(*settings))
+    if (const auto colors = storedThemeColors(*settings)) {
         setThemeColors(colors->foreground, colors->background);
+    }
 }
 
 void Info::setThemeColors(const QString& foreground, const QString& background)

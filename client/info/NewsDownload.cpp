@@ -21,8 +21,9 @@ NewsDownload::NewsDownload(QNetworkReply* reply, const NewsLimits& limits)
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, this, &NewsDownload::fail);
     deadline.start(limits.timeLimit);
-    if (reply->isFinished())
+    if (reply->isFinished()) {
         QTimer::singleShot(0, this, &NewsDownload::complete);
+    }
 }
 
 bool NewsDownload::hasSuccessStatus() const
@@ -43,28 +44,32 @@ bool NewsDownload::hasPlainBody() const
 // A body that is no news, or too long for it, is not worth waiting for.
 void NewsDownload::checkHeader()
 {
-    if (told)
+    if (told) {
         return;
+    }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (!hasSuccessStatus() || !hasPlainBody() ||
-        (length.isValid() && length.toLongLong() > limits.maxBytes))
+        (length.isValid() && length.toLongLong() > limits.maxBytes)) {
         fail();
+    }
 }
 
 void NewsDownload::readBody()
 {
     while (!told && reply->bytesAvailable() > 0) {
         body.append(reply->read(limits.maxBytes + 1 - body.size()));
-        if (body.size() > limits.maxBytes)
+        if (body.size() > limits.maxBytes) {
             fail();
+        }
     }
 }
 
 void NewsDownload::complete()
 {
     readBody();
-    if (told)
+    if (told) {
         return;
+    }
     if (reply->error() != QNetworkReply::NoError || !hasSuccessStatus() || !hasPlainBody()) {
         fail();
         return;
@@ -77,8 +82,9 @@ void NewsDownload::complete()
 
 void NewsDownload::fail()
 {
-    if (told)
+    if (told) {
         return;
+    }
     told = true;
     deadline.stop();
     body.clear();

@@ -27,8 +27,9 @@ QUrl NewsFeed::address()
     const QString local = qEnvironmentVariable(localHostVariable);
     if (!local.isEmpty()) {
         const QUrl url = newsPage(local);
-        if (url.isValid() && QHostAddress(url.host()).isLoopback())
+        if (url.isValid() && QHostAddress(url.host()).isLoopback()) {
             return url;
+        }
     }
     return newsPage(QString::fromUtf8(BuildConfig::webHost));
 }
@@ -50,8 +51,9 @@ void NewsFeed::showNews(QTextConsole* console, QByteArray body)
 {
     body.replace(ruleTag, QByteArray(ruleLength, '_'));
     const int zero = body.indexOf('\0');
-    if (zero >= 0)
+    if (zero >= 0) {
         body.truncate(zero);
+    }
     if (!NewsShape::isShowable(body)) {
         showFailure(console);
         return;

@@ -49,8 +49,9 @@ bool startsCharacter(char c)
 // Whether the '<' at i opens a tag, a comment or a declaration rather than standing for itself.
 bool startsMarkup(const QByteArray& html, int i)
 {
-    if (html.at(i) != '<' || i + 1 >= html.size())
+    if (html.at(i) != '<' || i + 1 >= html.size()) {
         return false;
+    }
     const char next = html.at(i + 1);
     return (next >= 'a' && next <= 'z') || next == '/' || next == '!' || next == '?';
 }
@@ -84,8 +85,9 @@ bool lengthsAreBounded(const QByteArray& style)
             i = end < 0 ? size : end + 1;
         } else if (isDigit(c) || (c == '.' && i + 1 < size && isDigit(style.at(i + 1)))) {
             const int start = i;
-            while (i < size && (isDigit(style.at(i)) || style.at(i) == '.'))
+            while (i < size && (isDigit(style.at(i)) || style.at(i) == '.')) {
                 ++i;
+            }
             // An exponent, but not the "e" of a unit such as "em".
             if (i + 1 < size && (style.at(i) == 'e') &&
                 (isDigit(style.at(i + 1)) || ((style.at(i + 1) == '+' || style.at(i + 1) == '-') &&
@@ -95,8 +97,9 @@ bool lengthsAreBounded(const QByteArray& style)
             }
             bool ok = false;
             const double value = style.mid(start, i - start).toDouble(&ok);
-            if (!ok || value > NewsShape::maxLength)
+            if (!ok || value > NewsShape::maxLength) {
                 return false;
+            }
         } else {
             ++i;
         }
@@ -116,15 +119,18 @@ std::vector<Attribute> attributesOf(const QByteArray& html, int from, int to)
     std::vector<Attribute> attributes;
     int i = from;
     while (i < to) {
-        while (i < to && (isSpace(html.at(i)) || html.at(i) == '/'))
+        while (i < to && (isSpace(html.at(i)) || html.at(i) == '/')) {
             ++i;
+        }
         const int nameStart = i;
         while (i < to && !isSpace(html.at(i)) && html.at(i) != '=' && html.at(i) != '>' &&
-               html.at(i) != '/')
+               html.at(i) != '/') {
             ++i;
+        }
         Attribute attribute{html.mid(nameStart, i - nameStart), {}};
-        while (i < to && isSpace(html.at(i)))
+        while (i < to && isSpace(html.at(i))) {
             ++i;
+        }
         if (i < to && html.at(i) == '=') {
             for (++i; i < to && isSpace(html.at(i)); ++i) {
             }
@@ -136,8 +142,9 @@ std::vector<Attribute> attributesOf(const QByteArray& html, int from, int to)
                 i = valueEnd + 1;
             } else {
                 const int valueStart = i;
-                while (i < to && !isSpace(html.at(i)) && html.at(i) != '>')
+                while (i < to && !isSpace(html.at(i)) && html.at(i) != '>') {
                     ++i;
+                }
                 attribute.value = html.mid(valueStart, i - valueStart);
             }
         }
@@ -157,12 +164,14 @@ int checkedAttributes(const QByteArray& html, int from, int to)
     int rows = 1;
     for (const Attribute& attribute : attributesOf(html, from, to)) {
         if (attribute.name == "style" || isOneOf(attribute.name, lengthAttributes)) {
-            if (!lengthsAreBounded(attribute.value))
+            if (!lengthsAreBounded(attribute.value)) {
                 return -1;
+            }
         } else if (isOneOf(attribute.name, spanAttributes)) {
             const int span = attribute.value.trimmed().toInt();
-            if (!lengthsAreBounded(attribute.value) || span > NewsShape::maxSpan)
+            if (!lengthsAreBounded(attribute.value) || span > NewsShape::maxSpan) {
                 return -1;
+            }
             (attribute.name == "colspan" ? columns : rows) = std::max(span, 1);
         }
     }
@@ -185,8 +194,9 @@ bool NewsShape::isShowable(const QByteArray& fragment)
         const char c = html.at(i);
         if (!startsMarkup(html, i)) {
             word = isSpace(c) ? 0 : word + (startsCharacter(c) ? 1 : 0);
-            if (word > maxWordLength)
+            if (word > maxWordLength) {
                 return false;
+            }
             ++i;
             continue;
         }
@@ -194,41 +204,50 @@ bool NewsShape::isShowable(const QByteArray& fragment)
         const bool closing = html.at(i + 1) == '/';
         const int nameStart = i + (closing ? 2 : 1);
         int nameEnd = nameStart;
-        while (nameEnd < end && isNameChar(html.at(nameEnd)))
+        while (nameEnd < end && isNameChar(html.at(nameEnd))) {
             ++nameEnd;
+        }
         const QByteArray name = html.mid(nameStart, nameEnd - nameStart);
         const bool selfClosing = end >= 2 && html.at(end - 2) == '/';
         const bool declaration = html.at(i + 1) == '!' || html.at(i + 1) == '?';
         const int grid = closing || declaration ? 1 : checkedAttributes(html, nameEnd, end);
-        if (grid < 0)
+        if (grid < 0) {
             return false;
+        }
         if (closing) {
             // An end tag closes its element and all opened inside it; one without an open
             // element closes nothing.
             const auto match = std::find(open.rbegin(), open.rend(), name);
-            if (match != open.rend())
+            if (match != open.rend()) {
                 open.erase(std::next(match).base(), open.end());
+            }
         } else if (!name.isEmpty() && !selfClosing && !isOneOf(name, flatElements)) {
             open.push_back(name);
-            if (int(open.size()) > maxDepth)
+            if (int(open.size()) > maxDepth) {
                 return false;
+            }
             if (name == "table" &&
-                std::count(open.begin(), open.end(), QByteArray("table")) > maxTableDepth)
+                std::count(open.begin(), open.end(), QByteArray("table")) > maxTableDepth) {
                 return false;
+            }
         }
-        if (!closing && (name == "td" || name == "th") && (cells += grid) > maxTableCells)
+        if (!closing && (name == "td" || name == "th") && (cells += grid) > maxTableCells) {
             return false;
-        if (!closing && name == "li" && ++listItems > maxListItems)
+        }
+        if (!closing && name == "li" && ++listItems > maxListItems) {
             return false;
-        if (!isOneOf(name, inlineElements))
+        }
+        if (!isOneOf(name, inlineElements)) {
             word = 0;
+        }
         i = end;
         // Style sheets and scripts are no text that is laid out.
         if (!closing && isOneOf(name, rawTextElements)) {
             const int rawEnd = html.indexOf("</" + name, i);
             const int styleEnd = rawEnd < 0 ? size : rawEnd;
-            if (name == "style" && !lengthsAreBounded(html.mid(i, styleEnd - i)))
+            if (name == "style" && !lengthsAreBounded(html.mid(i, styleEnd - i))) {
                 return false;
+            }
             i = styleEnd;
         }
     }

@@ -34,8 +34,9 @@ constexpr mode_t ownerOnlyFile = S_IRUSR | S_IWUSR;
 
 bool makeOwnerOnlyFolder(const QString& path)
 {
-    if (mkdir(QFile::encodeName(path).constData(), ownerOnlyFolder) == 0)
+    if (mkdir(QFile::encodeName(path).constData(), ownerOnlyFolder) == 0) {
         return true;
+    }
     return errno == EEXIST && QFileInfo(path).isDir();
 }
 
@@ -45,8 +46,9 @@ bool openOwnerOnlyForAppend(QFile& file)
 {
     const int fd = open(QFile::encodeName(file.fileName()).constData(),
                         O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, ownerOnlyFile);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     close(fd);
     return file.open(QIODevice::WriteOnly | QIODevice::Append);
 }

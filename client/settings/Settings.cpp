@@ -33,8 +33,9 @@ Settings::Settings(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::S
     connectSignals();
 
     const QFont font(QLatin1String(fontFamily), labelPointSize, fontWeight, false);
-    for (QLabel* label : findChildren<QLabel*>())
+    for (QLabel* label : findChildren<QLabel*>()) {
         label->setFont(font);
+    }
     ui->cbVis->setFont(font);
     ui->cbSpeech->setFont(font);
     AccessibleParts::nameComboBoxParts(ui->cmbTheme, tr("Themes"));
@@ -62,8 +63,9 @@ void Settings::loadValues()
     ui->leChar->setText(settings->value(QLatin1String(SettingsKey::login)).toString());
     ui->cbSpeech->setChecked(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
     const QString pass = settings->value(QLatin1String(SettingsKey::pass)).toString();
-    if (!pass.isEmpty())
+    if (!pass.isEmpty()) {
         ui->lePW->setText(passwordStore->decrypt(pass));
+    }
     settings->endGroup();
 
     settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
@@ -74,8 +76,9 @@ void Settings::loadValues()
         cmds[n - 1]->setText(settings->value(SettingsKey::buttonCmd(n)).toString());
     }
     // The box says "hide": checked when the buttons are not shown.
-    if (settings->value(QLatin1String(SettingsKey::buttonsVisible)).toInt() == 0)
+    if (settings->value(QLatin1String(SettingsKey::buttonsVisible)).toInt() == 0) {
         ui->cbVis->setChecked(true);
+    }
     settings->endGroup();
 }
 
@@ -261,8 +264,9 @@ void Settings::ThemeChanged(int idx)
 // Escape closes; nothing else that reaches the dialog presses a button.
 void Settings::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape) {
         close();
+    }
     event->accept();
 }
 
@@ -273,8 +277,9 @@ void Settings::showEvent(QShowEvent*)
 
 void Settings::applyTheme()
 {
-    if (const auto colors = storedThemeColors(*settings))
+    if (const auto colors = storedThemeColors(*settings)) {
         setThemeColors(colors->foreground, colors->background);
+    }
 }
 
 void Settings::setThemeColors(const QString& foreground, const QString& background)

@@ -121,11 +121,13 @@ void rememberTlsHost(QSettings& settings, const QString& host, const QHostAddres
     const int known = hosts.size();
     for (const QString& name : {host, address.isNull() ? QString() : addressText(address)}) {
         const QString entry = tlsHostEntry(name, port);
-        if (!name.isEmpty() && !hosts.contains(entry))
+        if (!name.isEmpty() && !hosts.contains(entry)) {
             hosts.append(entry);
+        }
     }
-    if (hosts.size() == known)
+    if (hosts.size() == known) {
         return;
+    }
     settings.beginGroup(QLatin1String(SettingsKey::userGroup));
     settings.setValue(QLatin1String(SettingsKey::tlsHosts), hosts);
     settings.endGroup();
@@ -161,13 +163,15 @@ QFile::Permissions restrictToOwner()
     const QFile::Permissions othersRights = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                             QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QFile file(settingsFilePath());
-    if (!file.exists() && !file.open(QIODevice::WriteOnly))
+    if (!file.exists() && !file.open(QIODevice::WriteOnly)) {
         return {};
+    }
     file.close();
     // Only the owner bits are kept; the "user" bits describe the current user, not the file.
     const QFile::Permissions now = file.permissions();
-    if (now & othersRights)
+    if (now & othersRights) {
         file.setPermissions(now & ownerRights);
+    }
     return now & ownerRights;
 #endif
 }
@@ -184,6 +188,7 @@ void initSettingsFile()
     }
     // Where the process may write a read-only file anyway (root), the settings facility hands
     // the rewritten file the current user's rights; the owner's choice is put back.
-    if (kept)
+    if (kept) {
         QFile::setPermissions(settingsFilePath(), kept);
+    }
 }

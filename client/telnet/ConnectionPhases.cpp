@@ -200,8 +200,9 @@ const Row rows[] = {
 const Row* find(Phase phase, Event event)
 {
     for (const Row& row : rows) {
-        if (row.event == event && (!row.phase || *row.phase == phase))
+        if (row.event == event && (!row.phase || *row.phase == phase)) {
             return &row;
+        }
     }
     return nullptr;
 }
@@ -209,11 +210,13 @@ const Row* find(Phase phase, Event event)
 
 ConnectionPhases::Step ConnectionPhases::next(Phase phase, Event event)
 {
-    if (const Row* row = find(phase, event))
+    if (const Row* row = find(phase, event)) {
         return row->step;
+    }
     // Outside a handshake, what led to a close does not matter.
-    if (event == Event::CertificateFailed || event == Event::TlsRefused)
+    if (event == Event::CertificateFailed || event == Event::TlsRefused) {
         return next(phase, Event::TcpClosed);
+    }
     return {phase, {}};
 }
 

@@ -56,8 +56,9 @@ QTelnetSocket::~QTelnetSocket()
 
 void QTelnetSocket::connectToHost(const QString& hostName, quint16 hostPort)
 {
-    if (session == ConnectedState)
+    if (session == ConnectedState) {
         return;
+    }
     chosenTls = tlsMode;
     host = hostName;
     port = hostPort;
@@ -104,10 +105,12 @@ void QTelnetSocket::onTransportState(SocketState state)
 // What the end of a TLS attempt tells about the server.
 ConnectionPhases::Event QTelnetSocket::closeEvent() const
 {
-    if (!sslHandshakeErrors().isEmpty())
+    if (!sslHandshakeErrors().isEmpty()) {
         return Event::CertificateFailed;
-    if (TlsLibraryError(tlsFailureText).provesTls())
+    }
+    if (TlsLibraryError(tlsFailureText).provesTls()) {
         return Event::TlsRefused;
+    }
     return Event::TcpClosed;
 }
 
@@ -120,16 +123,20 @@ void QTelnetSocket::handle(Event event)
         step = ConnectionPhases::next(phase, event);
     }
     phase = step.phase;
-    if (step.reason != EndReason::None)
+    if (step.reason != EndReason::None) {
         reason = step.reason;
-    for (int bit = Action::StopHandshakeTimers; bit <= Action::Disconnect; bit <<= 1) {
-        if (step.actions.testFlag(static_cast<Action>(bit)))
-            perform(static_cast<Action>(bit));
     }
-    if (step.report)
+    for (int bit = Action::StopHandshakeTimers; bit <= Action::Disconnect; bit <<= 1) {
+        if (step.actions.testFlag(static_cast<Action>(bit))) {
+            perform(static_cast<Action>(bit));
+        }
+    }
+    if (step.report) {
         setSessionState(*step.report);
-    if (step.then)
+    }
+    if (step.then) {
         handle(*step.then);
+    }
 }
 
 void QTelnetSocket::perform(Action action)
@@ -217,18 +224,21 @@ void QTelnetSocket::onError(SocketError err)
 {
     const bool tlsError =
         err == SslHandshakeFailedError || err == SslInternalError || err == SslInvalidUserDataError;
-    if (tlsError && tlsFailureText.isEmpty())
+    if (tlsError && tlsFailureText.isEmpty()) {
         tlsFailureText = errorString();
-    if (err == RemoteHostClosedError)
+    }
+    if (err == RemoteHostClosedError) {
         handle(Event::ServerClosed);
-    else if (tlsError)
+    } else if (tlsError) {
         handle(Event::TlsFailed);
+    }
 }
 
 void QTelnetSocket::setSessionState(SocketState state)
 {
-    if (state == session)
+    if (state == session) {
         return;
+    }
     session = state;
     emit sessionStateChanged(state);
 }
@@ -272,8 +282,9 @@ bool QTelnetSocket::canSend() const
 
 void QTelnetSocket::sendData(const QByteArray& data)
 {
-    if (session == ConnectedState && canSend())
+    if (session == ConnectedState && canSend()) {
         protocol.writeEscaped(data);
+    }
 }
 
 // A server that asks and asks but never reads would otherwise grow the write buffer without
@@ -281,11 +292,13 @@ void QTelnetSocket::sendData(const QByteArray& data)
 void QTelnetSocket::writeLimited(const char* data, int len)
 {
     // Answers to what arrived just before the end have nowhere to go.
-    if (!canSend())
+    if (!canSend()) {
         return;
+    }
     write(data, len);
-    if (bytesToWrite() + encryptedBytesToWrite() <= maxPendingOutput)
+    if (bytesToWrite() + encryptedBytesToWrite() <= maxPendingOutput) {
         return;
+    }
     handle(Event::WriteBacklog);
 }
 
@@ -301,12 +314,14 @@ void QTelnetSocket::socketError(QAbstractSocket::SocketError err)
 // waits for the zero timer, which runs behind them; a socket message meanwhile reads nothing.
 void QTelnetSocket::onReadyRead()
 {
-    if (moreInput.isActive())
+    if (moreInput.isActive()) {
         return;
+    }
     const bool hadInput = bytesAvailable() > 0;
     readInput(readSliceNs);
-    if (hadInput && !moreInput.isActive())
+    if (hadInput && !moreInput.isActive()) {
         moreInput.start();
+    }
 }
 
 void QTelnetSocket::readInput(qint64 sliceNs)
@@ -318,15 +333,17 @@ void QTelnetSocket::readInput(qint64 sliceNs)
 // The text goes out before anything the parser reports next, in the order it came.
 void QTelnetSocket::emitPendingText()
 {
-    if (pendingText.isEmpty())
+    if (pendingText.isEmpty()) {
         return;
+    }
     // A receiver may read again from within the emission.
     QByteArray text;
     text.swap(pendingText);
     emit newData(text.constData(), text.size());
     text.resize(0);
-    if (pendingText.isEmpty())
+    if (pendingText.isEmpty()) {
         pendingText.swap(text);
+    }
 }
 
 // Reads for at most sliceNs and then lets the event loop run, so a flood leaves room for
@@ -338,8 +355,9 @@ void QTelnetSocket::readSlice(qint64 sliceNs)
     while (session == ConnectedState && ConnectionPhases::carriesText(phase) && isOpen()) {
         // At the end only what is buffered is left; the connection below may be closed.
         const bool ended = QAbstractSocket::state() != ConnectedState;
-        if (ended && bytesAvailable() <= 0)
+        if (ended && bytesAvailable() <= 0) {
             return;
+        }
         if (slice.nsecsElapsed() >= sliceNs) {
             moreInput.start();
             return;
@@ -348,8 +366,9 @@ void QTelnetSocket::readSlice(qint64 sliceNs)
         // full fetch more, a TLS socket decrypt more.
         const qint64 got =
             read(readBuffer, ended ? qMin<qint64>(bufferSize, bytesAvailable()) : bufferSize);
-        if (got == 0)
+        if (got == 0) {
             return;
+        }
         if (got < 0) {
             // After the end, a failed read only says that nothing is left.
             if (QAbstractSocket::state() == ConnectedState) {
@@ -359,8 +378,9 @@ void QTelnetSocket::readSlice(qint64 sliceNs)
             return;
         }
         const int count = protocol.parseInput(readBuffer, static_cast<int>(got), textBuffer);
-        if (pendingText.size() + count > textChunkLimit)
+        if (pendingText.size() + count > textChunkLimit) {
             emitPendingText();
+        }
         pendingText.append(textBuffer, count);
     }
 }

@@ -84,8 +84,9 @@ constexpr OptionRule refusedOption{0, false, false, false};
 const OptionRule& ruleFor(quint8 option)
 {
     for (const OptionRule& rule : acceptedOptions) {
-        if (rule.option == option)
+        if (rule.option == option) {
             return rule;
+        }
     }
     return refusedOption;
 }
@@ -93,8 +94,9 @@ const OptionRule& ruleFor(quint8 option)
 const RequestRule& ruleForRequest(quint8 request)
 {
     for (const RequestRule& rule : requestRules) {
-        if (rule.request == request)
+        if (rule.request == request) {
             return rule;
+        }
     }
     Q_UNREACHABLE();
 }
@@ -108,8 +110,9 @@ const char* commandName(quint8 command)
 {
     static const char* const names[] = {"SE", "NOP", "DM", "BRK",  "IP",   "AO", "AYT",  "EC",
                                         "EL", "GA",  "SB", "WILL", "WONT", "DO", "DONT", "IAC"};
-    if (command == telnet::EOR)
+    if (command == telnet::EOR) {
         return "EOR";
+    }
     return command >= telnet::SE ? names[command - telnet::SE] : "(unknown)";
 }
 
@@ -160,8 +163,9 @@ int TelnetProtocol::parseInput(const char* data, int len, char* text)
         case ParseState::Data: {
             // Game servers send mostly plain text: copy whole runs at once.
             int end = i;
-            while (end < len && !needsDecision(data[end]))
+            while (end < len && !needsDecision(data[end])) {
                 ++end;
+            }
             if (end > i) {
                 std::memcpy(text + count, data + i, static_cast<size_t>(end - i));
                 count += end - i;
@@ -221,8 +225,9 @@ int TelnetProtocol::parseInput(const char* data, int len, char* text)
                 text[count++] = byte;
             } else if (code == telnet::EOR) {
                 qCDebug(lcTelnet, "received IAC EOR");
-                if (hooks.endOfRecord)
+                if (hooks.endOfRecord) {
                     hooks.endOfRecord();
+                }
             } else if (code == telnet::SB) {
                 subnegBuffer.clear();
                 parseState = ParseState::IacSb;
@@ -256,10 +261,11 @@ int TelnetProtocol::parseInput(const char* data, int len, char* text)
             parseState = ParseState::Data;
             break;
         case ParseState::SbData:
-            if (code == telnet::IAC)
+            if (code == telnet::IAC) {
                 parseState = ParseState::SbDataIac;
-            else
+            } else {
                 appendToSubnegotiation(byte);
+            }
             break;
         case ParseState::SbDataIac:
             if (code == telnet::SE) {
@@ -310,20 +316,23 @@ void TelnetProtocol::answerRequest(quint8 request, quint8 option)
     const RequestRule& how = ruleForRequest(request);
     const OptionRule& rule = ruleFor(option);
     const bool aboutEcho = option == telnet::OPT_ECHO && hooks.echoLocal;
-    if (aboutEcho && how.echoBeforeAnswer)
+    if (aboutEcho && how.echoBeforeAnswer) {
         hooks.echoLocal(how.localEcho);
+    }
     if (request == telnet::DO && rule.reportsWindowSize) {
         answerDoNaws();
     } else {
         const bool accepted = how.aboutServer ? rule.serverMay : rule.clientWill;
         const quint8 answer = accepted ? how.accept : how.refuse;
-        if (how.aboutServer)
+        if (how.aboutServer) {
             answerOnce(request, option, answer, willWontReceived, doDontSent);
-        else
+        } else {
             answerOnce(request, option, answer, doDontReceived, willWontSent);
+        }
     }
-    if (aboutEcho && !how.echoBeforeAnswer)
+    if (aboutEcho && !how.echoBeforeAnswer) {
         hooks.echoLocal(how.localEcho);
+    }
 }
 
 // Writing nothing when the same exchange already happened keeps two sides that answer
@@ -360,8 +369,9 @@ void TelnetProtocol::writeAnswer(quint8 command, quint8 option)
 
 void TelnetProtocol::appendToSubnegotiation(char byte)
 {
-    if (subnegBuffer.size() < maxSubnegotiationLength)
+    if (subnegBuffer.size() < maxSubnegotiationLength) {
         subnegBuffer.append(byte);
+    }
 }
 
 void TelnetProtocol::finishSubnegotiation()
@@ -395,8 +405,9 @@ void TelnetProtocol::sendSubnegotiation(quint8 option, const char* data, int len
 void TelnetProtocol::sendWindowSize()
 {
     if (!hooks.isConnected() || doDontReceived[telnet::OPT_NAWS] != telnet::DO ||
-        (windowWidth == sentWidth && windowHeight == sentHeight))
+        (windowWidth == sentWidth && windowHeight == sentHeight)) {
         return;
+    }
     sentWidth = windowWidth;
     sentHeight = windowHeight;
     const char size[] = {static_cast<char>(windowWidth >> 8), static_cast<char>(windowWidth),
@@ -427,6 +438,7 @@ void TelnetProtocol::writeEscaped(const QByteArray& data)
             out.append(byte);
         }
     }
-    if (!out.isEmpty())
+    if (!out.isEmpty()) {
         hooks.write(out.constData(), out.size());
+    }
 }

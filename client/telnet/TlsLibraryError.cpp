@@ -20,8 +20,9 @@ TlsLibraryError::TlsLibraryError(const QString& errorText)
 {
     static const QRegularExpression code(QStringLiteral("error:([0-9A-Fa-f]{8}):"));
     const QRegularExpressionMatch match = code.match(errorText);
-    if (match.hasMatch())
+    if (match.hasMatch()) {
         reason = static_cast<int>(match.captured(1).toUInt(nullptr, 16) & reasonMask);
+    }
 }
 
 int TlsLibraryError::receivedAlert() const

@@ -58,6 +58,7 @@ QString fill(const char* sheet, const QString& first, const QString& second = QS
 // Sets the sheet on every descendant of root that is a T, found recursively.
 template <class T> void setSheetOnAll(QWidget* root, const QString& sheet)
 {
-    for (T* widget : root->findChildren<T*>())
+    for (T* widget : root->findChildren<T*>()) {
         widget->setStyleSheet(sheet);
+    }
 }

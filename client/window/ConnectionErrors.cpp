@@ -57,15 +57,17 @@ QString tlsProblem(const QString& libraryText)
     default:
         break;
     }
-    if (error.answerIsNotTls())
+    if (error.answerIsNotTls()) {
         return tr("der Server sendet Daten ohne TLS");
+    }
     return tr("die TLS-Verbindung ist gescheitert (%1)").arg(libraryText);
 }
 
 QString tlsReason(const ConnectionFailure& failure)
 {
-    if (!failure.tlsErrors.isEmpty())
+    if (!failure.tlsErrors.isEmpty()) {
         return certificateProblem(failure.tlsErrors.first());
+    }
     return tlsProblem(failure.errorString);
 }
 

@@ -8,8 +8,9 @@ namespace {
 QString joined(std::initializer_list<const char*> lines)
 {
     QStringList texts;
-    for (const char* line : lines)
+    for (const char* line : lines) {
         texts.append(QCoreApplication::translate("Vexto", line));
+    }
     return texts.join(QLatin1Char('\n'));
 }
 

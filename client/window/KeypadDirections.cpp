@@ -26,12 +26,15 @@ constexpr Directions table[] = {
 
 QString keypadDirection(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (!(modifiers & Qt::KeypadModifier) || key < Qt::Key_1 || key > Qt::Key_9)
+    if (!(modifiers & Qt::KeypadModifier) || key < Qt::Key_1 || key > Qt::Key_9) {
         return QString();
+    }
     const Directions& row = table[key - Qt::Key_1];
-    if (modifiers & Qt::ControlModifier)
+    if (modifiers & Qt::ControlModifier) {
         return QString::fromLatin1(row.withCtrl);
-    if (modifiers & Qt::AltModifier)
+    }
+    if (modifiers & Qt::AltModifier) {
         return QString::fromLatin1(row.withAlt);
+    }
     return QString::fromLatin1(row.alone);
 }

@@ -14,8 +14,9 @@ QCmdWidget::QCmdWidget(QWidget* parent) : QComboBox(parent)
 void QCmdWidget::setSecretInput(bool secret)
 {
     secretInput = secret;
-    if (lineEdit())
+    if (lineEdit()) {
         lineEdit()->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+    }
 }
 
 bool QCmdWidget::eventFilter(QObject* watched, QEvent* event)
@@ -48,8 +49,9 @@ void QCmdWidget::keyPressEvent(QKeyEvent* event)
         const QString line = currentText();
         if (!line.isEmpty() && !secretInput) {
             addItem(QIcon(), line);
-            if (lineEdit())
+            if (lineEdit()) {
                 lineEdit()->selectAll();
+            }
         }
         emit command(currentText());
         clearEditText();

@@ -2,12 +2,14 @@
 
 bool isReadablePassword(const QString& password)
 {
-    if (password.isEmpty())
+    if (password.isEmpty()) {
         return false;
+    }
     for (const QChar c : password) {
         const char16_t code = c.unicode();
-        if (code < 0x20 || code == 0x7f || c == QChar::ReplacementCharacter)
+        if (code < 0x20 || code == 0x7f || c == QChar::ReplacementCharacter) {
             return false;
+        }
     }
     return true;
 }

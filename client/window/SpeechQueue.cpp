@@ -18,8 +18,9 @@ SpeechQueue::~SpeechQueue() = default;
 
 void SpeechQueue::setEngine(std::unique_ptr<SpeechEngine> engine)
 {
-    if (speechEngine)
+    if (speechEngine) {
         speechEngine->stop();
+    }
     speaking = false;
     speechEngine = std::move(engine);
     connect(speechEngine.get(), &SpeechEngine::finished, this, [this] {
@@ -30,18 +31,21 @@ void SpeechQueue::setEngine(std::unique_ptr<SpeechEngine> engine)
 
 SpeechEngine& SpeechQueue::engine()
 {
-    if (!speechEngine)
+    if (!speechEngine) {
         setEngine(makeSystemSpeechEngine());
+    }
     return *speechEngine;
 }
 
 void SpeechQueue::setEnabled(bool on)
 {
-    if (enabled == on)
+    if (enabled == on) {
         return;
+    }
     enabled = on;
-    if (!on)
+    if (!on) {
         stop();
+    }
 }
 
 namespace {
@@ -72,8 +76,9 @@ int linesWithText(QStringView text)
 // Newest lines first: in a flood, what is older than the backlog holds is counted, not read.
 void SpeechQueue::addText(const QString& text)
 {
-    if (!enabled || text.isEmpty())
+    if (!enabled || text.isEmpty()) {
         return;
+    }
     const int lastEnd = text.lastIndexOf(QLatin1Char('\n'));
     if (lastEnd >= 0) {
         std::vector<QString> newest;
@@ -94,8 +99,9 @@ void SpeechQueue::addText(const QString& text)
                 newest.push_back(spoken);
                 newestCharacters += spoken.size();
             }
-            if (start == 0)
+            if (start == 0) {
                 break;
+            }
             end = start - 1;
         }
         if (leftOut > 0) {
@@ -132,8 +138,9 @@ void SpeechQueue::finishUnfinishedLine()
 void SpeechQueue::queueLine(const QString& line)
 {
     const QString spoken = spokenForm(line);
-    if (spoken.isEmpty())
+    if (spoken.isEmpty()) {
         return;
+    }
     waiting.push_back(spoken);
     waitingCharacters += spoken.size();
 }
@@ -150,8 +157,9 @@ void SpeechQueue::leaveOutOldest()
 
 void SpeechQueue::speakNext()
 {
-    if (speaking)
+    if (speaking) {
         return;
+    }
     QString text;
     if (skipped > 0) {
         text =
@@ -185,6 +193,7 @@ void SpeechQueue::stop()
     unfinishedLine.clear();
     unfinishedLineTimer.stop();
     speaking = false;
-    if (speechEngine)
+    if (speechEngine) {
         speechEngine->stop();
+    }
 }

@@ -9,8 +9,9 @@ TextToSpeechEngine::TextToSpeechEngine(QObject* parent)
 {
     // The game and the client speak German, whatever the system's language is.
     const QLocale german(QLocale::German, QLocale::Germany);
-    if (speech->availableLocales().contains(german))
+    if (speech->availableLocales().contains(german)) {
         speech->setLocale(german);
+    }
     connect(speech, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
         switch (state) {
         case QTextToSpeech::Speaking:
@@ -19,13 +20,15 @@ TextToSpeechEngine::TextToSpeechEngine(QObject* parent)
         // The end of an utterance that was cut off may come after the next one was asked for;
         // only the end of one that has started counts.
         case QTextToSpeech::Ready:
-            if (speaking && started)
+            if (speaking && started) {
                 finish();
+            }
             break;
         // An engine that fails must not hold the queue up.
         case QTextToSpeech::BackendError:
-            if (speaking)
+            if (speaking) {
                 finish();
+            }
             break;
         case QTextToSpeech::Paused:
             break;
@@ -42,8 +45,9 @@ void TextToSpeechEngine::say(const QString& text)
     if (speech->state() == QTextToSpeech::BackendError) {
         // Later, so a queue that goes on at once does not recurse through all it holds.
         QTimer::singleShot(0, this, [this] {
-            if (speaking)
+            if (speaking) {
                 finish();
+            }
         });
         return;
     }

@@ -204,8 +204,9 @@ void Vexto::btnClose()
 
 void Vexto::openLinkInExternalBrowser(QUrl url)
 {
-    if (isOpenableLink(url))
+    if (isOpenableLink(url)) {
         QDesktopServices::openUrl(url);
+    }
 }
 
 // The player's own doings bring the view back to the end, also from reading back.
@@ -258,8 +259,9 @@ void Vexto::on_btConnect_clicked()
 
 void Vexto::addressEnter()
 {
-    if (telnet->sessionState() != QAbstractSocket::ConnectedState)
+    if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
         connectToGame();
+    }
     ui->cbCmd->setFocus();
 }
 
@@ -269,12 +271,13 @@ void Vexto::connectToGame()
     const auto port = static_cast<quint16>(ui->sbPort->value());
     // A host that has shown a verified certificate once never gets plain text again: a plain
     // answer from it now is an attacker in the path, after the password.
-    if (!ui->cbTLS->isChecked())
+    if (!ui->cbTLS->isChecked()) {
         telnet->setTls(QTelnetSocket::Tls::Off);
-    else if (isKnownTlsHost(*settings, host, port))
+    } else if (isKnownTlsHost(*settings, host, port)) {
         telnet->setTls(QTelnetSocket::Tls::Required);
-    else
+    } else {
         telnet->setTls(QTelnetSocket::Tls::Preferred);
+    }
     if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
         namePromptWatch.reset();
         passwordPromptWatch.reset();
@@ -312,10 +315,11 @@ void Vexto::portChanged(int val)
 
 void Vexto::writeCheckBoxSetting(const char* key, int val)
 {
-    if (val == Qt::Checked)
+    if (val == Qt::Checked) {
         writeUserSetting(key, QStringLiteral("1"));
-    else if (val == Qt::Unchecked)
+    } else if (val == Qt::Unchecked) {
         writeUserSetting(key, QStringLiteral("0"));
+    }
     ui->cbCmd->setFocus();
 }
 
@@ -343,15 +347,17 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     // What the server left unfinished is shown as it is before the end is.
     if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState) {
         const QString rest = incomingText.flush();
-        if (!rest.isEmpty())
+        if (!rest.isEmpty()) {
             showText(rest);
+        }
     }
     switch (s) {
     case QAbstractSocket::UnconnectedState: {
         setServerEcho(false);
         const QString reason = connectionErrorText();
-        if (!reason.isEmpty())
+        if (!reason.isEmpty()) {
             setStatusText(reason, true);
+        }
         text = tr("\n<Vexto> Getrennt");
         caption = tr("Verbinde");
         break;
@@ -403,8 +409,9 @@ void Vexto::setStatusText(QString msg, bool onMainWindow)
     if (onMainWindow) {
         // The client's own texts are whole: they pass the pipeline, not the server's carry.
         showText(msg);
-        if (!msg.endsWith(QLatin1Char('\n')))
+        if (!msg.endsWith(QLatin1Char('\n'))) {
             showText(QStringLiteral("\n"));
+        }
     }
     ui->statusBar->showMessage(msg.remove(QLatin1String(statusPrefix)));
 }
@@ -418,12 +425,14 @@ void Vexto::addText(const char* msg, int count)
 
 void Vexto::showText(const QString& text)
 {
-    if (logging)
+    if (logging) {
         writeLog(text);
+    }
     ui->txtConsole->appendAnsiText(text);
     ui->txtConsole->keepUpWithNewText();
-    if (speech->isEnabled())
+    if (speech->isEnabled()) {
         speech->addText(text);
+    }
     runAutologin(text);
 }
 
@@ -437,8 +446,9 @@ void Vexto::writeLog(QString text)
         stream.setCodec("UTF-8");
         stream << text;
     }
-    if (logFile->isOpen())
+    if (logFile->isOpen()) {
         logFile->close();
+    }
 }
 
 void Vexto::logChanged(int val)
@@ -466,8 +476,9 @@ void Vexto::runAutologin(const QString& text)
     const QString pass =
         active ? settings->value(QLatin1String(SettingsKey::pass)).toString() : QString();
     settings->endGroup();
-    if (login.isEmpty() || pass.isEmpty())
+    if (login.isEmpty() || pass.isEmpty()) {
         return;
+    }
 
     // Both watches see every chunk, so neither misses the start of a marker.
     const bool namePromptSeen = namePromptWatch.foundIn(text);
@@ -479,8 +490,9 @@ void Vexto::runAutologin(const QString& text)
     }
     if (!passwordSent && passwordPromptSeen) {
         passwordSent = true;
-        if (telnet->sessionState() == QAbstractSocket::ConnectedState)
+        if (telnet->sessionState() == QAbstractSocket::ConnectedState) {
             sendStoredPassword(pass);
+        }
     }
 }
 
@@ -517,11 +529,13 @@ void Vexto::onCommand(QString cmd)
 
 void Vexto::sendCommand(const QString& cmd, WhileEchoing echoing)
 {
-    if (telnet->sessionState() != QAbstractSocket::ConnectedState)
+    if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
         return;
+    }
     // What the player types while the server echoes is a password: never logged.
-    if (logging && (!serverEcho || echoing == WhileEchoing::Log))
+    if (logging && (!serverEcho || echoing == WhileEchoing::Log)) {
         writeLog(cmd + QLatin1Char('\n'));
+    }
     telnet->sendData(cmd.toUtf8());
     telnet->sendData(QByteArray("\n"));
     ui->txtConsole->appendPlainText(QStringLiteral("\n"));
@@ -547,8 +561,9 @@ void Vexto::runFreeButton(int n)
     settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
     const QString commands = settings->value(SettingsKey::buttonCmd(n)).toString();
     settings->endGroup();
-    for (const QString& piece : commands.split(QLatin1Char(';')))
+    for (const QString& piece : commands.split(QLatin1Char(';'))) {
         sendCommand(piece);
+    }
     ui->cbCmd->setFocus();
 }
 
@@ -605,8 +620,9 @@ void Vexto::updateButtonCaptions()
     }
     const int visible = settings->value(QLatin1String(SettingsKey::buttonsVisible)).toInt();
     if (visible == 1 || visible == 0) {
-        for (QPushButton* button : buttons)
+        for (QPushButton* button : buttons) {
             button->setVisible(visible == 1);
+        }
     }
     settings->endGroup();
 }
@@ -619,12 +635,13 @@ void Vexto::keyPressEvent(QKeyEvent* event)
         handleScreenReaderKey(screenReader);
         return;
     }
-    if (key == Qt::Key_Up)
+    if (key == Qt::Key_Up) {
         focusNewestHistory();
-    else if (key == Qt::Key_Down)
+    } else if (key == Qt::Key_Down) {
         focusOldestHistory();
-    else if (key >= Qt::Key_F1 && key <= Qt::Key_F10)
+    } else if (key >= Qt::Key_F1 && key <= Qt::Key_F10) {
         runFreeButton(key - Qt::Key_F1 + 1);
+    }
 
     const ReadbackKey readback = readbackKey(key, event->modifiers());
     if (readback != ReadbackKey::None) {
@@ -694,8 +711,9 @@ void Vexto::setUpScreenReaderSupport()
     // Vorlesen says what the caret moved to, unless assistive technology listens: a screen
     // reader follows the caret by itself, and both at once would talk over each other.
     connect(readingMode, &ReadingMode::caretMoved, this, [this](const QString& text) {
-        if (speech->isEnabled() && !QAccessible::isActive() && !text.trimmed().isEmpty())
+        if (speech->isEnabled() && !QAccessible::isActive() && !text.trimmed().isEmpty()) {
             speech->sayNow(text);
+        }
     });
 }
 
@@ -747,8 +765,9 @@ void Vexto::speakRecentLine(int n)
 
 void Vexto::applyTheme()
 {
-    if (const std::optional<ThemeColors> colors = storedThemeColors(*settings))
+    if (const std::optional<ThemeColors> colors = storedThemeColors(*settings)) {
         setThemeColors(colors->foreground, colors->background);
+    }
 }
 
 void Vexto::setThemeColors(const QString& foreground, const QString& background)

@@ -25,8 +25,9 @@ constexpr int pollMs = 50;
 QWidget* topLevel(const QString& name)
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name)
+        if (widget->objectName() == name) {
             return widget;
+        }
     }
     return nullptr;
 }
@@ -39,8 +40,9 @@ QString sampleText()
                                   "Ein Händler ruft: Äpfel, Birnen, Öl!\n");
     text += QStringLiteral("Ein sehr langer Satz, der umbrechen muss, weil er breiter ist als "
                            "das Fenster, das ihn zeigt, und noch ein wenig weiter geht.\n");
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 500; ++i) {
         text += QStringLiteral("Wort%1 ").arg(i);
+    }
     text += QStringLiteral("\nDie letzte Zeile.\n");
     return text;
 }
@@ -74,14 +76,16 @@ int main(int argc, char** argv)
     plain.show();
 
     for (const char* name : {"Settings", "Info"}) {
-        if (QWidget* dialog = topLevel(QString::fromLatin1(name)))
+        if (QWidget* dialog = topLevel(QString::fromLatin1(name))) {
             dialog->show();
+        }
     }
     // Ready once the news answer (a failure on a closed port) is in and nothing moves any more.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!console->toPlainText().contains(QLatin1String("News")))
+        if (!console->toPlainText().contains(QLatin1String("News"))) {
             return;
+        }
         poll.stop();
         plain.resize(plain.width() + console->viewport()->width() - plain.viewport()->width(),
                      plain.height());

@@ -40,8 +40,9 @@ class ConsoleAccessibleTest : public QObject
                                       "Ein langer Satz, der umbricht, weil er breiter ist als das "
                                       "Fenster, das ihn zeigt, und noch weiter geht als das.\n");
         // Longer than 4,096 characters: the console lays it out in runs of lines.
-        for (int i = 0; i < 700; ++i)
+        for (int i = 0; i < 700; ++i) {
             text += QStringLiteral("Wort%1 ").arg(i, 3, 10, QLatin1Char('0'));
+        }
         text += QStringLiteral("\nDie letzte Zeile.");
         return text;
     }

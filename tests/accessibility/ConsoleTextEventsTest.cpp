@@ -44,8 +44,9 @@ private slots:
     {
         // The bridge comes up once it has reached the bus, from the event loop.
         QAccessible::queryAccessibleInterface(qApp);
-        if (!QTest::qWaitFor([] { return QAccessible::isActive(); }))
+        if (!QTest::qWaitFor([] { return QAccessible::isActive(); })) {
             QSKIP("no accessibility bridge: run on a display with the accessibility bus");
+        }
         QAccessible::installUpdateHandler(record);
         console = std::make_unique<QTextConsole>();
         new ConsoleTextEvents(console.get());

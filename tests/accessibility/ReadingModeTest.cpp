@@ -96,8 +96,9 @@ private slots:
     {
         QFETCH(bool, atTheEnd);
         enterReadingMode();
-        if (atTheEnd)
+        if (atTheEnd) {
             press(f->console(), Qt::Key_End, Qt::ControlModifier);
+        }
         const int before = caret();
         const QByteArray more = "Der Ork flieht.\nStille.\n";
         f->window().addText(more.constData(), more.size());

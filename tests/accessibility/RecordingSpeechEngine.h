@@ -15,8 +15,9 @@ public:
     }
     void stop() override
     {
-        if (speaking)
+        if (speaking) {
             ++cutOff;
+        }
         speaking = false;
     }
     // The current utterance has been spoken to its end.
@@ -30,8 +31,9 @@ public:
     // Lets every utterance end, the ones that follow included.
     void finishAll()
     {
-        while (speaking)
+        while (speaking) {
             finishUtterance();
+        }
     }
 
     QStringList spoken;

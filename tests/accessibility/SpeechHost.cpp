@@ -28,8 +28,9 @@ int main(int argc, char** argv)
     std::unique_ptr<SpeechEngine> engine = makeSystemSpeechEngine();
     int finished = 0;
     QObject::connect(engine.get(), &SpeechEngine::finished, &app, [&] {
-        if (++finished == linesSpoken)
+        if (++finished == linesSpoken) {
             app.exit(0);
+        }
     });
     queue.setEngine(std::move(engine));
     queue.setEnabled(true);

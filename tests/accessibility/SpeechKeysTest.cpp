@@ -78,8 +78,9 @@ private slots:
             {"CapsLock", Qt::Key_CapsLock, 0},
             {"Shift+Escape", Qt::Key_Escape, int(Qt::ShiftModifier)},
         };
-        for (const auto& other : others)
+        for (const auto& other : others) {
             QTest::newRow(other.name) << other.key << other.modifiers << int(A::None) << 0;
+        }
     }
     void keysCollideWithNothingTheClientOrAScreenReaderUses()
     {
@@ -196,8 +197,9 @@ private slots:
         startWindow();
         QVERIFY(f->connectToServer());
         QByteArray text;
-        for (int n = 1; n <= 12; ++n)
+        for (int n = 1; n <= 12; ++n) {
             text += "Zeile " + QByteArray::number(n) + "\r\n\r\n";
+        }
         f->server.send(text);
         QTRY_VERIFY(f->consoleText().contains(QLatin1String("Zeile 12")));
         f->typeText(f->commandBox(), QStringLiteral("schau"));
@@ -232,8 +234,9 @@ private slots:
         WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
                                     QStringLiteral("1"));
         QTimer::singleShot(0, [] {
-            if (QWidget* dialog = QApplication::activeModalWidget())
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
                 dialog->close();
+            }
         });
         QTest::keyClick(f->commandBox(), Qt::Key_S, Qt::ControlModifier);
         f->window().addText("nach dem Dialog\n", 16);

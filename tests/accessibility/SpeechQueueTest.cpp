@@ -70,8 +70,9 @@ private slots:
     {
         QFETCH(int, lines);
         QFETCH(QStringList, expected);
-        for (int n = 1; n <= lines; ++n)
+        for (int n = 1; n <= lines; ++n) {
             queue->addText(line(n) + QLatin1Char('\n'));
+        }
         engine->finishAll();
         QCOMPARE(engine->spoken, expected);
     }
@@ -83,8 +84,9 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("piece");
         QString flood;
-        for (int n = 1; n <= 40; ++n)
+        for (int n = 1; n <= 40; ++n) {
             flood += "\x1b[1;32m" + line(n) + "\x1b[0m\r\n\r\n";
+        }
         QTest::newRow("whole lines") << QString() << flood;
         QTest::newRow("first line begun before") << flood.left(20) << flood.mid(20);
     }
@@ -101,11 +103,13 @@ private slots:
 
     void skippingGoesOnWhileTheFloodLasts()
     {
-        for (int n = 1; n <= 10; ++n)
+        for (int n = 1; n <= 10; ++n) {
             queue->addText(line(n) + QLatin1Char('\n'));
+        }
         engine->finishUtterance(); // the notice for lines 2 to 7 begins
-        for (int n = 11; n <= 20; ++n)
+        for (int n = 11; n <= 20; ++n) {
             queue->addText(line(n) + QLatin1Char('\n'));
+        }
         engine->finishAll();
         QCOMPARE(engine->spoken,
                  (QStringList{line(1), "6 Zeilen übersprungen", "10 Zeilen übersprungen", line(18),

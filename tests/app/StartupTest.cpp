@@ -47,9 +47,10 @@ class StartupTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QHostAddress(NewsFeed::address().host()).isLoopback())
+        if (!QHostAddress(NewsFeed::address().host()).isLoopback()) {
             QSKIP("the news request would leave this machine: run it with ctest or "
                   "VEXTO_NEWS_HOST=127.0.0.1:1");
+        }
     }
 
     void theClientMakesItsSettingsBesideItselfAndAPrivateLogFolderWhereItWasStarted()
@@ -99,10 +100,11 @@ private slots:
         auto* window = new Vexto();
         window->show();
         QTimer::singleShot(50, window, [window, viaButton] {
-            if (viaButton)
+            if (viaButton) {
                 window->findChild<QPushButton*>("btnClose")->click();
-            else
+            } else {
                 window->close();
+            }
         });
         QCOMPARE(QApplication::exec(), 0);
         delete window;

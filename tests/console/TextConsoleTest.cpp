@@ -209,8 +209,9 @@ void TextConsoleTest::aLongLineCostsEachChunkOnlyItsOwnText()
     const auto* layout = qobject_cast<ConsoleLayout*>(console->document()->documentLayout());
     QVERIFY(layout);
     QString chunk;
-    for (int word = 0; chunk.size() < chunkLength; ++word)
+    for (int word = 0; chunk.size() < chunkLength; ++word) {
         chunk += QStringLiteral("\x1b[3%1mDrache\x1b[0m faucht ").arg(word % 8);
+    }
     for (int i = 0; i < chunks; ++i) {
         const qint64 before = layout->charactersLaidOut();
         console->appendAnsiText(chunk);

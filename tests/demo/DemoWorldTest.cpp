@@ -36,21 +36,25 @@ public:
     {
         received.clear();
         socket.write(line + "\r\n");
-        if (!waitFor(gamePrompt))
+        if (!waitFor(gamePrompt)) {
             return "(no prompt after " + line + "; got: " + received + ")";
+        }
         return received;
     }
 
     bool logIn(const QByteArray& name = "gast")
     {
-        if (!waitFor(askTerminal))
+        if (!waitFor(askTerminal)) {
             return false;
+        }
         socket.write(terminalReply);
-        if (!waitFor(namePrompt))
+        if (!waitFor(namePrompt)) {
             return false;
+        }
         socket.write(name + "\r\n");
-        if (!waitFor("Password: "))
+        if (!waitFor("Password: ")) {
             return false;
+        }
         socket.write("demo\r\n");
         return waitFor(gamePrompt);
     }
@@ -151,8 +155,9 @@ private slots:
         QVERIFY(player.logIn());
 
         QByteArray answer;
-        for (const QByteArray& step : route)
+        for (const QByteArray& step : route) {
             answer = player.command(step);
+        }
         QVERIFY2(answer.contains(arrival), answer.constData());
     }
 
@@ -317,8 +322,9 @@ private:
                 return out.contains('\n');
             },
             10000);
-        if (!printed)
+        if (!printed) {
             return 0;
+        }
         const int colon = out.indexOf("127.0.0.1:");
         return colon < 0 ? 0 : out.mid(colon + 10, out.indexOf('\n') - colon - 10).toUShort();
     }

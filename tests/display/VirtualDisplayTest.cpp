@@ -36,8 +36,9 @@ public:
     ~ForeignListener()
     {
         close(fd);
-        if (listening && address.front() != '\0')
+        if (listening && address.front() != '\0') {
             unlink(address.c_str());
+        }
     }
     bool isListening() const { return listening; }
 
@@ -56,8 +57,9 @@ class VirtualDisplayTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
             QSKIP("Xvfb is not installed");
+        }
     }
 
     void theDisplayThatAnswersIsTheOneStartedOfTheSizeAsked()
@@ -80,8 +82,9 @@ private slots:
         std::vector<std::unique_ptr<ForeignListener>> strangers;
         QStringList held;
         for (int n = 200; n < 1000 && strangers.size() < 10; ++n) {
-            if (!VirtualDisplay::isFree(n))
+            if (!VirtualDisplay::isFree(n)) {
                 continue;
+            }
             strangers.push_back(std::make_unique<ForeignListener>(n, abstract));
             QVERIFY(strangers.back()->isListening());
             QVERIFY(!VirtualDisplay::isFree(n));

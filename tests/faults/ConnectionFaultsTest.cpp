@@ -60,8 +60,9 @@ QByteArray floodOfBytes(quint32 seed)
     while (flood.size() < floodBytes) {
         switch (random.bounded(8)) {
         case 0:
-            for (int n = random.bounded(1, 64); n > 0; --n)
+            for (int n = random.bounded(1, 64); n > 0; --n) {
                 flood += byte();
+            }
             break;
         case 1: {
             static const char* const brokenUtf8[] = {"\xc3",     "\xe2\x82", "\x80\x80",
@@ -71,9 +72,10 @@ QByteArray floodOfBytes(quint32 seed)
         }
         case 2:
             flood += '\x1b';
-            if (random.bounded(2))
+            if (random.bounded(2)) {
                 flood +=
                     "[" + QByteArray::number(random.bounded(120)) + (random.bounded(2) ? ";" : "");
+            }
             break;
         case 3:
             flood += '\xff';
@@ -92,8 +94,9 @@ QByteArray floodOfBytes(quint32 seed)
         default:
             flood += "\xff\xfa";
             flood += byte();
-            for (int n = random.bounded(20); n > 0; --n)
+            for (int n = random.bounded(20); n > 0; --n) {
                 flood += byte();
+            }
             break;
         }
     }
@@ -135,8 +138,9 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!WindowFixture::newsStaysLocal())
+        if (!WindowFixture::newsStaysLocal()) {
             QSKIP("configure the test build with a loopback VEXTO_WEB_HOST (tools/test does)");
+        }
     }
     void init()
     {
@@ -185,8 +189,9 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(QString, reason);
-        if (QHostAddress(address).isNull())
+        if (QHostAddress(address).isNull()) {
             QVERIFY2(QUrl::toAce(address).isEmpty(), "this name would be looked up");
+        }
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         const quint16 closedPort = probe.serverPort();
@@ -237,11 +242,13 @@ private slots:
         // The whole twice (the first leaves the console in the state every later run starts
         // in), one run per split position, and one with every byte a read of its own.
         QList<QList<int>> runs{{}, {}};
-        for (int cut = 1; cut < splitSample.size(); ++cut)
+        for (int cut = 1; cut < splitSample.size(); ++cut) {
             runs.append({cut});
+        }
         QList<int> everyByte;
-        for (int cut = 1; cut < splitSample.size(); ++cut)
+        for (int cut = 1; cut < splitSample.size(); ++cut) {
             everyByte.append(cut);
+        }
         runs.append(everyByte);
 
         QString wholeDocument;
@@ -291,11 +298,12 @@ private slots:
         QVERIFY(f.connectToServer());
         QByteArray flood;
         int lines = 0;
-        for (; flood.size() < 8 * 1024 * 1024; ++lines)
+        for (; flood.size() < 8 * 1024 * 1024; ++lines) {
             flood += "\x1b[1;3" + QByteArray::number(lines % 8) + "mZeile " +
                      QByteArray::number(lines) +
                      "\x1b[0m mit Text, der \xc3\xbc"
                      "ber den Bildschirm l\xc3\xa4uft.\r\n";
+        }
         const QString lastLine = QString("Zeile %1 ").arg(lines - 1);
         // Measured in text, not time: how far the flood got on the screen while the command
         // went out. Reading in slices shows a few chunks meanwhile; draining the socket first
@@ -338,8 +346,9 @@ private slots:
         QVERIFY(f.connectToServer());
         f.server.stopReading();
         QByteArray requests; // DO NAWS, answered every time
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < 100000; ++i) {
             requests += bytes("%FF%FD%1F");
+        }
         for (int round = 0; round < 100 && f.connectButton()->text() == "Trennen"; ++round) {
             f.server.send(requests);
             QTest::qWait(20);

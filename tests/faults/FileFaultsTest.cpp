@@ -47,8 +47,9 @@ QByteArray randomBytes(quint32 seed, int count)
 {
     QRandomGenerator random(seed);
     QByteArray data(count, '\0');
-    for (char& c : data)
+    for (char& c : data) {
         c = static_cast<char>(random.bounded(256));
+    }
     return data;
 }
 
@@ -59,19 +60,22 @@ class UnwritableFile
 public:
     explicit UnwritableFile(const QString& path) : path(path)
     {
-        if (isSuperUser())
+        if (isSuperUser()) {
             locked = QProcess::execute("chattr", {"+i", path}) == 0;
-        else
+        } else {
             locked = QFile::setPermissions(path, QFile::ReadOwner);
+        }
     }
     ~UnwritableFile()
     {
-        if (!locked)
+        if (!locked) {
             return;
-        if (isSuperUser())
+        }
+        if (isSuperUser()) {
             QProcess::execute("chattr", {"-i", path});
-        else
+        } else {
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
     }
     bool isLocked() const { return locked; }
 
@@ -91,9 +95,10 @@ class FileFaultsTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (!WindowFixture::newsStaysLocal())
+        if (!WindowFixture::newsStaysLocal()) {
             QSKIP("the news request would leave this machine: run it with ctest or "
                   "VEXTO_NEWS_HOST=127.0.0.1:1");
+        }
     }
     void init()
     {
@@ -120,8 +125,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
         QVERIFY(QDir(logFolder()).removeRecursively());
         const QByteArray obstacle = "kein Ordner";
-        if (fileInItsPlace)
+        if (fileInItsPlace) {
             QVERIFY(writeFile(logFolder(), obstacle));
+        }
 
         f.checkBox("cbLog")->setChecked(true);
         QVERIFY(f.connectToServer());
@@ -130,10 +136,11 @@ private slots:
         f.enterCommand("schau");
         QVERIFY(f.server.waitForReceived("schau\r\n"));
         QVERIFY(f.checkBox("cbLog")->isChecked());
-        if (fileInItsPlace)
+        if (fileInItsPlace) {
             QCOMPARE(fileContent(logFolder()), obstacle);
-        else
+        } else {
             QVERIFY(!QFile::exists(logFolder()));
+        }
 
         QFile::remove(logFolder());
         QVERIFY(QDir().mkpath(logFolder()));
@@ -221,8 +228,9 @@ private slots:
         WindowFixture::writeSetting(SettingsKey::buttonsGroup, "button1text", "Tasche");
         const QByteArray before = fileContent(settingsFilePath());
         UnwritableFile lock(settingsFilePath());
-        if (!lock.isLocked())
+        if (!lock.isLocked()) {
             QSKIP("the settings file cannot be made unwritable here (root without chattr)");
+        }
 
         initSettingsFile();
         {

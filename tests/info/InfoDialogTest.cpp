@@ -125,10 +125,11 @@ void InfoDialogTest::escapeOrTheCloseButtonClosesTheDialog()
     QVERIFY(close);
     close->setFocus();
 
-    if (key == 0)
+    if (key == 0) {
         QTest::mouseClick(close, Qt::LeftButton);
-    else
+    } else {
         QTest::keyClick(close, Qt::Key(key));
+    }
 
     QVERIFY(!info.isVisible());
     QCOMPARE(finished.count(), 1);

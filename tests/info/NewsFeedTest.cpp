@@ -70,8 +70,9 @@ protected:
             }
         });
         connect(socket, &QSslSocket::disconnected, this, [=] {
-            if (!*closing)
+            if (!*closing) {
                 ++closedByClient;
+            }
             socket->deleteLater();
         });
         socket->startServerEncryption();
@@ -90,8 +91,9 @@ private:
         case Answer::endless:
             socket->write(head);
             connect(pace, &QTimer::timeout, socket, [socket] {
-                if (socket->bytesToWrite() < 256 * 1024)
+                if (socket->bytesToWrite() < 256 * 1024) {
                     socket->write(QByteArray(64 * 1024, 'x'));
+                }
             });
             pace->start(5);
             return;
@@ -159,8 +161,9 @@ QImage noiseImage(int side)
     QRandomGenerator random(7);
     for (int y = 0; y < side; ++y) {
         auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < side; ++x)
+        for (int x = 0; x < side; ++x) {
             line[x] = random.generate();
+        }
     }
     return image;
 }
@@ -181,10 +184,11 @@ QList<QSize> imageSizes(QTextConsole& console)
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isImageFormat())
+            if (fragment.charFormat().isImageFormat()) {
                 sizes << handler
                              ->intrinsicSize(document, fragment.position(), fragment.charFormat())
                              .toSize();
+            }
         }
     }
     return sizes;
@@ -263,13 +267,15 @@ NewsFeedTest::Outcome NewsFeedTest::fetchInto(QTextConsole& console, const QUrl&
         ++outcome.failed;
         NewsFeed::showFailure(&console);
     });
-    if (!QTest::qWaitFor([&] { return outcome.received + outcome.failed > 0; }, 20000))
+    if (!QTest::qWaitFor([&] { return outcome.received + outcome.failed > 0; }, 20000)) {
         qWarning("the news download told nothing");
+    }
     // Whatever the reply still does after the outcome must not tell a second one.
     QTest::qWait(50);
     // Large news goes in in slices.
-    if (!QTest::qWaitFor([&] { return !console.insertingHtml(); }, 20000))
+    if (!QTest::qWaitFor([&] { return !console.insertingHtml(); }, 20000)) {
         qWarning("the news was not all inserted");
+    }
     return outcome;
 }
 
@@ -303,8 +309,9 @@ void NewsFeedTest::onlyALoopbackHostCanTakeTheWebHostsPlace()
 {
     QFETCH(QByteArray, variable);
     QFETCH(QString, expected);
-    if (expected.isEmpty())
+    if (expected.isEmpty()) {
         expected = QStringLiteral("https://%1/content/news.php").arg(BuildConfig::webHost);
+    }
     qputenv("VEXTO_NEWS_HOST", variable);
     const QUrl url = NewsFeed::address();
     qunsetenv("VEXTO_NEWS_HOST");
@@ -325,8 +332,9 @@ void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
 
     QTextConsole console;
     console.resize(300, 120);
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         console.append(QStringLiteral("Zeile %1").arg(i));
+    }
     console.moveCursor(QTextCursor::End);
     console.show();
     console.verticalScrollBar()->setValue(0);
@@ -388,10 +396,12 @@ void NewsFeedTest::aFailedRequestLeavesOneFailureLineWithoutLineBreak()
     QFETCH(QString, failure);
     QFETCH(QByteArray, response);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (failure == QLatin1String("trusted"))
+    if (failure == QLatin1String("trusted")) {
         tls = trustingTls();
-    if (failure == QLatin1String("verifyNone"))
+    }
+    if (failure == QLatin1String("verifyNone")) {
         tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    }
     TlsHttpServer server(certificate, key, response);
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const quint16 port = failure == QLatin1String("refused") ? unusedPort() : server.serverPort();

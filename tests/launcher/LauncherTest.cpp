@@ -25,8 +25,9 @@ Run runLauncher(const QString& workingDirectory)
                             "printf %s \"$out\"; exit $status",
                             QStringLiteral(LAUNCHER_PATH)});
     Run run;
-    if (!shell.waitForFinished(5000) || shell.exitStatus() != QProcess::NormalExit)
+    if (!shell.waitForFinished(5000) || shell.exitStatus() != QProcess::NormalExit) {
         return run;
+    }
     run.exitCode = shell.exitCode();
     run.out = shell.readAllStandardOutput();
     run.err = shell.readAllStandardError();
@@ -39,8 +40,9 @@ Run runLauncherDirectly(const QString& workingDirectory)
     launcher.setWorkingDirectory(workingDirectory);
     launcher.start(QStringLiteral(LAUNCHER_PATH), QStringList());
     Run run;
-    if (!launcher.waitForFinished(5000) || launcher.exitStatus() != QProcess::NormalExit)
+    if (!launcher.waitForFinished(5000) || launcher.exitStatus() != QProcess::NormalExit) {
         return run;
+    }
     run.exitCode = launcher.exitCode();
     run.out = launcher.readAllStandardOutput();
     run.err = launcher.readAllStandardError();
@@ -105,13 +107,16 @@ private slots:
         QFETCH(QString, client);
         QFETCH(QByteArray, message);
         QTemporaryDir elsewhere;
-        if (!client.isEmpty())
+        if (!client.isEmpty()) {
             QVERIFY(QDir(elsewhere.path()).mkpath("bin"));
-        if (client == "folder")
+        }
+        if (client == "folder") {
             QVERIFY(QDir(elsewhere.path()).mkpath("bin/Vexto"));
-        if (client == "file")
+        }
+        if (client == "file") {
             QVERIFY(writeScript(elsewhere.filePath("bin/Vexto"), "#!/bin/sh\necho started\n",
                                 QFile::ReadOwner | QFile::WriteOwner));
+        }
 
         const Run run = runLauncherDirectly(elsewhere.path());
         QCOMPARE(run.exitCode, 1);

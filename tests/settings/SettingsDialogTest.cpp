@@ -17,8 +17,9 @@ namespace {
 template <class T> T* child(QWidget& dialog, const QString& name)
 {
     auto* widget = dialog.findChild<T*>(name);
-    if (!widget)
+    if (!widget) {
         qFatal("no widget %s", qPrintable(name));
+    }
     return widget;
 }
 
@@ -27,8 +28,9 @@ QMap<QString, QString> allValues()
 {
     std::unique_ptr<QSettings> settings(openSettingsFile());
     QMap<QString, QString> values;
-    for (const QString& key : settings->allKeys())
+    for (const QString& key : settings->allKeys()) {
         values.insert(key, settings->value(key).toString());
+    }
     return values;
 }
 
@@ -110,8 +112,9 @@ void SettingsDialogTest::everyThemeColoursTheNamedWidgets()
                                 "QCheckBox::indicator:checked{background-color: %1;}")
                      .arg(foreground));
     }
-    for (QLabel* label : dialog.findChildren<QLabel*>())
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
         QVERIFY(label->styleSheet().isEmpty());
+    }
 }
 
 void SettingsDialogTest::aModeOutsideTheThemesLeavesTheDefaultLook()
@@ -152,22 +155,25 @@ void SettingsDialogTest::theFormTabsThroughTheFieldsInOrderAndUsesCarolingiaForL
     QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
 
     QStringList expected = {"cmbTheme", "cbVis", "cbSpeech", "leChar", "lePW"};
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= 10; ++n) {
         expected << QStringLiteral("leButtonText%1").arg(n) << QStringLiteral("leCMD%1").arg(n);
+    }
     expected << "btnClose";
     QStringList order;
     QWidget* widget = child<QComboBox>(dialog, "cmbTheme");
     do {
-        if (widget->focusPolicy() & Qt::TabFocus)
+        if (widget->focusPolicy() & Qt::TabFocus) {
             order << widget->objectName();
+        }
         widget = widget->nextInFocusChain();
     } while (widget->objectName() != QLatin1String("cmbTheme"));
     QCOMPARE(order, expected);
 
     QVERIFY(child<QLineEdit>(dialog, "lePW")->echoMode() == QLineEdit::Password);
     QList<QWidget*> carolingia;
-    for (QLabel* label : dialog.findChildren<QLabel*>())
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
         carolingia << label;
+    }
     QCOMPARE(carolingia.size(), 15);
     carolingia << child<QCheckBox>(dialog, "cbVis") << child<QCheckBox>(dialog, "cbSpeech");
     for (QWidget* labelled : carolingia) {
@@ -401,10 +407,11 @@ void SettingsDialogTest::escapeOrSchliessenClosesAndKeepsWhatWasTyped()
     QTest::keyClicks(command, QStringLiteral("abc"));
 
     QWidget* widget = child<QWidget>(dialog, target);
-    if (target == QLatin1String("btnClose"))
+    if (target == QLatin1String("btnClose")) {
         QTest::mouseClick(widget, Qt::LeftButton);
-    else
+    } else {
         QTest::keyClick(widget, Qt::Key_Escape);
+    }
 
     QVERIFY(!dialog.isVisible());
     QCOMPARE(finished.count(), 1);

@@ -46,7 +46,10 @@ private:
     }
 
 private slots:
-    void init() { QFile::remove(settingsFilePath()); }
+    void init()
+    {
+        QFile::remove(settingsFilePath());
+    }
 
     void aFreshFileGetsAllKeysInTheirGroups()
     {
@@ -106,8 +109,9 @@ private slots:
             {buttons, "button10cmd", ""},
             {buttons, "buttons_vis", "1"},
         };
-        for (const auto& row : rows)
+        for (const auto& row : rows) {
             QTest::newRow(row.key) << row.group << row.key << row.expected;
+        }
     }
     void aFreshFileHoldsTheDefaults()
     {

@@ -5,12 +5,15 @@
 namespace {
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
+    }
     return -1;
 }
 } // namespace
@@ -30,8 +33,9 @@ QByteArray bytes(const char* escaped)
         }
         const int high = hexValue(p[1]);
         const int low = high < 0 ? -1 : hexValue(p[2]);
-        if (low < 0)
+        if (low < 0) {
             qFatal("bytes(): malformed escape in \"%s\"", escaped);
+        }
         result.append(static_cast<char>(high * 16 + low));
         p += 2;
     }
@@ -43,10 +47,11 @@ QString escaped(const QByteArray& data)
     QString result;
     for (const char byte : data) {
         const auto code = static_cast<unsigned char>(byte);
-        if (code >= 0x20 && code < 0x7F && byte != '%')
+        if (code >= 0x20 && code < 0x7F && byte != '%') {
             result.append(QLatin1Char(byte));
-        else
+        } else {
             result.append(QStringLiteral("%%1").arg(code, 2, 16, QLatin1Char('0')).toUpper());
+        }
     }
     return result;
 }

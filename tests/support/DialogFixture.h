@@ -49,8 +49,9 @@ inline QStringList widgetsWithSheets(QWidget& root)
     QList<QWidget*> widgets = root.findChildren<QWidget*>();
     widgets.prepend(&root);
     for (QWidget* widget : widgets) {
-        if (!widget->styleSheet().isEmpty())
+        if (!widget->styleSheet().isEmpty()) {
             names << widget->objectName();
+        }
     }
     return names;
 }

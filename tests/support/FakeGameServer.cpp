@@ -6,16 +6,18 @@
 
 FakeGameServer::FakeGameServer(QObject* parent) : QTcpServer(parent)
 {
-    if (!listen(QHostAddress::LocalHost, 0))
+    if (!listen(QHostAddress::LocalHost, 0)) {
         qFatal("FakeGameServer: cannot listen on 127.0.0.1: %s", qPrintable(errorString()));
+    }
     connect(this, &QTcpServer::newConnection, this, &FakeGameServer::takeClient);
 }
 
 FakeGameServer::~FakeGameServer()
 {
     close();
-    if (client)
+    if (client) {
         client->abort();
+    }
 }
 
 quint16 FakeGameServer::port() const
@@ -36,22 +38,25 @@ void FakeGameServer::send(const QByteArray& data)
 void FakeGameServer::sendChunked(const QByteArray& data, int chunkSize, int pauseMs)
 {
     for (int pos = 0; pos < data.size(); pos += chunkSize) {
-        if (pos > 0)
+        if (pos > 0) {
             QTest::qWait(pauseMs);
+        }
         send(data.mid(pos, chunkSize));
     }
 }
 
 void FakeGameServer::closeClient()
 {
-    if (client)
+    if (client) {
         client->disconnectFromHost();
+    }
 }
 
 void FakeGameServer::stopReading()
 {
-    if (!client)
+    if (!client) {
         return;
+    }
     disconnect(client, &QTcpSocket::readyRead, this, nullptr);
     // Qt reads no further than its buffer holds; the rest stays in the kernel.
     client->setReadBufferSize(1);
@@ -89,14 +94,16 @@ void FakeGameServer::takeClient()
     while (QTcpSocket* next = nextPendingConnection()) {
         ++connections;
         // The newest connection is the one the test talks to.
-        if (client)
+        if (client) {
             dropClient();
+        }
         client = next;
         connect(next, &QTcpSocket::readyRead, this,
                 [this, next] { receivedBytes.append(next->readAll()); });
         connect(next, &QTcpSocket::disconnected, this, [this, next] {
-            if (client == next)
+            if (client == next) {
                 dropClient();
+            }
         });
     }
 }
@@ -106,8 +113,9 @@ void FakeGameServer::dropClient()
     QTcpSocket* old = client;
     client = nullptr;
     old->disconnect(this);
-    if (old->isOpen())
+    if (old->isOpen()) {
         receivedBytes.append(old->readAll());
+    }
     old->abort();
     old->deleteLater();
 }

@@ -33,8 +33,9 @@ bool OpenSslServer::start()
 {
     const QString cert = dir.filePath(QStringLiteral("cert.pem"));
     const QString key = dir.filePath(QStringLiteral("key.pem"));
-    if (!writeFile(cert, identity.certificate.toPem()) || !writeFile(key, identity.key.toPem()))
+    if (!writeFile(cert, identity.certificate.toPem()) || !writeFile(key, identity.key.toPem())) {
         return false;
+    }
     // Port 0: the server names the port it got.
     process.start(QStringLiteral("openssl"),
                   QStringList{"s_server", "-accept", "127.0.0.1:0", "-naccept", "1", "-cert", cert,
@@ -44,8 +45,9 @@ bool OpenSslServer::start()
     return QTest::qWaitFor(
                [this] {
                    const QRegularExpressionMatch match = accept.match(output());
-                   if (match.hasMatch())
+                   if (match.hasMatch()) {
                        listening = static_cast<quint16>(match.captured(1).toUInt());
+                   }
                    return listening != 0 || process.state() == QProcess::NotRunning;
                },
                startTimeoutMs) &&

@@ -6,24 +6,28 @@
 TcpRelay::TcpRelay(quint16 targetPort, int delayMs, QObject* parent)
     : QTcpServer(parent), targetPort(targetPort), delayMs(delayMs)
 {
-    if (!listen(QHostAddress::LocalHost, 0))
+    if (!listen(QHostAddress::LocalHost, 0)) {
         qFatal("TcpRelay: cannot listen on 127.0.0.1: %s", qPrintable(errorString()));
+    }
     connect(this, &QTcpServer::newConnection, this, &TcpRelay::takeClient);
 }
 
 TcpRelay::~TcpRelay()
 {
     close();
-    if (client)
+    if (client) {
         client->abort();
-    if (target)
+    }
+    if (target) {
         target->abort();
+    }
 }
 
 void TcpRelay::injectToClient(const QByteArray& data)
 {
-    if (client)
+    if (client) {
         client->write(data);
+    }
 }
 
 // Steps run in the order they were asked for, since every one waits the same time.
@@ -35,10 +39,12 @@ void TcpRelay::later(const std::function<void()>& step)
 void TcpRelay::takeClient()
 {
     while (QTcpSocket* next = nextPendingConnection()) {
-        if (client)
+        if (client) {
             client->abort();
-        if (target)
+        }
+        if (target) {
             target->abort();
+        }
         client = next;
         clientGone = false;
         toTarget.clear();
@@ -46,40 +52,47 @@ void TcpRelay::takeClient()
         QPointer<QTcpSocket> from = next;
         QPointer<QTcpSocket> to = target;
         connect(to, &QTcpSocket::connected, this, [this, to] {
-            if (to == target && !toTarget.isEmpty())
+            if (to == target && !toTarget.isEmpty()) {
                 to->write(toTarget);
+            }
             toTarget.clear();
         });
         connect(from, &QTcpSocket::readyRead, this, [this, from, to] {
             const QByteArray data = from->readAll();
             later([this, data, to] {
-                if (!to)
+                if (!to) {
                     return;
-                if (to->state() == QAbstractSocket::ConnectedState)
+                }
+                if (to->state() == QAbstractSocket::ConnectedState) {
                     to->write(data);
-                else if (to == target)
+                } else if (to == target) {
                     toTarget += data;
+                }
             });
         });
         connect(to, &QTcpSocket::readyRead, this, [this, from, to] {
             const QByteArray data = to->readAll();
             later([data, from] {
-                if (from)
+                if (from) {
                     from->write(data);
+                }
             });
         });
         connect(from, &QTcpSocket::disconnected, this, [this, from, to] {
-            if (from == client)
+            if (from == client) {
                 clientGone = true;
+            }
             later([to] {
-                if (to)
+                if (to) {
                     to->disconnectFromHost();
+                }
             });
         });
         connect(to, &QTcpSocket::disconnected, this, [this, from] {
             later([this, from] {
-                if (from && !holdOpen)
+                if (from && !holdOpen) {
                     from->disconnectFromHost();
+                }
             });
         });
         target->connectToHost(QHostAddress::LocalHost, targetPort);

@@ -5,8 +5,9 @@
 
 QTcpSocket* TlsGameServer::createSocket(qintptr descriptor)
 {
-    if (!encrypting)
+    if (!encrypting) {
         return FakeGameServer::createSocket(descriptor);
+    }
     auto* socket = new QSslSocket(this);
     socket->setSocketDescriptor(descriptor);
     QSslConfiguration tls = socket->sslConfiguration();

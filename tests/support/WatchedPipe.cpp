@@ -34,17 +34,20 @@ WatchedPipe::WatchedPipe(const QString& folder, const QByteArray& content) : con
                               PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
                               DWORD(content.size()), 0, 0, nullptr);
     made = handle != INVALID_HANDLE_VALUE;
-    if (made)
+    if (made) {
         watcher = std::thread([this] { watch(); });
+    }
 }
 
 WatchedPipe::~WatchedPipe()
 {
     stop = true;
-    if (watcher.joinable())
+    if (watcher.joinable()) {
         watcher.join();
-    if (made)
+    }
+    if (made) {
         CloseHandle(handle);
+    }
 }
 
 void WatchedPipe::watch()
@@ -75,15 +78,17 @@ WatchedPipe::WatchedPipe(const QString& folder, const QByteArray& content)
     : pipePath(folder + QStringLiteral("/pipe")), content(content)
 {
     made = mkfifo(QFile::encodeName(pipePath).constData(), 0600) == 0;
-    if (made)
+    if (made) {
         watcher = std::thread([this] { watch(); });
+    }
 }
 
 WatchedPipe::~WatchedPipe()
 {
     stop = true;
-    if (watcher.joinable())
+    if (watcher.joinable()) {
         watcher.join();
+    }
 }
 
 void WatchedPipe::watch()

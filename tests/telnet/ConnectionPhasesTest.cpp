@@ -18,8 +18,9 @@ template <typename Enum> Enum valueOf(const QString& name)
 {
     bool ok = false;
     const int value = QMetaEnum::fromType<Enum>().keyToValue(name.toLatin1().constData(), &ok);
-    if (!ok)
+    if (!ok) {
         qFatal("no such name: %s", qPrintable(name));
+    }
     return static_cast<Enum>(value);
 }
 
@@ -33,12 +34,15 @@ QString describe(const Step& step)
             ConnectionPhases::staticMetaObject.indexOfEnumerator("Actions"));
         text += " do " + QString::fromLatin1(actions.valueToKeys(int(step.actions)));
     }
-    if (step.reason != ConnectionPhases::EndReason::None)
+    if (step.reason != ConnectionPhases::EndReason::None) {
         text += " for " + nameOf(step.reason);
-    if (step.report)
+    }
+    if (step.report) {
         text += " show " + nameOf(*step.report);
-    if (step.then)
+    }
+    if (step.then) {
         text += " then " + nameOf(*step.then);
+    }
     return text;
 }
 
@@ -222,9 +226,10 @@ void ConnectionPhasesTest::eachPhaseAnswersEachEventAsListed_data()
     QTest::addColumn<QString>("phase");
     QTest::addColumn<QString>("event");
     QTest::addColumn<QString>("step");
-    for (const ListedStep& listed : listedSteps)
+    for (const ListedStep& listed : listedSteps) {
         QTest::addRow("%s, %s", listed.phase, listed.event)
             << listed.phase << listed.event << listed.step;
+    }
 }
 
 void ConnectionPhasesTest::eachPhaseAnswersEachEventAsListed()
@@ -244,17 +249,20 @@ void ConnectionPhasesTest::everyPairNotListedChangesNothing()
     const QStringList connects{"ConnectPlain", "ConnectPreferringTls", "ConnectRequiringTls"};
     QSet<QString> listed;
     QStringList unlisted;
-    for (const ListedStep& step : listedSteps)
+    for (const ListedStep& step : listedSteps) {
         listed << QString("%1, %2").arg(step.phase, step.event);
+    }
     for (int p = 0; p < phases.keyCount(); ++p) {
         for (int e = 0; e < events.keyCount(); ++e) {
             const QString pair = QString("%1, %2").arg(phases.key(p), events.key(e));
-            if (listed.contains(pair) || connects.contains(events.key(e)))
+            if (listed.contains(pair) || connects.contains(events.key(e))) {
                 continue;
+            }
             const Step step = ConnectionPhases::next(static_cast<Phase>(phases.value(p)),
                                                      static_cast<Event>(events.value(e)));
-            if (describe(step) != phases.key(p))
+            if (describe(step) != phases.key(p)) {
                 unlisted << pair + ": " + describe(step);
+            }
         }
     }
     QCOMPARE(unlisted.join("; "), QString());
@@ -264,8 +272,9 @@ void ConnectionPhasesTest::aConnectStartsOverFromEveryPhase_data()
 {
     QTest::addColumn<Phase>("phase");
     const QMetaEnum phases = QMetaEnum::fromType<Phase>();
-    for (int i = 0; i < phases.keyCount(); ++i)
+    for (int i = 0; i < phases.keyCount(); ++i) {
         QTest::newRow(phases.key(i)) << static_cast<Phase>(phases.value(i));
+    }
 }
 
 void ConnectionPhasesTest::aConnectStartsOverFromEveryPhase()
@@ -372,18 +381,22 @@ void ConnectionPhasesTest::aConnectionWalksThroughItsPhasesToItsEnd()
         while (event) {
             const Step step = ConnectionPhases::next(phase, *event);
             phase = step.phase;
-            if (step.reason != ConnectionPhases::EndReason::None)
+            if (step.reason != ConnectionPhases::EndReason::None) {
                 reason = step.reason;
-            if (step.actions.testFlag(ConnectionPhases::ForgetAttempt))
+            }
+            if (step.actions.testFlag(ConnectionPhases::ForgetAttempt)) {
                 reason = ConnectionPhases::EndReason::None;
-            if (step.report)
+            }
+            if (step.report) {
                 shown << nameOf(*step.report);
+            }
             event = step.then;
         }
     }
     QString result = nameOf(phase) + " shown " + shown.join(' ');
-    if (reason != ConnectionPhases::EndReason::None)
+    if (reason != ConnectionPhases::EndReason::None) {
         result += " for " + nameOf(reason);
+    }
     QCOMPARE(result, outcome);
 }
 

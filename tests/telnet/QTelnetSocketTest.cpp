@@ -124,8 +124,9 @@ void QTelnetSocketTest::nothingIsSentBeforeTheConnectionIsUp()
     session.telnet.sendData("before\n");
     session.telnet.connectToHost(QStringLiteral("127.0.0.1"), session.server.port());
     // A loopback connect may complete at once; only a pending one must drop the data.
-    if (session.telnet.state() != QAbstractSocket::ConnectedState)
+    if (session.telnet.state() != QAbstractSocket::ConnectedState) {
         session.telnet.sendData("connecting\n");
+    }
     QVERIFY(session.server.waitForClient());
     QVERIFY(session.isConnected());
 
@@ -190,14 +191,16 @@ void QTelnetSocketTest::aLargeBurstArrivesWholeInBoundedChunks()
                      [&] { textBeforeSignal = session.text.size(); });
 
     QByteArray burst;
-    for (int i = 0; burst.size() < 300 * 1000; ++i)
+    for (int i = 0; burst.size() < 300 * 1000; ++i) {
         burst += QByteArray::number(i) + ' ';
+    }
     session.server.send(burst + bytes("%FF%FB%01Passwort: "));
     QVERIFY(session.waitForText(burst + "Passwort: "));
     QVERIFY(session.text == burst + "Passwort: ");
     QVERIFY2(session.readSizes.size() >= 5, qPrintable(QString::number(session.readSizes.size())));
-    for (const int size : qAsConst(session.readSizes))
+    for (const int size : qAsConst(session.readSizes)) {
         QVERIFY2(size <= chunkLimit, qPrintable(QString::number(size)));
+    }
     // Only the text of the read that holds the sequence follows it.
     QVERIFY2(textBeforeSignal >= burst.size() - readSize && textBeforeSignal <= burst.size(),
              qPrintable(QString::number(textBeforeSignal)));
@@ -253,8 +256,9 @@ void QTelnetSocketTest::aServerThatNeverReadsIsCutOffAtTheOutputBound()
 
     // Every DO NAWS is answered; far more answers than the kernel buffers of both sides hold.
     QByteArray requests;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
         requests += bytes("%FF%FD%1F");
+    }
     for (int round = 0; round < 100 && session.telnet.state() == QAbstractSocket::ConnectedState;
          ++round) {
         session.server.send(requests);
@@ -327,8 +331,9 @@ void QTelnetSocketTest::onlySilenceCutsAPreferredHandshakeShort()
     session.telnet.setTls(required ? QTelnetSocket::Tls::Required : QTelnetSocket::Tls::Preferred);
     session.telnet.connectToHost(QStringLiteral("127.0.0.1"), session.server.port());
     QVERIFY(session.server.waitForReceived(bytes("%16%03")));
-    if (!answer.isEmpty())
+    if (!answer.isEmpty()) {
         session.server.send(answer);
+    }
 
     QVERIFY(QTest::qWaitFor(
         [&] {

@@ -17,10 +17,11 @@ struct Recorder
         [this](const char* data, int len) {
             const QByteArray chunk(data, len);
             written += chunk;
-            if (!events.isEmpty() && events.last().startsWith(QLatin1String("send ")))
+            if (!events.isEmpty() && events.last().startsWith(QLatin1String("send "))) {
                 events.last() += escaped(chunk);
-            else
+            } else {
                 events << QStringLiteral("send ") + escaped(chunk);
+            }
         },
         [] { return true; },
         [this] { events << QStringLiteral("endOfRecord"); },
@@ -244,8 +245,9 @@ void TelnetProtocolTest::parsesTheSameWhenSplitAcrossReads()
 
     Recorder byteByByte;
     QByteArray joined;
-    for (const char byte : input)
+    for (const char byte : input) {
         joined += byteByByte.parse(QByteArray(1, byte));
+    }
     QCOMPARE(joined, text);
     QCOMPARE(byteByByte.events, events);
 }
@@ -253,8 +255,9 @@ void TelnetProtocolTest::parsesTheSameWhenSplitAcrossReads()
 void TelnetProtocolTest::commandsWithoutMeaningVanishWithoutEffect()
 {
     for (int command = 0; command <= 249; ++command) {
-        if (command == 239) // EOR has a meaning
+        if (command == 239) { // EOR has a meaning
             continue;
+        }
         Recorder recorder;
         const QByteArray input = "x" + bytes("%FF") + char(command) + "y";
         QCOMPARE(recorder.parse(input), QByteArray("xy"));

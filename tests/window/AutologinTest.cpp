@@ -24,8 +24,9 @@ private:
     bool nothingMoreArrives(const QByteArray& expected)
     {
         f->server.send("\r\nweiter\r\n");
-        if (!QTest::qWaitFor([this] { return f->consoleText().endsWith("weiter\n"); }))
+        if (!QTest::qWaitFor([this] { return f->consoleText().endsWith("weiter\n"); })) {
             return false;
+        }
         f->enterCommand("ende");
         return f->server.waitForReceived("ende\r\n") &&
                f->server.received() == expected + "ende\r\n";
@@ -85,8 +86,9 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, autologin);
         WindowFixture::storeCredentials("Thorin", "pw");
-        if (password.isEmpty())
+        if (password.isEmpty()) {
             WindowFixture::writeSetting(SettingsKey::userGroup, "pass", "");
+        }
         WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", autologin);
         f = std::make_unique<WindowFixture>();
         QVERIFY(f->connectToServer());
@@ -118,8 +120,9 @@ private slots:
         WindowFixture::writeSetting(SettingsKey::userGroup, "autologin", autologin);
         f = std::make_unique<WindowFixture>();
         QVERIFY(f->connectToServer());
-        for (const QByteArray& chunk : chunks)
+        for (const QByteArray& chunk : chunks) {
             QVERIFY(sendAndWaitForIt(chunk));
+        }
         QVERIFY2(nothingMoreArrives(sent), f->server.received().constData());
     }
 
@@ -154,8 +157,9 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, pass);
         WindowFixture::storeCredentials("Thorin", "pw");
-        if (!key.isEmpty())
+        if (!key.isEmpty()) {
             WindowFixture::writeSetting(SettingsKey::userGroup, "key", key);
+        }
         WindowFixture::writeSetting(SettingsKey::userGroup, "pass", pass);
         f = std::make_unique<WindowFixture>();
         QVERIFY(f->connectToServer());

@@ -30,8 +30,9 @@ private:
     QStringList history() const
     {
         QStringList items;
-        for (int i = 0; i < f->commandBox()->count(); ++i)
+        for (int i = 0; i < f->commandBox()->count(); ++i) {
             items << f->commandBox()->itemText(i);
+        }
         return items;
     }
 
@@ -237,8 +238,9 @@ private slots:
         const char* const names[] = {"nordwest", "nord", "nordost", "ost",
                                      "südost",   "süd",  "südwest", "west"};
         const int digits[] = {7, 8, 9, 6, 3, 2, 1, 4};
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 8; ++i) {
             navigation += QString("<Vexto> => %1 = %2en\n").arg(digits[i]).arg(names[i]);
+        }
         for (const char* modifier : {"Strg", "Alt"}) {
             const QString level = QString(modifier) == "Strg" ? "unten" : "oben";
             navigation += QString("\n<Vexto> => %1 + 5 = %2\n").arg(modifier, level);

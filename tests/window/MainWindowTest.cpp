@@ -202,8 +202,9 @@ private slots:
         QString dialogSheet, windowSheet, caption;
         QTimer::singleShot(0, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog)
+            if (!dialog) {
                 return;
+            }
             dialogShown = true;
             auto* label = dialog->findChild<QLineEdit*>("leButtonText1");
             label->clear();

@@ -35,8 +35,9 @@ private:
     bool serverTalks(const QString& label, int count)
     {
         QByteArray lines;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             lines += QStringLiteral("%1 %2\r\n").arg(label).arg(i).toUtf8();
+        }
         f->server.send(lines);
         const QString last = QStringLiteral("%1 %2\n").arg(label).arg(count - 1);
         return QTest::qWaitFor([&] { return f->consoleText().contains(last); });
@@ -98,8 +99,9 @@ private slots:
         QVERIFY(bar()->value() < bar()->maximum());
 
         if (way == "wheel") {
-            for (int i = 0; i < 1000 && bar()->value() < bar()->maximum(); ++i)
+            for (int i = 0; i < 1000 && bar()->value() < bar()->maximum(); ++i) {
                 wheel(-1);
+            }
         } else if (way == "bar") {
             bar()->triggerAction(QAbstractSlider::SliderToMaximum);
         } else if (way == "end") {
@@ -113,8 +115,9 @@ private slots:
             // The info dialog opens modally after the version line; close it once it shows.
             QTimer closer;
             connect(&closer, &QTimer::timeout, [] {
-                if (QWidget* dialog = QApplication::activeModalWidget())
+                if (QWidget* dialog = QApplication::activeModalWidget()) {
                     dialog->close();
+                }
             });
             closer.start(20);
             f->child<QAction>("actionInfo")->trigger();
@@ -184,8 +187,9 @@ private slots:
         // A history the box could step through instead of scrolling.
         f->enterCommand(QStringLiteral("schau"));
         QVERIFY(f->server.waitForReceived("schau\r\n"));
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20; ++i) {
             wheel(1);
+        }
         const int reading = bar()->value();
         const int page = f->console()->viewport()->height();
         QVERIFY(reading > page && reading + page < bar()->maximum());
@@ -220,8 +224,9 @@ private slots:
     void pagingDownToTheBottomFollowsAgain()
     {
         startReadingBack();
-        for (int i = 0; i < 100 && bar()->value() < bar()->maximum(); ++i)
+        for (int i = 0; i < 100 && bar()->value() < bar()->maximum(); ++i) {
             QTest::keyClick(f->commandBox(), Qt::Key_PageDown);
+        }
         QCOMPARE(bar()->value(), bar()->maximum());
         QVERIFY(serverTalks(QStringLiteral("Neu"), 50));
         QCOMPARE(bar()->value(), bar()->maximum());
@@ -233,8 +238,9 @@ private slots:
     {
         startReadingBack();
         const int reading = bar()->value();
-        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_A})
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_A}) {
             QTest::keyClick(f->console(), key);
+        }
         QTest::keyClick(f->console(), Qt::Key_End, Qt::ShiftModifier);
         QTest::keyClick(f->console(), Qt::Key_PageDown, Qt::ControlModifier);
         QCOMPARE(bar()->value(), reading);

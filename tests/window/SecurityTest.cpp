@@ -94,10 +94,11 @@ private slots:
         f.checkBox("cbLog")->setChecked(true);
         f.connectWithTls(f.server.port());
         QVERIFY(f.server.waitForClient());
-        if (firstAnswer == "talks")
+        if (firstAnswer == "talks") {
             f.server.send("Willkommen!\r\n");
-        else if (firstAnswer == "closes")
+        } else if (firstAnswer == "closes") {
             f.server.closeClient();
+        }
         // Typed while the connection is not usable yet: neither sent nor logged.
         f.enterCommand("zufrueh");
         QTRY_COMPARE_WITH_TIMEOUT(f.server.connectionCount(), 2, 10000);
@@ -280,12 +281,14 @@ private slots:
         OpenSslServer tls(identity, server);
         FakeGameServer alerting;
         const bool byTheTest = server.isEmpty();
-        if (!byTheTest)
+        if (!byTheTest) {
             QVERIFY2(tls.start(), qPrintable(tls.output()));
+        }
         const quint16 port = byTheTest ? alerting.port() : tls.port();
-        if (remembered)
+        if (remembered) {
             WindowFixture::writeSetting(SettingsKey::userGroup, "tls_hosts",
                                         QString("127.0.0.1:%1").arg(port));
+        }
 
         WindowFixture f;
         f.connectWithTls(port);
@@ -322,8 +325,9 @@ private slots:
         WindowFixture::trust(identity.certificate);
         OpenSslServer demanding(identity, {"-tls1_3", "-Verify", "1"});
         TlsGameServer server(identity);
-        if (clientCertificate)
+        if (clientCertificate) {
             QVERIFY2(demanding.start(), qPrintable(demanding.output()));
+        }
         TcpRelay relay(clientCertificate ? demanding.port() : server.port());
         WindowFixture f;
         f.connectWithTls(relay.port());
@@ -386,17 +390,19 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QString, reason);
         WindowFixture f;
-        if (remembered)
+        if (remembered) {
             WindowFixture::writeSetting(SettingsKey::userGroup, "tls_hosts",
                                         QString("127.0.0.1:%1").arg(f.server.port()));
+        }
         // The limits of the window's own connection, shortened: 5 s of silence, 30 s in all.
         auto* telnet = f.window().findChild<QTelnetSocket*>();
         QVERIFY(telnet);
         telnet->setHandshakeLimits(500, 2000);
         f.connectWithTls(f.server.port());
         QVERIFY(f.server.waitForReceived(bytes("%16%03")));
-        if (!answer.isEmpty())
+        if (!answer.isEmpty()) {
             f.server.send(answer);
+        }
         QVERIFY(f.endsDisconnected());
         QVERIFY2(f.consoleText().endsWith(reason + "\n<Vexto> Getrennt\n"),
                  qPrintable(f.consoleText().right(300)));
@@ -430,8 +436,9 @@ private slots:
         QVERIFY(server.waitForClient());
         QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
         QByteArray flood;
-        for (int i = 0; flood.size() < 1024 * 1024; ++i)
+        for (int i = 0; flood.size() < 1024 * 1024; ++i) {
             flood += "Zeile " + QByteArray::number(i) + " \xc3\xa4\xc3\xb6\xc3\xbc\r\n";
+        }
         server.send(flood + "Ende der Flut\r\n");
         QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().endsWith("\nEnde der Flut\n"), 60000);
         QVERIFY(f.consoleText().contains("Zeile 0 äöü\n"));

@@ -28,10 +28,12 @@ QSize screenSize()
 // The preferred 1332 x 1016 cut to each screen; there is no window manager, so no frame.
 QSize expectedWindowSize(const QSize& screen)
 {
-    if (screen == QSize(1366, 768))
+    if (screen == QSize(1366, 768)) {
         return QSize(1332, 768);
-    if (screen == QSize(1280, 720))
+    }
+    if (screen == QSize(1280, 720)) {
         return QSize(1280, 720);
+    }
     return QSize();
 }
 
@@ -48,17 +50,19 @@ public:
 private slots:
     void initTestCase()
     {
-        if (!onVirtualDisplay)
+        if (!onVirtualDisplay) {
             QSKIP("no Xvfb of the screen size could be started");
+        }
         SKIP_UNLESS_NEWS_STAYS_LOCAL();
         QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), screenSize());
     }
     void init()
     {
         WindowFixture::freshWorkspace();
-        for (int n = 1; n <= 10; ++n)
+        for (int n = 1; n <= 10; ++n) {
             WindowFixture::writeSetting(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(n),
                                         QStringLiteral("knopf%1").arg(n));
+        }
     }
 
     void theWholeWindowLiesInsideTheScreen()
@@ -79,8 +83,9 @@ private slots:
             const QRect onScreen(control->mapToGlobal(QPoint()), control->size());
             QVERIFY2(screen.contains(onScreen), name);
             // The status bar's hint is a pixel taller than the bar needs for its one line.
-            if (qstrcmp(name, "statusBar") == 0)
+            if (qstrcmp(name, "statusBar") == 0) {
                 continue;
+            }
             QVERIFY2(control->width() >= control->minimumSizeHint().width(), name);
             QVERIFY2(control->height() >= control->minimumSizeHint().height(), name);
         }

@@ -24,8 +24,9 @@ WindowFixture::WindowFixture()
     mainWindow = std::make_unique<Vexto>();
     mainWindow->show();
     // The news answer lands in the console whenever it comes; let it come first.
-    if (!QTest::qWaitFor([this] { return consoleText().contains(QLatin1String("News")); }))
+    if (!QTest::qWaitFor([this] { return consoleText().contains(QLatin1String("News")); })) {
         qWarning("the news request has not been answered");
+    }
 }
 
 WindowFixture::~WindowFixture() = default;
