@@ -405,6 +405,9 @@ private slots:
     {
         QFETCH(bool, connected);
         QFETCH(bool, logging);
+        if (connected && runningUnderWine()) {
+            QSKIP("open fault under Wine: the server never sees the connection end");
+        }
         const QString logPath = QDir::currentPath() + "/logs";
         QVERIFY(QDir().mkpath(logPath));
         FakeGameServer server;
