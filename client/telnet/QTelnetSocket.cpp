@@ -321,6 +321,26 @@ void QTelnetSocket::onReadyRead()
     readInput(readSliceNs);
     if (hadInput && !moreInput.isActive()) {
         moreInput.start();
+    } else if (!hadInput) {
+        lookForMissedEnd();
+    }
+}
+
+// Windows reports the server's close once. When it comes while the full buffer has reading
+// switched off, or while a read waits for the zero timer, nothing reports it again and the
+// connection would seem up for good. So when a burst is read to its end, the connection
+// below is asked directly. An end arrives through the usual signals; new bytes may not, from
+// within the report of the last ones, so they are read from the zero timer.
+void QTelnetSocket::lookForMissedEnd()
+{
+    // Under TLS the plain bytes belong to the TLS layer, which reads them itself.
+    QTcpSocket* tcp = transport();
+    if (mode() != UnencryptedMode || !tcp || tcp->state() != ConnectedState ||
+        session != ConnectedState) {
+        return;
+    }
+    if (tcp->waitForReadyRead(0) && session == ConnectedState && !moreInput.isActive()) {
+        moreInput.start();
     }
 }
 

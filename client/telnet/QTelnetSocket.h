@@ -111,6 +111,7 @@ private:
     void stopHandshakeTimers();
     bool canSend() const;
     void setSessionState(SocketState state);
+    void lookForMissedEnd();
     void readInput(qint64 sliceNs);
     void readSlice(qint64 sliceNs);
     void emitPendingText();

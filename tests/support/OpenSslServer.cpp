@@ -36,10 +36,12 @@ bool OpenSslServer::start()
     if (!writeFile(cert, identity.certificate.toPem()) || !writeFile(key, identity.key.toPem())) {
         return false;
     }
-    // Port 0: the server names the port it got.
+    // Port 0: the server names the port it got. In its usual mode the Windows build takes a
+    // stdin that is no console as always ready and blocks reading it, never serving the
+    // connection; the web mode reads no stdin.
     process.start(QStringLiteral("openssl"),
-                  QStringList{"s_server", "-accept", "127.0.0.1:0", "-naccept", "1", "-cert", cert,
-                              "-key", key} +
+                  QStringList{"s_server", "-www", "-accept", "127.0.0.1:0", "-naccept", "1",
+                              "-cert", cert, "-key", key} +
                       options);
     static const QRegularExpression accept(QStringLiteral("ACCEPT 127\\.0\\.0\\.1:(\\d+)"));
     return QTest::qWaitFor(
