@@ -219,9 +219,6 @@ private slots:
 
     void aFloodOfGarbageIsSurvivedAndTheNextSessionIsNormal()
     {
-        if (runningUnderWine()) {
-            QSKIP("open fault under Wine: the client waits, nearly idle, until the time limit");
-        }
         WindowFixture f;
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
         QVERIFY(f.connectToServer());
@@ -406,7 +403,8 @@ private slots:
         QFETCH(bool, connected);
         QFETCH(bool, logging);
         if (connected && runningUnderWine()) {
-            QSKIP("open fault under Wine: the server never sees the connection end");
+            QSKIP("open fault under Wine: the test's own server never hears that the closed window "
+                  "reset the connection");
         }
         const QString logPath = QDir::currentPath() + "/logs";
         QVERIFY(QDir().mkpath(logPath));

@@ -4,7 +4,6 @@
 #include "OpenSslServer.h"
 #include "TcpRelay.h"
 #include "TlsGameServer.h"
-#include "Wine.h"
 #include "settings/SettingsFile.h"
 #include "telnet/QTelnetSocket.h"
 #include "window/Vexto.h"
@@ -282,10 +281,6 @@ private slots:
         OpenSslServer tls(identity, server);
         FakeGameServer alerting;
         const bool byTheTest = server.isEmpty();
-        if (!byTheTest && runningUnderWine()) {
-            QSKIP("open fault under Wine: the end of a session that openssl s_server refused is "
-                  "not noticed");
-        }
         if (!byTheTest) {
             QVERIFY2(tls.start(), qPrintable(tls.output()));
         }
@@ -328,10 +323,6 @@ private slots:
         QFETCH(bool, clientCertificate);
         QFETCH(QString, reason);
         WindowFixture::trust(identity.certificate);
-        if (clientCertificate && runningUnderWine()) {
-            QSKIP("open fault under Wine: the end of a session that openssl s_server refused is "
-                  "not noticed");
-        }
         OpenSslServer demanding(identity, {"-tls1_3", "-Verify", "1"});
         TlsGameServer server(identity);
         if (clientCertificate) {
