@@ -41,11 +41,7 @@ private slots:
         WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
                                     QStringLiteral("1"));
         f = std::make_unique<WindowFixture>();
-        auto recording = std::make_unique<RecordingSpeechEngine>();
-        engine = recording.get();
-        f->window()
-            .findChild<SpeechQueue*>(QStringLiteral("speech"))
-            ->setEngine(std::move(recording));
+        engine = recordSpeechOf(f->window());
         f->window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f->window()));
         const QByteArray text = "\nDer Wirt nickt.\nEin Ork greift an.\n\n";

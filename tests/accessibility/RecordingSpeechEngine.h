@@ -1,8 +1,12 @@
 #pragma once
 
 #include "window/SpeechEngine.h"
+#include "window/SpeechQueue.h"
 
 #include <QStringList>
+#include <QWidget>
+
+#include <memory>
 
 // Records what would be spoken; an utterance lasts until the test ends it.
 class RecordingSpeechEngine : public SpeechEngine
@@ -41,3 +45,13 @@ public:
     // Utterances stopped before their end.
     int cutOff = 0;
 };
+
+// The window's speech goes to a recorder instead of the system's service; returns the recorder,
+// which the window owns.
+inline RecordingSpeechEngine* recordSpeechOf(QWidget& window)
+{
+    auto recording = std::make_unique<RecordingSpeechEngine>();
+    RecordingSpeechEngine* engine = recording.get();
+    window.findChild<SpeechQueue*>(QStringLiteral("speech"))->setEngine(std::move(recording));
+    return engine;
+}

@@ -21,11 +21,7 @@ class SpeechKeysTest : public QObject
     void startWindow()
     {
         f = std::make_unique<WindowFixture>();
-        auto recording = std::make_unique<RecordingSpeechEngine>();
-        engine = recording.get();
-        f->window()
-            .findChild<SpeechQueue*>(QStringLiteral("speech"))
-            ->setEngine(std::move(recording));
+        engine = recordSpeechOf(f->window());
     }
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
