@@ -25,31 +25,49 @@ const AdvanceTable* AdvanceTableCache::forFont(const QFont& font, bool designMet
         }
     }
     if (tables.size() >= tableLimit) {
-        formatTables.clear();
+        forgetFormats();
         tables.clear();
     }
     tables.push_back(std::make_unique<AdvanceTable>(font));
     return tables.back().get();
 }
 
-// Every line asks again for the tables of the same few formats: the answer is remembered per
-// format of the document, until its default font changes.
 const AdvanceTable* AdvanceTableCache::forFormat(int index, const QTextCharFormat& format,
                                                  bool designMetrics)
 {
-    if (index >= 0 && index < int(formatTables.size()) && formatTables[index].format == format) {
-        return formatTables[index].table;
+    return remembered(documentFormats, index, format, designMetrics);
+}
+
+const AdvanceTable* AdvanceTableCache::forRendererFormat(int key, const QTextCharFormat& format,
+                                                         bool designMetrics)
+{
+    return remembered(rendererFormats, key, format, designMetrics);
+}
+
+void AdvanceTableCache::forgetFormats()
+{
+    documentFormats.clear();
+    rendererFormats.clear();
+}
+
+// Every line asks again for the tables of the same few formats: the answer is remembered per
+// format, until the document's default font changes.
+const AdvanceTable* AdvanceTableCache::remembered(FormatTables& known, int number,
+                                                  const QTextCharFormat& format, bool designMetrics)
+{
+    if (number >= 0 && number < int(known.size()) && known[number].format == format) {
+        return known[number].table;
     }
     const AdvanceTable* table = nullptr;
     if (format.objectType() == QTextFormat::NoObject &&
         !format.hasProperty(QTextFormat::TextVerticalAlignment)) {
         table = forFont(FormatRanges::sizingFont(format), designMetrics);
     }
-    if (index >= 0) {
-        if (index >= int(formatTables.size())) {
-            formatTables.resize(index + 1);
+    if (number >= 0) {
+        if (number >= int(known.size())) {
+            known.resize(number + 1);
         }
-        formatTables[index] = {format, table};
+        known[number] = {format, table};
     }
     return table;
 }

@@ -21,16 +21,24 @@ public:
     // The table of the format with this index in the document; null for objects and text
     // raised or lowered, which are laid out.
     const AdvanceTable* forFormat(int index, const QTextCharFormat& format, bool designMetrics);
+    // The same for a format as the renderer numbers it, before the document has it.
+    const AdvanceTable* forRendererFormat(int key, const QTextCharFormat& format,
+                                          bool designMetrics);
     // The document's default font changed, and with it what its formats hold.
-    void forgetFormats() { formatTables.clear(); }
+    void forgetFormats();
 
 private:
-    std::vector<std::unique_ptr<AdvanceTable>> tables;
     struct FormatTable
     {
         QTextCharFormat format;
         const AdvanceTable* table = nullptr;
     };
-    // By the format's index.
-    std::vector<FormatTable> formatTables;
+    // By the format's number.
+    using FormatTables = std::vector<FormatTable>;
+    const AdvanceTable* remembered(FormatTables& known, int number, const QTextCharFormat& format,
+                                   bool designMetrics);
+
+    std::vector<std::unique_ptr<AdvanceTable>> tables;
+    FormatTables documentFormats;
+    FormatTables rendererFormats;
 };

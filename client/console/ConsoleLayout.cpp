@@ -54,8 +54,8 @@ void ConsoleLayout::measureAll()
     measurer.setWidest(0);
     sliceTimer.stop();
     QTextBlock block = document()->begin();
-    index.rebuild(document()->blockCount(), [&](int) {
-        const Measured measured = measurer.measure(block);
+    index.rebuild(document()->blockCount(), [&](int number) {
+        const Measured measured = measurer.measure(block, number);
         block = block.next();
         return measured;
     });
@@ -106,7 +106,7 @@ int ConsoleLayout::measureStale(int first, int end, qint64 budgetNanos, bool inT
             return Then::StopBeforeThis;
         }
         // A long paragraph measured in part before goes on from its last known line.
-        *measured = measurer.measure(block, std::numeric_limits<int>::max(), deadline);
+        *measured = measurer.measure(block, number, std::numeric_limits<int>::max(), deadline);
         if (inTime && !measured->complete) {
             return Then::RetryThis;
         }
@@ -162,10 +162,14 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     std::vector<Measured> fresh;
     const QDeadlineTimer deadline(sliceNanos / nanosPerMilli);
     QTextBlock block = first;
+    // Positions follow from the lengths: asking each paragraph for its own searches the document.
+    int position = first.position();
     for (int number = firstBlock; number <= lastBlock && block.isValid();
-         ++number, block = block.next()) {
-        fresh.push_back(
-            measurer.measure(block, number == firstBlock ? unchangedUpTo : 0, deadline));
+         ++number, position += block.length(), block = block.next()) {
+        const InsertedRuns::Paragraph* known =
+            inserted ? inserted->paragraph(position, block.length() - 1) : nullptr;
+        fresh.push_back(measurer.measure(block, number, number == firstBlock ? unchangedUpTo : 0,
+                                         deadline, known));
     }
     if (index.splice(firstBlock, lastOld, fresh)) {
         sliceTimer.start();

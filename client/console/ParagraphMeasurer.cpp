@@ -144,8 +144,10 @@ qreal ParagraphMeasurer::gapBefore(const QTextBlock& block)
     return previous.isValid() ? qMax(top, previous.blockFormat().bottomMargin()) : top;
 }
 
-ParagraphMeasurer::Measured ParagraphMeasurer::measure(const QTextBlock& block, int unchangedUpTo,
-                                                       const QDeadlineTimer& deadline)
+ParagraphMeasurer::Measured ParagraphMeasurer::measure(const QTextBlock& block, int number,
+                                                       int unchangedUpTo,
+                                                       const QDeadlineTimer& deadline,
+                                                       const InsertedRuns::Paragraph* inserted)
 {
     if (!block.isVisible()) {
         return {0, 0};
@@ -161,7 +163,6 @@ ParagraphMeasurer::Measured ParagraphMeasurer::measure(const QTextBlock& block, 
         widestSoFar = std::max<double>(widestSoFar, copy.width);
         return {copy.height, -1.0f};
     }
-    const int number = block.blockNumber();
     if (laidOutInPieces(block)) {
         LongParagraphs::Paragraph paragraph = longParagraphs.reuse(block, unchangedUpTo);
         qreal widestLine = 0;
@@ -181,7 +182,7 @@ ParagraphMeasurer::Measured ParagraphMeasurer::measure(const QTextBlock& block, 
     qreal height = 0;
     float oneLineWidth = 0;
     qreal naturalWidth = 0;
-    if (measureOneLine(block, &height, &oneLineWidth, &naturalWidth)) {
+    if (measureOneLine(block, inserted, &height, &oneLineWidth, &naturalWidth)) {
         widestSoFar = std::max<double>(widestSoFar, naturalWidth);
     } else {
         const LaidOut laidOut = layOut(block, Purpose::Measuring);
@@ -250,26 +251,50 @@ ParagraphMeasurer::Extension ParagraphMeasurer::extend(const QTextBlock& block,
 
 // Most game output is one line of Latin text in one font: its width is the sum of its
 // characters' advances, and no layout is needed to know that it fits.
-bool ParagraphMeasurer::measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
-                                       qreal* naturalWidth)
+bool ParagraphMeasurer::sumAdvances(const QTextBlock& block,
+                                    const InsertedRuns::Paragraph* inserted,
+                                    const AdvanceTable** table, qint64* width)
+{
+    const bool designMetrics = owner.document()->useDesignMetrics();
+    auto add = [&](const AdvanceTable* own, const QChar* text, int length) {
+        if (!own || (*table && own != *table)) {
+            return false;
+        }
+        *table = own;
+        const qint64 advances = own->width(text, length);
+        *width += advances;
+        return advances >= 0;
+    };
+    if (inserted) {
+        for (int i = 0; i < inserted->pieceCount; ++i) {
+            const InsertedRuns::Piece& piece = inserted->pieces[i];
+            if (!add(advanceTables.forRendererFormat(piece.formatKey, *piece.format, designMetrics),
+                     piece.text.data(), int(piece.text.size()))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QString text = fragment.text();
+        if (!add(advanceTables.forFormat(fragment.charFormatIndex(), fragment.charFormat(),
+                                         designMetrics),
+                 text.constData(), text.size())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParagraphMeasurer::measureOneLine(const QTextBlock& block,
+                                       const InsertedRuns::Paragraph* inserted, qreal* height,
+                                       float* oneLineWidth, qreal* naturalWidth)
 {
     const AdvanceTable* table = nullptr;
     qint64 textWidth = 0;
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const AdvanceTable* own =
-            advanceTables.forFormat(fragment.charFormatIndex(), fragment.charFormat(),
-                                    owner.document()->useDesignMetrics());
-        if (!own || (table && own != table)) {
-            return false;
-        }
-        table = own;
-        const QString text = fragment.text();
-        const qint64 width = table->width(text.constData(), text.size());
-        if (width < 0) {
-            return false;
-        }
-        textWidth += width;
+    if (!sumAdvances(block, inserted, &table, &textWidth)) {
+        return false;
     }
     if (!table) {
         table = advanceTables.forFont(FormatRanges::sizingFont(block.charFormat()),

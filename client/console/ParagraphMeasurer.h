@@ -2,6 +2,7 @@
 
 #include "console/AdvanceTableCache.h"
 #include "console/FormatRanges.h"
+#include "console/InsertedRuns.h"
 #include "console/LayoutSetup.h"
 #include "console/LongParagraphs.h"
 #include "console/ParagraphIndex.h"
@@ -47,9 +48,11 @@ public:
     ParagraphMeasurer(const QAbstractTextDocumentLayout& owner, const LayoutSetup& setup,
                       LongParagraphs& longParagraphs, TableCopies& tables);
 
-    // The text before `unchangedUpTo` (within the paragraph) is as it was measured.
-    Measured measure(const QTextBlock& block, int unchangedUpTo = 0,
-                     const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // The paragraph with this number. The text before `unchangedUpTo` (within the paragraph) is
+    // as it was measured; `inserted`, when given, is all of its text as the renderer inserted it.
+    Measured measure(const QTextBlock& block, int number, int unchangedUpTo = 0,
+                     const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+                     const InsertedRuns::Paragraph* inserted = nullptr);
     LaidOut layOut(const QTextBlock& block, Purpose purpose) const;
     // Breaks the layout's text into lines as the paragraph's own would be, from the top of the
     // layout down; a piece from the middle of a paragraph has no first line of its own.
@@ -77,8 +80,12 @@ private:
     };
     Extension extend(const QTextBlock& block, LongParagraphs::Paragraph& paragraph,
                      qreal* widestLine, const QDeadlineTimer& deadline);
-    bool measureOneLine(const QTextBlock& block, qreal* height, float* oneLineWidth,
-                        qreal* naturalWidth);
+    // The width of the paragraph's text as one line, in 1/64 pixel, and the table it was
+    // measured with; false when the text needs a layout.
+    bool sumAdvances(const QTextBlock& block, const InsertedRuns::Paragraph* inserted,
+                     const AdvanceTable** table, qint64* width);
+    bool measureOneLine(const QTextBlock& block, const InsertedRuns::Paragraph* inserted,
+                        qreal* height, float* oneLineWidth, qreal* naturalWidth);
     qreal scaling() const;
 
     const QAbstractTextDocumentLayout& owner;

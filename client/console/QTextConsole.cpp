@@ -258,6 +258,7 @@ void QTextConsole::appendAnsiText(const QString& text)
     QTextCursor& cursor = cursorAtEnd();
     // One edit per chunk: the document is laid out once, not after every run of text.
     cursor.beginEditBlock();
+    inserted.begin(cursor.position());
     ResetState reset;
     const QChar* characters = text.constData();
 
@@ -279,7 +280,9 @@ void QTextConsole::appendAnsiText(const QString& text)
                 joined.append(characters + from, to - from);
             }
         }
-        insertAtEnd(cursor, joined, formatCache->format(pendingFormat));
+        const QTextCharFormat& runFormat = formatCache->format(pendingFormat);
+        insertAtEnd(cursor, joined, runFormat);
+        inserted.add(joined, pendingFormat, runFormat);
         if (paragraphBreakIn(joined) >= 0) {
             // A new paragraph takes the format of the text that opened it.
             reset = ResetState{false, pendingFormat};
@@ -317,7 +320,16 @@ void QTextConsole::appendAnsiText(const QString& text)
     addRun(readPos, text.size());
     flush();
     currentFormat = format;
+    inserted.finish(document()->characterCount() - 1);
+    auto* layout = qobject_cast<ConsoleLayout*>(document()->documentLayout());
+    if (layout) {
+        layout->expectInserted(&inserted);
+    }
     cursor.endEditBlock();
+    if (layout) {
+        layout->expectInserted(nullptr);
+    }
+    inserted.clear();
     rendering = false;
 }
 

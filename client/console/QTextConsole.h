@@ -2,6 +2,7 @@
 
 #include "console/EmbeddedResources.h"
 #include "console/HtmlSlices.h"
+#include "console/InsertedRuns.h"
 #include "console/SgrFormatCache.h"
 #include "console/SgrScanner.h"
 
@@ -113,6 +114,8 @@ private:
     void restoreView();
 
     std::unique_ptr<SgrFormatCache> formatCache;
+    // What the chunk being rendered inserts, for the layout to measure.
+    InsertedRuns inserted;
     // All writing goes through this cursor, never the widget's, which a click can move.
     QTextCursor endCursor;
     // The format set by the last SGR sequence: server text and the client's own plain text
