@@ -341,15 +341,14 @@ int QTextConsole::replaySgrEffect(QTextCursor& cursor, const SgrFormatCache::Eff
     // enough, and only when that changes anything.
     if (effect.resets && !reset.merged) {
         reset.merged = true;
-        const QTextCharFormat current = reset.paragraphFormat >= 0
-                                            ? formatCache->format(reset.paragraphFormat)
-                                            : cursor.block().charFormat();
-        QTextCharFormat merged = current;
-        merged.merge(resetFormat());
+        const int current = reset.paragraphFormat >= 0
+                                ? reset.paragraphFormat
+                                : formatCache->intern(cursor.block().charFormat());
+        const int merged = formatCache->afterReset(current, resetFormat());
         if (merged != current) {
             cursor.mergeBlockCharFormat(resetFormat());
-            reset.paragraphFormat = formatCache->intern(merged);
         }
+        reset.paragraphFormat = merged;
     }
     return effect.format;
 }

@@ -37,6 +37,17 @@ quint64 SgrFormatCache::fingerprint(const QTextCharFormat& format)
            quint64(format.underlineStyle() + 1) * underlineSpread;
 }
 
+int SgrFormatCache::afterReset(int format, const QTextCharFormat& reset)
+{
+    if (entries.at(format).afterReset < 0) {
+        QTextCharFormat merged = entries.at(format).format;
+        merged.merge(reset);
+        const int index = intern(merged);
+        entries[format].afterReset = index;
+    }
+    return entries.at(format).afterReset;
+}
+
 int SgrFormatCache::intern(const QTextCharFormat& format)
 {
     if (lastInterned >= 0 && entries.at(lastInterned).format == format) {

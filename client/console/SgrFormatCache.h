@@ -26,6 +26,9 @@ public:
 
     const Effect* find(int format, bool bright, QStringView parameters) const;
     void insert(int format, bool bright, QStringView parameters, const Effect& effect);
+    // The format with the reset merged into it; remembered per format, so the reset must be
+    // the same format at every call.
+    int afterReset(int format, const QTextCharFormat& reset);
 
 private:
     // A parameter string as a number: each character is one digit in base 12, so no two strings
@@ -38,6 +41,7 @@ private:
     {
         QTextCharFormat format;
         QHash<quint64, Effect> effects[2]; // by the bright flag before the sequence
+        int afterReset = -1;
     };
 
     QVector<Slot> entries;
