@@ -166,7 +166,7 @@ void ConsoleLayout::measureRange(const QTextBlock& first, const QTextBlock& last
     int position = first.position();
     for (int number = firstBlock; number <= lastBlock && block.isValid();
          ++number, position += block.length(), block = block.next()) {
-        const InsertedRuns::Paragraph* known =
+        const InsertedText::Paragraph* known =
             inserted ? inserted->paragraph(position, block.length() - 1) : nullptr;
         fresh.push_back(measurer.measure(block, number, number == firstBlock ? unchangedUpTo : 0,
                                          deadline, known));

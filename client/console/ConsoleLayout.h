@@ -45,9 +45,9 @@ public:
     qint64 paragraphsMeasured() const { return measurer.paragraphsMeasured(); }
     // Whether every paragraph is measured for the current font and width.
     bool settled() const;
-    // The runs of the edit the renderer is about to end, or null once it has ended. New
-    // paragraphs are measured from them.
-    void expectInserted(const InsertedRuns* runs) { inserted = runs; }
+    // What the edit the renderer is about to end inserted, or null once it has ended. New
+    // paragraphs are measured from it.
+    void expectInserted(const InsertedText* text) { inserted = text; }
 
     // Where text lies, for screen readers and magnifiers: answered from this layout's own
     // lines, also inside long paragraphs, in document coordinates, at the cost of finding one
@@ -111,7 +111,7 @@ private:
     mutable TableCopies tableCopies;
     ParagraphMeasurer measurer;
     mutable LayoutCache layoutCache;
-    const InsertedRuns* inserted = nullptr;
+    const InsertedText* inserted = nullptr;
     QTimer sliceTimer;
     // The paragraphs drawn last: those in view.
     mutable int drawnFirst = 0;

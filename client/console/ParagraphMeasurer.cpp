@@ -147,7 +147,7 @@ qreal ParagraphMeasurer::gapBefore(const QTextBlock& block)
 ParagraphMeasurer::Measured ParagraphMeasurer::measure(const QTextBlock& block, int number,
                                                        int unchangedUpTo,
                                                        const QDeadlineTimer& deadline,
-                                                       const InsertedRuns::Paragraph* inserted)
+                                                       const InsertedText::Paragraph* inserted)
 {
     if (!block.isVisible()) {
         return {0, 0};
@@ -252,7 +252,7 @@ ParagraphMeasurer::Extension ParagraphMeasurer::extend(const QTextBlock& block,
 // Most game output is one line of Latin text in one font: its width is the sum of its
 // characters' advances, and no layout is needed to know that it fits.
 bool ParagraphMeasurer::sumAdvances(const QTextBlock& block,
-                                    const InsertedRuns::Paragraph* inserted,
+                                    const InsertedText::Paragraph* inserted,
                                     const AdvanceTable** table, qint64* width)
 {
     const bool designMetrics = owner.document()->useDesignMetrics();
@@ -266,10 +266,10 @@ bool ParagraphMeasurer::sumAdvances(const QTextBlock& block,
         return advances >= 0;
     };
     if (inserted) {
-        for (int i = 0; i < inserted->pieceCount; ++i) {
-            const InsertedRuns::Piece& piece = inserted->pieces[i];
-            if (!add(advanceTables.forRendererFormat(piece.formatKey, *piece.format, designMetrics),
-                     piece.text.data(), int(piece.text.size()))) {
+        for (int i = 0; i < inserted->spanCount; ++i) {
+            const InsertedText::Span& span = inserted->spans[i];
+            if (!add(advanceTables.forRendererFormat(span.formatKey, *span.format, designMetrics),
+                     span.text.data(), int(span.text.size()))) {
                 return false;
             }
         }
@@ -288,7 +288,7 @@ bool ParagraphMeasurer::sumAdvances(const QTextBlock& block,
 }
 
 bool ParagraphMeasurer::measureOneLine(const QTextBlock& block,
-                                       const InsertedRuns::Paragraph* inserted, qreal* height,
+                                       const InsertedText::Paragraph* inserted, qreal* height,
                                        float* oneLineWidth, qreal* naturalWidth)
 {
     const AdvanceTable* table = nullptr;

@@ -2,7 +2,7 @@
 
 #include "console/AdvanceTableCache.h"
 #include "console/FormatRanges.h"
-#include "console/InsertedRuns.h"
+#include "console/InsertedText.h"
 #include "console/LayoutSetup.h"
 #include "console/LongParagraphs.h"
 #include "console/ParagraphIndex.h"
@@ -52,7 +52,7 @@ public:
     // as it was measured; `inserted`, when given, is all of its text as the renderer inserted it.
     Measured measure(const QTextBlock& block, int number, int unchangedUpTo = 0,
                      const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever),
-                     const InsertedRuns::Paragraph* inserted = nullptr);
+                     const InsertedText::Paragraph* inserted = nullptr);
     LaidOut layOut(const QTextBlock& block, Purpose purpose) const;
     // Breaks the layout's text into lines as the paragraph's own would be, from the top of the
     // layout down; a piece from the middle of a paragraph has no first line of its own.
@@ -82,9 +82,9 @@ private:
                      qreal* widestLine, const QDeadlineTimer& deadline);
     // The width of the paragraph's text as one line, in 1/64 pixel, and the table it was
     // measured with; false when the text needs a layout.
-    bool sumAdvances(const QTextBlock& block, const InsertedRuns::Paragraph* inserted,
+    bool sumAdvances(const QTextBlock& block, const InsertedText::Paragraph* inserted,
                      const AdvanceTable** table, qint64* width);
-    bool measureOneLine(const QTextBlock& block, const InsertedRuns::Paragraph* inserted,
+    bool measureOneLine(const QTextBlock& block, const InsertedText::Paragraph* inserted,
                         qreal* height, float* oneLineWidth, qreal* naturalWidth);
     qreal scaling() const;
 

@@ -2,7 +2,7 @@
 
 #include "console/EmbeddedResources.h"
 #include "console/HtmlSlices.h"
-#include "console/InsertedRuns.h"
+#include "console/InsertedText.h"
 #include "console/SgrFormatCache.h"
 #include "console/SgrScanner.h"
 
@@ -115,7 +115,7 @@ private:
 
     std::unique_ptr<SgrFormatCache> formatCache;
     // What the chunk being rendered inserts, for the layout to measure.
-    InsertedRuns inserted;
+    InsertedText inserted;
     // All writing goes through this cursor, never the widget's, which a click can move.
     QTextCursor endCursor;
     // The format set by the last SGR sequence: server text and the client's own plain text

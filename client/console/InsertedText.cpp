@@ -1,4 +1,4 @@
-#include "console/InsertedRuns.h"
+#include "console/InsertedText.h"
 
 namespace {
 
@@ -16,20 +16,20 @@ bool endsParagraph(char16_t u)
 
 } // namespace
 
-void InsertedRuns::begin(int position)
+void InsertedText::begin(int position)
 {
     clear();
     start = position;
 }
 
-void InsertedRuns::add(const QString& text, int formatKey, const QTextCharFormat& format)
+void InsertedText::add(const QString& text, int formatKey, const QTextCharFormat& format)
 {
     if (start >= 0 && !text.isEmpty()) {
-        runs.push_back({text, formatKey, format});
+        insertions.push_back({text, formatKey, format});
     }
 }
 
-void InsertedRuns::finish(int position)
+void InsertedText::finish(int position)
 {
     if (start < 0) {
         return;
@@ -42,23 +42,23 @@ void InsertedRuns::finish(int position)
     }
 }
 
-void InsertedRuns::clear()
+void InsertedText::clear()
 {
     start = -1;
-    runs.clear();
-    pieces.clear();
+    insertions.clear();
+    spans.clear();
     paragraphs.clear();
     nextParagraph = 0;
 }
 
-void InsertedRuns::split()
+void InsertedText::split()
 {
-    // Pieces first, paragraphs pointing into them once the vector no longer moves.
-    std::vector<int> firstPieces{0};
+    // Spans first, paragraphs pointing into them once the vector no longer grows.
+    std::vector<int> firstSpans{0};
     std::vector<int> lengths{0};
-    for (const Run& run : runs) {
-        const QChar* characters = run.text.constData();
-        const int size = run.text.size();
+    for (const Insertion& insertion : insertions) {
+        const QChar* characters = insertion.text.constData();
+        const int size = insertion.text.size();
         int from = 0;
         for (int i = 0; i < size; ++i) {
             const char16_t u = characters[i].unicode();
@@ -66,34 +66,34 @@ void InsertedRuns::split()
                 continue;
             }
             if (i > from) {
-                pieces.push_back(
-                    {QStringView(characters + from, i - from), run.formatKey, &run.format});
+                spans.push_back({QStringView(characters + from, i - from), insertion.formatKey,
+                                 &insertion.format});
                 lengths.back() += i - from;
             }
             if (u == u'\r' && i + 1 < size && characters[i + 1] == QLatin1Char('\n')) {
                 ++i;
             }
             from = i + 1;
-            firstPieces.push_back(int(pieces.size()));
+            firstSpans.push_back(int(spans.size()));
             lengths.push_back(0);
         }
         if (size > from) {
-            pieces.push_back(
-                {QStringView(characters + from, size - from), run.formatKey, &run.format});
+            spans.push_back({QStringView(characters + from, size - from), insertion.formatKey,
+                             &insertion.format});
             lengths.back() += size - from;
         }
     }
     int position = start;
     for (std::size_t i = 0; i < lengths.size(); ++i) {
-        const int first = firstPieces[i];
-        const int last = i + 1 < firstPieces.size() ? firstPieces[i + 1] : int(pieces.size());
-        paragraphs.push_back({position, lengths[i], pieces.data() + first, last - first});
+        const int first = firstSpans[i];
+        const int last = i + 1 < firstSpans.size() ? firstSpans[i + 1] : int(spans.size());
+        paragraphs.push_back({position, lengths[i], spans.data() + first, last - first});
         // The separator takes one position.
         position += lengths[i] + 1;
     }
 }
 
-const InsertedRuns::Paragraph* InsertedRuns::paragraph(int position, int length) const
+const InsertedText::Paragraph* InsertedText::paragraph(int position, int length) const
 {
     while (nextParagraph < paragraphs.size() && paragraphs[nextParagraph].position < position) {
         ++nextParagraph;
@@ -101,8 +101,8 @@ const InsertedRuns::Paragraph* InsertedRuns::paragraph(int position, int length)
     if (nextParagraph == paragraphs.size()) {
         return nullptr;
     }
-    // Text appended to a paragraph that was there before is not all in the runs: the paragraph
-    // starts before them.
+    // Text appended to a paragraph that was there before is not all in the insertions: the
+    // paragraph starts before them.
     const Paragraph& found = paragraphs[nextParagraph];
     return found.position == position && found.length == length ? &found : nullptr;
 }

@@ -1,4 +1,4 @@
-#include "console/InsertedRuns.h"
+#include "console/InsertedText.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,11 +16,11 @@ QTextCharFormat coloured(Qt::GlobalColor color)
 
 // The paragraphs the runs make, as the document has them: "text|text" for the pieces, "-" where
 // a paragraph is not found in the runs.
-QStringList paragraphsOf(const QTextDocument& document, const InsertedRuns& runs)
+QStringList paragraphsOf(const QTextDocument& document, const InsertedText& runs)
 {
     QStringList found;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const InsertedRuns::Paragraph* paragraph =
+        const InsertedText::Paragraph* paragraph =
             runs.paragraph(block.position(), block.length() - 1);
         if (!paragraph) {
             found << QStringLiteral("-");
@@ -28,9 +28,9 @@ QStringList paragraphsOf(const QTextDocument& document, const InsertedRuns& runs
         }
         QStringList pieces;
         QString joined;
-        for (int i = 0; i < paragraph->pieceCount; ++i) {
-            pieces << paragraph->pieces[i].text.toString();
-            joined += paragraph->pieces[i].text;
+        for (int i = 0; i < paragraph->spanCount; ++i) {
+            pieces << paragraph->spans[i].text.toString();
+            joined += paragraph->spans[i].text;
         }
         // What the layout measures must be what the document holds.
         if (joined != block.text()) {
@@ -44,14 +44,14 @@ QStringList paragraphsOf(const QTextDocument& document, const InsertedRuns& runs
 
 } // namespace
 
-class InsertedRunsTest : public QObject
+class InsertedTextTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     // Each row goes into a document through a cursor, as the renderer inserts it, after the
     // text that was there before.
-    void theRunsMakeTheParagraphsTheDocumentMakes_data()
+    void theInsertionsMakeTheParagraphsTheDocumentMakes_data()
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QStringList>("runs");
@@ -74,7 +74,7 @@ private slots:
             << QStringLiteral("Vorher\n") << QStringList{"Nachher"} << QStringList{"-", "Nachher"};
     }
 
-    void theRunsMakeTheParagraphsTheDocumentMakes()
+    void theInsertionsMakeTheParagraphsTheDocumentMakes()
     {
         QFETCH(QString, before);
         QFETCH(QStringList, runs);
@@ -83,7 +83,7 @@ private slots:
         QTextCursor cursor(&document);
         cursor.insertText(before);
         const QTextCharFormat formats[] = {coloured(Qt::red), coloured(Qt::green)};
-        InsertedRuns inserted;
+        InsertedText inserted;
         inserted.begin(cursor.position());
         for (int i = 0; i < runs.size(); ++i) {
             cursor.insertText(runs[i], formats[i % 2]);
@@ -99,21 +99,21 @@ private slots:
         QTextCursor cursor(&document);
         const QTextCharFormat red = coloured(Qt::red);
         const QTextCharFormat green = coloured(Qt::green);
-        InsertedRuns inserted;
+        InsertedText inserted;
         inserted.begin(0);
         inserted.add(QStringLiteral("rot\nrot"), 3, red);
         inserted.add(QStringLiteral("grün"), 8, green);
         cursor.insertText(QStringLiteral("rot\nrot"), red);
         cursor.insertText(QStringLiteral("grün"), green);
         inserted.finish(document.characterCount() - 1);
-        const InsertedRuns::Paragraph* second =
+        const InsertedText::Paragraph* second =
             inserted.paragraph(document.lastBlock().position(), 7);
         QVERIFY(second);
-        QCOMPARE(second->pieceCount, 2);
-        QCOMPARE(second->pieces[0].formatKey, 3);
-        QCOMPARE(*second->pieces[0].format, red);
-        QCOMPARE(second->pieces[1].formatKey, 8);
-        QCOMPARE(*second->pieces[1].format, green);
+        QCOMPARE(second->spanCount, 2);
+        QCOMPARE(second->spans[0].formatKey, 3);
+        QCOMPARE(*second->spans[0].format, red);
+        QCOMPARE(second->spans[1].formatKey, 8);
+        QCOMPARE(*second->spans[1].format, green);
     }
 
     // The document holds other text than the runs say, for example when another writer went in
@@ -122,7 +122,7 @@ private slots:
     {
         QTextDocument document;
         QTextCursor cursor(&document);
-        InsertedRuns inserted;
+        InsertedText inserted;
         inserted.begin(0);
         inserted.add(QStringLiteral("eins\nzwei"), 0, QTextCharFormat());
         cursor.insertText(QStringLiteral("eins\nzwei und mehr"));
@@ -131,5 +131,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(InsertedRunsTest)
-#include "InsertedRunsTest.moc"
+QTEST_APPLESS_MAIN(InsertedTextTest)
+#include "InsertedTextTest.moc"
