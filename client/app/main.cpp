@@ -1,3 +1,4 @@
+#include "app/EarlySessionBus.h"
 #include "settings/OwnerOnlyFiles.h"
 #include "settings/SettingsFile.h"
 #include "window/Vexto.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
 {
     leaveGlIntegrationOff();
     QApplication app(argc, argv);
+    const std::unique_ptr<QThread> busConnection = startConnectingToSessionBus();
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/carolingia.ttf"));
     makeOwnerOnlyFolder(QDir::currentPath() + QStringLiteral("/logs"));
@@ -30,5 +32,9 @@ int main(int argc, char* argv[])
 
     Vexto window;
     window.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    if (busConnection) {
+        busConnection->wait();
+    }
+    return exitCode;
 }

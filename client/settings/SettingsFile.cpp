@@ -32,9 +32,14 @@ void fillGroup(QSettings& settings, const char* group, const QVector<Default>& d
 {
     settings.beginGroup(QLatin1String(group));
     for (const Default& d : defaults) {
-        if (settings.value(d.key).toString() == QString()) {
-            settings.setValue(d.key, d.key == QLatin1String(SettingsKey::key) ? newInstallationKey()
-                                                                              : d.value);
+        if (settings.value(d.key).toString() != QString()) {
+            continue;
+        }
+        const QString value =
+            d.key == QLatin1String(SettingsKey::key) ? newInstallationKey() : d.value;
+        // Writing an empty value over an empty one would rewrite the whole file at every start.
+        if (!value.isEmpty() || !settings.contains(d.key)) {
+            settings.setValue(d.key, value);
         }
     }
     settings.endGroup();

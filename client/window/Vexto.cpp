@@ -21,6 +21,7 @@
 #include "window/IncomingText.h"
 #include "window/InitialWindowGeometry.h"
 #include "window/KeypadDirections.h"
+#include "window/LateWindowIcon.h"
 #include "window/LinkPolicy.h"
 #include "window/ReadablePassword.h"
 #include "window/RecentLines.h"
@@ -58,6 +59,7 @@ Vexto::Vexto(QWidget* parent)
       logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr),
       namePromptWatch(QLatin1String(namePrompt)), passwordPromptWatch(QLatin1String(passwordPrompt))
 {
+    new LateWindowIcon(this, QStringLiteral(":/logo.png"));
     installAccessibleInterfaces();
     ui->setupUi(this);
     // On a small screen the window takes the free area rather than reaching past its edges,
@@ -70,8 +72,6 @@ Vexto::Vexto(QWidget* parent)
         move(inner.topLeft() - QPoint(frame.left(), frame.top()));
     }
 
-    infoDialog = new Info();
-    settingsDialog = new Settings();
     passwordStore = new PasswordStore();
     collector = new DataCollector();
     collector->start();
@@ -229,12 +229,20 @@ void Vexto::openInfo()
                                         .arg(QString::fromUtf8(BuildConfig::version),
                                              QString::fromUtf8(BuildConfig::buildDescription)));
     scrollToEnd();
+    // Made when first opened, not at start-up: its logo takes long to decode.
+    if (!infoDialog) {
+        infoDialog = new Info();
+    }
     infoDialog->exec();
     ui->cbCmd->setFocus();
 }
 
 void Vexto::openSettings()
 {
+    // Made when first opened, not at start-up; it fills its fields from the file then.
+    if (!settingsDialog) {
+        settingsDialog = new Settings();
+    }
     settingsDialog->exec();
     updateButtonCaptions();
     applyTheme();

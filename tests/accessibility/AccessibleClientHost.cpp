@@ -1,8 +1,11 @@
 // The real main window with both dialogs shown beside it, for a screen reader's view over the
-// accessibility bus. Beside the console lies a plain text browser holding the same text, laid
+// accessibility bus; the dialogs are made here, since the window makes each only when it is
+// first opened. Beside the console lies a plain text browser holding the same text, laid
 // out by the toolkit's own layout: the walker compares the character boxes of the two.
 // Ends by itself after the given number of seconds (default 120).
 
+#include "info/Info.h"
+#include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "window/Vexto.h"
 
@@ -21,16 +24,6 @@ constexpr int defaultSeconds = 120;
 constexpr int sideBySideWidth = 600;
 constexpr int sideBySideHeight = 400;
 constexpr int pollMs = 50;
-
-QWidget* topLevel(const QString& name)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
 
 // Short lines, one that wraps, one with umlauts, and one longer than 4,096 characters.
 QString sampleText()
@@ -75,11 +68,10 @@ int main(int argc, char** argv)
     window.resize(sideBySideWidth + 200, sideBySideHeight + 300);
     plain.show();
 
-    for (const char* name : {"Settings", "Info"}) {
-        if (QWidget* dialog = topLevel(QString::fromLatin1(name))) {
-            dialog->show();
-        }
-    }
+    Settings settings;
+    settings.show();
+    Info info;
+    info.show();
     // Ready once the news answer (a failure on a closed port) is in and nothing moves any more.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {

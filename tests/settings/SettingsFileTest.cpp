@@ -2,7 +2,9 @@
 
 #include "BuildConfig.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
@@ -146,6 +148,19 @@ private slots:
         QFile::remove(settingsFilePath());
         initSettingsFile();
         QVERIFY(valueOf(SettingsKey::userGroup, SettingsKey::key) != key);
+    }
+
+    void aCompleteFileIsLeftUntouched()
+    {
+        initSettingsFile();
+        const QDateTime longAgo(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
+        {
+            QFile file(settingsFilePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        }
+        initSettingsFile();
+        QCOMPARE(QFileInfo(settingsFilePath()).lastModified().toUTC(), longAgo);
     }
 
     void emptyValuesAreRefilledButNothingIsTrimmed()

@@ -175,6 +175,24 @@ private slots:
         QCOMPARE(logContent(logFiles().last()), QByteArray("zweite Datei\n"));
     }
 
+    void theWindowTakesTheLogoAsItsIconSoonAfterItIsMade()
+    {
+        WindowFixture f;
+        QTRY_COMPARE(f.window().windowIcon().availableSizes(), QList<QSize>{QSize(1000, 1000)});
+        const QImage icon = f.window().windowIcon().pixmap(QSize(1000, 1000)).toImage();
+        const QImage logo(":/logo.png");
+        QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 logo.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    // The logo is still being read then.
+    void aWindowClosedRightAfterItIsMadeGoesQuietly()
+    {
+        for (int i = 0; i < 3; ++i) {
+            WindowFixture f;
+        }
+    }
+
     void theInfoEntryPrintsTheVersionLineBeforeTheDialogShows()
     {
         WindowFixture f;
