@@ -1,10 +1,9 @@
 #include "StartCommand.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
+#include <cstdlib>
 #include <string>
-#else
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -13,22 +12,10 @@ extern char** environ;
 
 #ifdef _WIN32
 
-// What the command interpreter's "start" does, without starting the interpreter first: the
-// client gets none of the launcher's handles and no console, Ctrl+C in the launcher's console
-// does not reach it, and nothing waits for it.
 bool startCommand(const char* relativePath)
 {
-    std::string commandLine = std::string("\"") + relativePath + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(relativePath, commandLine.data(), nullptr, nullptr, FALSE,
-                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
-                        &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // The command interpreter's start detaches the program and returns at once.
+    std::system((std::string("start ") + relativePath).c_str());
     return true;
 }
 
