@@ -178,9 +178,11 @@ private slots:
     void theWindowTakesTheLogoAsItsIconSoonAfterItIsMade()
     {
         WindowFixture f;
-        QTRY_COMPARE(f.window().windowIcon().availableSizes(), QList<QSize>{QSize(1000, 1000)});
-        const QImage icon = f.window().windowIcon().pixmap(QSize(1000, 1000)).toImage();
-        const QImage logo(":/logo.png");
+        // As large as desktops show icons; the window system gets every pixel of it.
+        QTRY_COMPARE(f.window().windowIcon().availableSizes(), QList<QSize>{QSize(256, 256)});
+        const QImage icon = f.window().windowIcon().pixmap(QSize(256, 256)).toImage();
+        const QImage logo =
+            QImage(":/logo.png").scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                  logo.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
