@@ -23,9 +23,10 @@
 namespace {
 
 constexpr qreal fallbackRefreshRate = 60;
-// During a flood the view is drawn 20 times a second: it still moves, and painting no longer
-// takes a large share of the time that the text needs.
-constexpr int floodFrameMs = 50;
+// During a flood the view is drawn 10 times a second: it still moves, faster than anyone reads,
+// and each drawing lays out a whole view of new lines, which at 20 times a second cost a sixth
+// of the time the text needs.
+constexpr int floodFrameMs = 100;
 constexpr qreal millisecondsPerSecond = 1000;
 // Below Hebrew there is no right-to-left letter.
 constexpr char16_t firstRightToLeftCodePoint = 0x0590;
