@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QSettings>
+#include <QSignalBlocker>
 
 namespace {
 constexpr char fontFamily[] = "Carolingia";
@@ -273,6 +274,13 @@ void Settings::keyPressEvent(QKeyEvent* event)
 void Settings::showEvent(QShowEvent*)
 {
     applyTheme();
+    // Vorlesen is also switched from the main window while the dialog is closed; showing it
+    // writes nothing.
+    const QSignalBlocker quiet(ui->cbSpeech);
+    ui->cbSpeech->setChecked(settings
+                                 ->value(QLatin1String(SettingsKey::userGroup) + QLatin1Char('/') +
+                                         QLatin1String(SettingsKey::speech))
+                                 .toInt() == 1);
 }
 
 void Settings::applyTheme()

@@ -58,6 +58,7 @@ private slots:
     void aClearedPasswordStoresThePrefixAlone();
     void hidingTheButtonsStoresZeroAndShowingThemStoresOne();
     void vorlesenShowsTheStoredSettingAndStoresEveryChange();
+    void vorlesenSwitchedWhileTheDialogWasClosedShowsWhenItOpensAgain();
 
     void returnOrEnterPressesNothing_data();
     void returnOrEnterPressesNothing();
@@ -352,6 +353,23 @@ void SettingsDialogTest::vorlesenShowsTheStoredSettingAndStoresEveryChange()
     QCOMPARE(readSetting(SettingsKey::userGroup, SettingsKey::speech), QStringLiteral("0"));
     QTest::keyClick(speech, Qt::Key_Space);
     QCOMPARE(readSetting(SettingsKey::userGroup, SettingsKey::speech), QStringLiteral("1"));
+}
+
+void SettingsDialogTest::vorlesenSwitchedWhileTheDialogWasClosedShowsWhenItOpensAgain()
+{
+    Settings dialog;
+    dialog.show();
+    auto* speech = child<QCheckBox>(dialog, "cbSpeech");
+    QVERIFY(!speech->isChecked());
+    dialog.hide();
+    // As the main window's Ctrl+Shift+V does.
+    writeSetting(SettingsKey::userGroup, SettingsKey::speech, QStringLiteral("1"));
+    dialog.show();
+    QVERIFY(speech->isChecked());
+    QCOMPARE(readSetting(SettingsKey::userGroup, SettingsKey::speech), QStringLiteral("1"));
+
+    QTest::keyClick(speech, Qt::Key_Space);
+    QCOMPARE(readSetting(SettingsKey::userGroup, SettingsKey::speech), QStringLiteral("0"));
 }
 
 void SettingsDialogTest::returnOrEnterPressesNothing_data()
