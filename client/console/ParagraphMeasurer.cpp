@@ -2,6 +2,7 @@
 
 #include "console/AdvanceTable.h"
 #include "console/FormatRanges.h"
+#include "console/WrappedLines.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -179,18 +180,13 @@ ParagraphMeasurer::Measured ParagraphMeasurer::measure(const QTextBlock& block, 
         }
     }
     longParagraphs.forget(number);
-    qreal height = 0;
-    float oneLineWidth = 0;
-    qreal naturalWidth = 0;
-    if (measureOneLine(block, inserted, &height, &oneLineWidth, &naturalWidth)) {
-        widestSoFar = std::max<double>(widestSoFar, naturalWidth);
-    } else {
+    Advanced advanced;
+    if (!measureByAdvances(block, inserted, &advanced)) {
         const LaidOut laidOut = layOut(block, Purpose::Measuring);
-        height = laidOut.height;
-        oneLineWidth = laidOut.oneLineWidth;
-        widestSoFar = std::max<double>(widestSoFar, laidOut.widestLine);
+        advanced = {laidOut.height, laidOut.oneLineWidth, laidOut.widestLine};
     }
-    return {gapBefore(block) + height, oneLineWidth};
+    widestSoFar = std::max<double>(widestSoFar, advanced.widestLine);
+    return {gapBefore(block) + advanced.height, advanced.oneLineWidth};
 }
 
 bool ParagraphMeasurer::laidOutInPieces(const QTextBlock& block) const
@@ -287,9 +283,9 @@ bool ParagraphMeasurer::sumAdvances(const QTextBlock& block,
     return true;
 }
 
-bool ParagraphMeasurer::measureOneLine(const QTextBlock& block,
-                                       const InsertedText::Paragraph* inserted, qreal* height,
-                                       float* oneLineWidth, qreal* naturalWidth)
+bool ParagraphMeasurer::measureByAdvances(const QTextBlock& block,
+                                          const InsertedText::Paragraph* inserted,
+                                          Advanced* measured)
 {
     const AdvanceTable* table = nullptr;
     qint64 textWidth = 0;
@@ -309,11 +305,49 @@ bool ParagraphMeasurer::measureOneLine(const QTextBlock& block,
     const qint64 neededWidth = textWidth + table->overhang();
     if (setup.pageWidth >= 0 &&
         neededWidth >= qRound((setup.contentWidth() - margins) * gridPerPixel)) {
+        return measureWrapped(block, inserted, *table, measured);
+    }
+    measured->height =
+        std::max(format.lineHeight(table->lineSpacing(), scaling()), table->lineHeight());
+    measured->oneLineWidth = float(margins + neededWidth / gridPerPixel);
+    measured->widestLine = margins + textWidth / gridPerPixel;
+    return true;
+}
+
+// Lines follow each other as breakIntoLines places them, all as high as the font's.
+bool ParagraphMeasurer::measureWrapped(const QTextBlock& block,
+                                       const InsertedText::Paragraph* inserted,
+                                       const AdvanceTable& table, Advanced* measured)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    const QTextOption::WrapMode wrap = owner.document()->defaultTextOption().wrapMode();
+    if (format.nonBreakableLines() || block.textDirection() != Qt::LeftToRight ||
+        (wrap != QTextOption::WrapAtWordBoundaryOrAnywhere && wrap != QTextOption::WordWrap)) {
         return false;
     }
-    *height = std::max(format.lineHeight(table->lineSpacing(), scaling()), table->lineHeight());
-    *oneLineWidth = float(margins + neededWidth / gridPerPixel);
-    *naturalWidth = margins + textWidth / gridPerPixel;
+    QString text;
+    if (inserted) {
+        for (int i = 0; i < inserted->spanCount; ++i) {
+            text += inserted->spans[i].text;
+        }
+    } else {
+        text = block.text();
+    }
+    const qreal margins = format.leftMargin() + format.rightMargin() + blockIndent(block, format);
+    const qreal width = setup.contentWidth() - margins;
+    // As the toolkit's line takes its width: cut to its grid, not rounded.
+    auto onGrid = [](qreal pixels) { return qint64(std::max<qreal>(0, pixels) * gridPerPixel); };
+    const WrappedLines::Lines lines =
+        WrappedLines::of(text, table, onGrid(width - format.textIndent()), onGrid(width));
+    if (!lines.known) {
+        return false;
+    }
+    const qreal spacing = format.lineHeight(table.lineSpacing(), scaling());
+    const qreal above = (lines.count - 1) * spacing;
+    measured->height = std::max(above + table.lineHeight(), above + spacing);
+    measured->oneLineWidth = -1.0f;
+    measured->widestLine =
+        std::min(setup.contentWidth(), margins + format.textIndent() + lines.widest / gridPerPixel);
     return true;
 }
 

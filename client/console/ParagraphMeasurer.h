@@ -84,8 +84,17 @@ private:
     // measured with; false when the text needs a layout.
     bool sumAdvances(const QTextBlock& block, const InsertedText::Paragraph* inserted,
                      const AdvanceTable** table, qint64* width);
-    bool measureOneLine(const QTextBlock& block, const InsertedText::Paragraph* inserted,
-                        qreal* height, float* oneLineWidth, qreal* naturalWidth);
+    // Simple text measured from its advances: on one line, or wrapped where that is certain.
+    struct Advanced
+    {
+        qreal height = 0;
+        float oneLineWidth = -1.0f;
+        qreal widestLine = 0;
+    };
+    bool measureByAdvances(const QTextBlock& block, const InsertedText::Paragraph* inserted,
+                           Advanced* measured);
+    bool measureWrapped(const QTextBlock& block, const InsertedText::Paragraph* inserted,
+                        const AdvanceTable& table, Advanced* measured);
     qreal scaling() const;
 
     const QAbstractTextDocumentLayout& owner;
