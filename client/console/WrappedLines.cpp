@@ -2,7 +2,6 @@
 
 #include "console/AdvanceTable.h"
 
-#include <QString>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -17,14 +16,13 @@ constexpr qint64 roundingSlack = 1;
 
 // As the toolkit does: spaces before a word count once the word is on the line, spaces at the
 // end of a line hang past it, and the first word of a line goes on it whatever its width.
-WrappedLines::Lines WrappedLines::of(QStringView text, const AdvanceTable& table,
+WrappedLines::Lines WrappedLines::of(const QString& text, const AdvanceTable& table,
                                      qint64 firstLineWidth, qint64 lineWidth)
 {
     const qint64 ink = table.overhang() + roundingSlack;
-    const QString whole = text.toString();
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, whole);
-    const QChar* characters = whole.constData();
-    const int length = whole.size();
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    const QChar* characters = text.constData();
+    const int length = text.size();
 
     Lines lines;
     lines.count = 1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringView>
+#include <QString>
 
 class AdvanceTable;
 
@@ -23,6 +23,6 @@ public:
     };
 
     // Widths in 1/64 pixel, as the toolkit truncates them; the first line may be narrower.
-    static Lines of(QStringView text, const AdvanceTable& table, qint64 firstLineWidth,
+    static Lines of(const QString& text, const AdvanceTable& table, qint64 firstLineWidth,
                     qint64 lineWidth);
 };
