@@ -62,7 +62,6 @@ void Settings::loadValues()
     settings->beginGroup(QLatin1String(SettingsKey::userGroup));
     ui->cmbTheme->setCurrentIndex(settings->value(QLatin1String(SettingsKey::mode)).toInt());
     ui->leChar->setText(settings->value(QLatin1String(SettingsKey::login)).toString());
-    ui->cbSpeech->setChecked(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
     const QString pass = settings->value(QLatin1String(SettingsKey::pass)).toString();
     if (!pass.isEmpty()) {
         ui->lePW->setText(passwordStore->decrypt(pass));
@@ -274,8 +273,8 @@ void Settings::keyPressEvent(QKeyEvent* event)
 void Settings::showEvent(QShowEvent*)
 {
     applyTheme();
-    // Vorlesen is also switched from the main window while the dialog is closed; showing it
-    // writes nothing.
+    // Vorlesen is shown here rather than with the other fields: the main window also switches
+    // it while the dialog is closed. Showing it writes nothing.
     const QSignalBlocker quiet(ui->cbSpeech);
     ui->cbSpeech->setChecked(settings
                                  ->value(QLatin1String(SettingsKey::userGroup) + QLatin1Char('/') +
