@@ -5,6 +5,7 @@
 
 #include "FloodServer.h"
 #include "FloodText.h"
+#include "PaintCounter.h"
 #include "ProcessUsage.h"
 #include "RelayoutTimer.h"
 #include "VirtualDisplay.h"
@@ -103,20 +104,6 @@ double longestMouseMillis(QTextBrowser* console)
     }
     return double(longest) / 1e6;
 }
-
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "PaintCounter.h"
 #include "console/ConsoleLayout.h"
 #include "console/QTextConsole.h"
 
@@ -36,20 +37,6 @@ protected:
     {
         ++mousePresses;
         event->accept();
-    }
-};
-
-// Counts the paint events of one widget.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
     }
 };
 
