@@ -197,6 +197,8 @@ private slots:
     void appendingToALongLineCostsOnlyItsEnd_data();
     void appendingToALongLineCostsOnlyItsEnd();
     void zoomAndWidthMeasureTheViewFirst();
+    void gameTextIsMeasuredWithoutLayoutInEveryColouring_data();
+    void gameTextIsMeasuredWithoutLayoutInEveryColouring();
     void tablesAreLaidOutAsTables();
 
 private:
@@ -481,6 +483,44 @@ void ConsoleLayoutTest::zoomAndWidthMeasureTheViewFirst()
         QCOMPARE(layout->documentSize().height(),
                  reference->document()->documentLayout()->documentSize().height());
     }
+}
+
+void ConsoleLayoutTest::gameTextIsMeasuredWithoutLayoutInEveryColouring_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no colour codes")
+        << QStringLiteral("Der Drache faucht über die Brücke, und der König grüßt.\r\n");
+    QTest::newRow("a few colours")
+        << QStringLiteral("Der \x1b[1;32mDrache\x1b[0m faucht über die \x1b[33mBrücke\x1b[0m, und "
+                          "der König grüßt.\r\n");
+    QTest::newRow("a colour every few words")
+        << QStringLiteral("\x1b[31mDer Drache \x1b[32mfaucht über \x1b[1;33mdie Brücke, "
+                          "\x1b[36mund der \x1b[0mKönig grüßt.\r\n");
+}
+
+// Lines of Latin text that fit the window are measured from their advances, whatever their
+// colours: no text of theirs goes through a layout until they are drawn.
+void ConsoleLayoutTest::gameTextIsMeasuredWithoutLayoutInEveryColouring()
+{
+    QFETCH(QString, line);
+    constexpr int chunks = 200;
+    constexpr int linesPerChunk = 10;
+    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf")) >= 0);
+    console->setFont(consoleFont(13));
+    console->resize(900, 300);
+    auto* layout = qobject_cast<ConsoleLayout*>(console->document()->documentLayout());
+    QVERIFY(layout);
+    QString chunk;
+    for (int i = 0; i < linesPerChunk; ++i) {
+        chunk += line;
+    }
+    // The first text of a document, and a format the first time it is met, may be laid out.
+    console->appendAnsiText(chunk);
+    const qint64 before = layout->charactersLaidOut();
+    for (int i = 0; i < chunks; ++i) {
+        console->appendAnsiText(chunk);
+    }
+    QCOMPARE(layout->charactersLaidOut() - before, qint64(0));
 }
 
 // Cells side by side as Qt lays them out, hits on the cells' own text, and the text after
