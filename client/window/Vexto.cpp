@@ -79,7 +79,8 @@ Vexto::Vexto(QWidget* parent)
 
     QFont consoleFont(QStringLiteral("Consolas"), 13, 1, false);
     // A monospace font needs no kerning or ligatures; without them a line of game text is
-    // measured from its characters' advances alone, many times faster than shaping it.
+    // measured from its characters' advances alone, many times faster than shaping it. The
+    // console's layout shapes the paragraphs that would look wrong without.
     consoleFont.setStyleStrategy(QFont::PreferNoShaping);
     consoleFont.setKerning(false);
     ui->txtConsole->setFont(consoleFont);
