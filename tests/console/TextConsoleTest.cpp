@@ -76,6 +76,8 @@ private slots:
     void theMouseFindsALinkBelowALongHistoryWithoutLayingItOut();
     void zoomAndWidthKeepTheView_data();
     void zoomAndWidthKeepTheView();
+    void theViewIsMeasuredBeforeItIsDrawn_data();
+    void theViewIsMeasuredBeforeItIsDrawn();
     void largeRichTextComesInSlicesAsItWouldAtOnce_data();
     void largeRichTextComesInSlicesAsItWouldAtOnce();
     void linesAfterTheNewsHaveTheConsolesOwnParagraphFormat_data();
@@ -481,6 +483,49 @@ void TextConsoleTest::zoomAndWidthKeepTheView()
     QTRY_VERIFY(qobject_cast<ConsoleLayout*>(layout)->settled());
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TextConsoleTest::theViewIsMeasuredBeforeItIsDrawn_data()
+{
+    QTest::addColumn<int>("zoomSteps");
+    QTest::addColumn<int>("width");
+    QTest::newRow("wider") << 0 << 1100;
+    QTest::newRow("zoomed out") << -3 << 0;
+}
+
+// Reading back in a long history, the window grows wider or the text smaller: lines that
+// wrapped fit on one, and more paragraphs come into view than were in it. The view drawn at
+// once shows them as it does once the whole history is measured, not at their old heights.
+void TextConsoleTest::theViewIsMeasuredBeforeItIsDrawn()
+{
+    QFETCH(int, zoomSteps);
+    QFETCH(int, width);
+    QTextConsole& console = *this->console;
+    QString history;
+    for (int i = 0; i < 3000; ++i) {
+        history +=
+            QStringLiteral("Zeile %1, lang genug, um im schmalen Fenster umzubrechen\n").arg(i);
+    }
+    console.appendAnsiText(history);
+    parent->resize(parent->width(), 420);
+    QCoreApplication::processEvents();
+    console.verticalScrollBar()->setValue(console.verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    const auto* layout = qobject_cast<ConsoleLayout*>(console.document()->documentLayout());
+    QVERIFY(layout);
+    QVERIFY(layout->settled());
+
+    // Both take effect at once: the console is no window of its own.
+    if (width > 0) {
+        console.resize(width, console.height());
+    } else {
+        console.zoomOut(-zoomSteps);
+    }
+    QVERIFY(!layout->settled());
+    const QImage atOnce = console.viewport()->grab().toImage();
+    QTRY_VERIFY(layout->settled());
+    QCoreApplication::processEvents();
+    QCOMPARE(atOnce, console.viewport()->grab().toImage());
 }
 
 void TextConsoleTest::largeRichTextComesInSlicesAsItWouldAtOnce_data()
