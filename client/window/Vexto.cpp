@@ -553,13 +553,13 @@ void Vexto::sendCommand(const QString& cmd, WhileEchoing echoing)
 void Vexto::focusNewestHistory()
 {
     ui->cbCmd->setFocus(Qt::OtherFocusReason);
-    ui->cbCmd->setCurrentIndex(ui->cbCmd->count() - 1);
+    ui->cbCmd->showHistoryLine(ui->cbCmd->count() - 1);
 }
 
 void Vexto::focusOldestHistory()
 {
     ui->cbCmd->setFocus(Qt::OtherFocusReason);
-    ui->cbCmd->setCurrentIndex(0);
+    ui->cbCmd->showHistoryLine(0);
 }
 
 // Free buttons, function keys and the keypad
