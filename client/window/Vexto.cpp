@@ -46,8 +46,6 @@
 
 namespace {
 
-constexpr char namePrompt[] = "Spieler) ?";
-constexpr char passwordPrompt[] = "Password";
 constexpr char statusPrefix[] = "\n<Vexto> ";
 constexpr char logTimePattern[] = "yyyy-MM-dd_hh-mm-ss-zzz";
 
@@ -56,8 +54,7 @@ constexpr char logTimePattern[] = "yyyy-MM-dd_hh-mm-ss-zzz";
 Vexto::Vexto(QWidget* parent)
     : QMainWindow(parent), ui(new Ui::Vexto), telnet(new QTelnetSocket(this)), infoDialog(nullptr),
       settingsDialog(nullptr), collector(nullptr), loginSent(false), passwordSent(false),
-      logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr),
-      namePromptWatch(QLatin1String(namePrompt)), passwordPromptWatch(QLatin1String(passwordPrompt))
+      logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr)
 {
     new LateWindowIcon(this, QStringLiteral(":/logo.png"));
     installAccessibleInterfaces();
@@ -287,8 +284,7 @@ void Vexto::connectToGame()
         telnet->setTls(QTelnetSocket::Tls::Preferred);
     }
     if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
-        namePromptWatch.reset();
-        passwordPromptWatch.reset();
+        loginPrompts.reset();
     }
     telnet->connectToHost(host, port);
 }
@@ -426,9 +422,12 @@ void Vexto::setStatusText(QString msg, bool onMainWindow)
 
 // Incoming text and the session log
 
+// Only the server's text can hold its prompts; the client's own texts pass showText alone.
 void Vexto::addText(const char* msg, int count)
 {
-    showText(incomingText.take(msg, count));
+    const QString text = incomingText.take(msg, count);
+    showText(text);
+    runAutologin(text);
 }
 
 void Vexto::showText(const QString& text)
@@ -441,7 +440,6 @@ void Vexto::showText(const QString& text)
     if (speech->isEnabled()) {
         speech->addText(text);
     }
-    runAutologin(text);
 }
 
 void Vexto::writeLog(QString text)
@@ -488,19 +486,25 @@ void Vexto::runAutologin(const QString& text)
         return;
     }
 
-    // Both watches see every chunk, so neither misses the start of a marker.
-    const bool namePromptSeen = namePromptWatch.foundIn(text);
-    const bool passwordPromptSeen = passwordPromptWatch.foundIn(text);
-    if (!loginSent && namePromptSeen) {
-        loginSent = true;
-        // The name is no secret, even when the server echoes at its prompt.
-        sendCommand(login, WhileEchoing::Log);
-    }
-    if (!passwordSent && passwordPromptSeen) {
-        passwordSent = true;
-        if (telnet->sessionState() == QAbstractSocket::ConnectedState) {
-            sendStoredPassword(pass);
+    switch (loginPrompts.take(text)) {
+    case LoginPrompts::Prompt::Name:
+        if (!loginSent) {
+            loginSent = true;
+            loginPrompts.nameSent();
+            // The name is no secret, even when the server echoes at its prompt.
+            sendCommand(login, WhileEchoing::Log);
         }
+        break;
+    case LoginPrompts::Prompt::Password:
+        if (!passwordSent) {
+            passwordSent = true;
+            if (telnet->sessionState() == QAbstractSocket::ConnectedState) {
+                sendStoredPassword(pass);
+            }
+        }
+        break;
+    case LoginPrompts::Prompt::None:
+        break;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "window/IncomingText.h"
+#include "window/LoginPrompts.h"
 #include "window/ReadbackKeys.h"
 
 #include <QAbstractSocket>
@@ -82,7 +83,7 @@ private:
     void scrollToEnd();
     void scrollToBottom();
     void connectSignals();
-    // Logs, renders and scrolls to a piece of text and runs the automatic login over it.
+    // Logs, renders and scrolls to a piece of text.
     void showText(const QString& text);
     void writeLog(QString text);
     // How a command goes into the session log while the server echoes (when what the player
@@ -131,6 +132,5 @@ private:
     IncomingText incomingText;
     SpeechQueue* speech = nullptr;
     ReadingMode* readingMode = nullptr;
-    MarkerWatch namePromptWatch;
-    MarkerWatch passwordPromptWatch;
+    LoginPrompts loginPrompts;
 };
