@@ -252,12 +252,27 @@ void Vexto::openSettings()
 
 void Vexto::on_btConnect_clicked()
 {
-    if (telnet->sessionState() == QAbstractSocket::ConnectedState) {
+    switch (telnet->sessionState()) {
+    case QAbstractSocket::ConnectedState:
         loginSent = false;
         passwordSent = false;
+        endedByPlayer = true;
         telnet->disconnectFromHost();
-    } else {
+        break;
+    case QAbstractSocket::UnconnectedState:
         connectToGame();
+        break;
+    case QAbstractSocket::ClosingState:
+        // "Schließen erzwingen"
+        endedByPlayer = true;
+        telnet->cancel();
+        break;
+    default:
+        // "Abbrechen": the attempt ends, and nothing is tried again until the player asks.
+        setStatusText(tr("\n<Vexto> Verbindungsaufbau abgebrochen"), true);
+        endedByPlayer = true;
+        telnet->cancel();
+        break;
     }
     ui->cbCmd->setFocus();
 }
@@ -285,6 +300,7 @@ void Vexto::connectToGame()
     }
     if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
         loginPrompts.reset();
+        endedByPlayer = false;
     }
     telnet->connectToHost(host, port);
 }
@@ -358,10 +374,12 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     switch (s) {
     case QAbstractSocket::UnconnectedState: {
         setServerEcho(false);
-        const QString reason = connectionErrorText();
+        // What the player ended needs no reason: any error left from before is stale.
+        const QString reason = endedByPlayer ? QString() : connectionErrorText();
         if (!reason.isEmpty()) {
             setStatusText(reason, true);
         }
+        endedByPlayer = false;
         text = tr("\n<Vexto> Getrennt");
         caption = tr("Verbinde");
         break;

@@ -129,6 +129,8 @@ private:
     // Until it has told what came of the request.
     QPointer<NewsDownload> newsDownload;
     bool serverEcho = false;
+    // The player ended the connection or the attempt with the connect button.
+    bool endedByPlayer = false;
     IncomingText incomingText;
     SpeechQueue* speech = nullptr;
     ReadingMode* readingMode = nullptr;

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "settings/SettingsFile.h"
+#include "telnet/QTelnetSocket.h"
 #include "window/LinkPolicy.h"
 #include "window/Vexto.h"
 
@@ -127,6 +128,56 @@ private slots:
         QVERIFY(f.server.waitForClient());
         QTRY_COMPARE(f.connectButton()->text(), QString("Trennen"));
         QCOMPARE(f.server.connectionCount(), 2);
+    }
+
+    // Also after the server has sent something, which leaves the connection below asked
+    // whether it has ended.
+    void thePlayersOwnDisconnectShowsNoError()
+    {
+        WindowFixture f;
+        QVERIFY(f.connectToServer());
+        f.server.send("Hallo!\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("Hallo!\n"));
+        f.server.send("Noch da?\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("Noch da?\n"));
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(f.server.waitForDisconnect());
+        QVERIFY(f.endsDisconnected());
+        QVERIFY2(
+            f.consoleText().endsWith("Noch da?\n\n<Vexto> Trenne Verbindung\n\n<Vexto> Getrennt\n"),
+            qPrintable(f.consoleText().right(200)));
+        QCOMPARE(f.window().statusBar()->currentMessage(), QString("Getrennt"));
+    }
+
+    // A server that takes the connection and never answers the TLS handshake keeps the attempt
+    // going; "Abbrechen" ends it, and no plain connection follows.
+    void abbrechenCancelsTheAttempt()
+    {
+        WindowFixture f;
+        auto* telnet = f.window().findChild<QTelnetSocket*>();
+        QVERIFY(telnet);
+        constexpr int silenceMs = 100;
+        telnet->setHandshakeLimits(silenceMs, 30000);
+        f.connectWithTls(f.server.port());
+        QVERIFY(f.server.waitForClient());
+        QCOMPARE(f.connectButton()->text(), QString("Abbrechen"));
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(f.server.waitForDisconnect());
+        QVERIFY(f.endsDisconnected());
+        QVERIFY2(f.consoleText().endsWith("\n<Vexto> Verbindungsaufbau abgebrochen\n"
+                                          "\n<Vexto> Getrennt\n"),
+                 qPrintable(f.consoleText().right(200)));
+        QCOMPARE(f.connectButton()->text(), QString("Verbinde"));
+        // Long past the time a fall-back to plain text would have taken.
+        QTest::qWait(10 * silenceMs);
+        QCOMPARE(f.server.connectionCount(), 1);
+        QCOMPARE(telnet->sessionState(), QAbstractSocket::UnconnectedState);
+        QVERIFY(!f.consoleText().contains("Fehler"));
+
+        // Until the player asks again.
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(f.server.waitForClient());
+        QTRY_COMPARE(f.server.connectionCount(), 2);
     }
 
     void receivedTextKeepsWhatFollowsANulAndIsDecodedAsUtf8()
