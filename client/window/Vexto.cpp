@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QScreen>
 #include <QScrollBar>
@@ -85,6 +86,11 @@ Vexto::Vexto(QWidget* parent)
     ui->txtConsole->setOpenLinks(false);
     ui->txtConsole->setOpenExternalLinks(false);
     ui->cbCmd->setCompleter(nullptr);
+    securityLabel = new QLabel(ui->statusBar);
+    securityLabel->setObjectName(QStringLiteral("lblSecurity"));
+    securityLabel->setAccessibleDescription(tr("Verschlüsselung der Verbindung"));
+    ui->statusBar->addPermanentWidget(securityLabel);
+    showSessionSecurity(QString());
     nameAccessibleParts();
     setUpScreenReaderSupport();
 
@@ -374,6 +380,7 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     switch (s) {
     case QAbstractSocket::UnconnectedState: {
         setServerEcho(false);
+        showSessionSecurity(QString());
         // What the player ended needs no reason: any error left from before is stale.
         const QString reason = endedByPlayer ? QString() : connectionErrorText();
         if (!reason.isEmpty()) {
@@ -391,7 +398,8 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     case QAbstractSocket::ConnectingState:
         return;
     case QAbstractSocket::ConnectedState:
-        text = tr("\n<Vexto> Verbunden zu %1").arg(peerDescription());
+        text = tr("\n<Vexto> Verbunden zu %1, %2").arg(peerDescription(), sessionSecurity());
+        showSessionSecurity(sessionSecurity());
         caption = tr("Trennen");
         break;
     case QAbstractSocket::BoundState:
@@ -411,6 +419,28 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     }
     setStatusText(text, true);
     ui->btConnect->setText(caption);
+}
+
+QString Vexto::sessionSecurity() const
+{
+    if (!telnet->isEncrypted()) {
+        return tr("unverschlüsselt");
+    }
+    switch (telnet->sessionProtocol()) {
+    case QSsl::TlsV1_3:
+        return tr("verschlüsselt (TLS 1.3)");
+    case QSsl::TlsV1_2:
+        return tr("verschlüsselt (TLS 1.2)");
+    default:
+        return tr("verschlüsselt (TLS)");
+    }
+}
+
+// A label of its own beside the status texts, which a screen reader reads with the status bar
+// and which stays while other texts come and go; empty when no session is up.
+void Vexto::showSessionSecurity(const QString& security)
+{
+    securityLabel->setText(security.isEmpty() ? tr("nicht verbunden") : security);
 }
 
 QString Vexto::connectionErrorText() const

@@ -15,6 +15,7 @@ class NewsDownload;
 class PasswordStore;
 class QFile;
 class QKeyEvent;
+class QLabel;
 class QNetworkAccessManager;
 class QSettings;
 class QTelnetSocket;
@@ -112,6 +113,9 @@ private:
     void writeCheckBoxSetting(const char* key, int val);
     void setServerEcho(bool serverEchoes);
     QString connectionErrorText() const;
+    // "verschlüsselt (TLS 1.3)" or "unverschlüsselt", for the session that is up.
+    QString sessionSecurity() const;
+    void showSessionSecurity(const QString& security);
     QString peerDescription() const;
 
     Ui::Vexto* ui;
@@ -131,6 +135,7 @@ private:
     bool serverEcho = false;
     // The player ended the connection or the attempt with the connect button.
     bool endedByPlayer = false;
+    QLabel* securityLabel = nullptr;
     IncomingText incomingText;
     SpeechQueue* speech = nullptr;
     ReadingMode* readingMode = nullptr;

@@ -103,7 +103,8 @@ private slots:
     {
         WindowFixture f;
         QVERIFY(f.connectToServer());
-        const QString peer = QString("Verbunden zu 127.0.0.1 127.0.0.1:%1").arg(f.server.port());
+        const QString peer =
+            QString("Verbunden zu 127.0.0.1 127.0.0.1:%1, unverschlüsselt").arg(f.server.port());
         QVERIFY(f.consoleText().contains("<Vexto> DNS Auflösung 127.0.0.1\n"));
         QVERIFY(f.consoleText().contains("<Vexto> " + peer + "\n"));
         QCOMPARE(f.window().statusBar()->currentMessage(), peer);
