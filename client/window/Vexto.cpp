@@ -33,6 +33,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QKeyEvent>
 #include <QLabel>
@@ -499,16 +500,46 @@ void Vexto::writeLog(QString text)
         QTextStream stream(logFile);
         stream.setCodec("UTF-8");
         stream << text;
+        logFailureShown = false;
+    } else if (!logFailureShown) {
+        // Straight into the console: through the pipeline it would be logged, and fail again.
+        logFailureShown = true;
+        ui->txtConsole->appendPlainText(logFailureText());
+        scrollToBottom();
     }
     if (logFile->isOpen()) {
         logFile->close();
     }
 }
 
+QString Vexto::logFailureText() const
+{
+    const QFileInfo file(logFile->fileName());
+    const QFileInfo folder(file.absolutePath());
+    QString reason;
+    if (!folder.exists()) {
+        reason = tr("den Ordner %1 gibt es nicht").arg(QDir::toNativeSeparators(folder.filePath()));
+    } else if (!folder.isDir()) {
+        reason =
+            tr("%1 ist eine Datei, kein Ordner").arg(QDir::toNativeSeparators(folder.filePath()));
+    } else if (file.exists() && !file.isWritable()) {
+        reason = tr("die Datei ist schreibgeschützt");
+    } else if (!file.exists() && !folder.isWritable()) {
+        reason = tr("im Ordner %1 darf Vexto nicht schreiben")
+                     .arg(QDir::toNativeSeparators(folder.filePath()));
+    } else {
+        reason = tr("das System verweigert es (%1)").arg(logFile->errorString());
+    }
+    return tr("\n<Vexto> Das Log %1 lässt sich nicht schreiben: %2. \"Log\" bleibt an und "
+              "versucht es mit jedem neuen Text wieder.\n")
+        .arg(QDir::toNativeSeparators(file.filePath()), reason);
+}
+
 void Vexto::logChanged(int val)
 {
     if (val == Qt::Checked) {
         logging = true;
+        logFailureShown = false;
         delete logFile;
         logFile = new QFile(QDir::currentPath() + QStringLiteral("/logs/") +
                             QDateTime::currentDateTime().toString(QLatin1String(logTimePattern)) +

@@ -87,6 +87,8 @@ private:
     // Logs, renders and scrolls to a piece of text.
     void showText(const QString& text);
     void writeLog(QString text);
+    // Which log file cannot be written and why, as the console says it.
+    QString logFailureText() const;
     // How a command goes into the session log while the server echoes (when what the player
     // types is a password).
     enum class WhileEchoing
@@ -136,6 +138,8 @@ private:
     // The player ended the connection or the attempt with the connect button.
     bool endedByPlayer = false;
     QLabel* securityLabel = nullptr;
+    // Until a write succeeds again or a new log is started.
+    bool logFailureShown = false;
     IncomingText incomingText;
     SpeechQueue* speech = nullptr;
     ReadingMode* readingMode = nullptr;

@@ -112,21 +112,34 @@ private slots:
         QDir(logFolder()).removeRecursively();
     }
 
-    void anUnwritableLogFolderLosesTextQuietlyUntilItIsBack_data()
+    void anUnwritableLogFolderIsNamedOnceAndTriedAgainUntilItIsBack_data()
     {
-        QTest::addColumn<bool>("fileInItsPlace");
-        QTest::newRow("folder missing") << false;
-        QTest::newRow("a file in its place") << true;
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("reason");
+        const QString folder = QDir::toNativeSeparators(logFolder());
+        QTest::newRow("folder missing") << "missing"
+                                        << "den Ordner " + folder + " gibt es nicht";
+        QTest::newRow("a file in its place") << "file" << folder + " ist eine Datei, kein Ordner";
+        QTest::newRow("a folder without write rights")
+            << "read-only"
+            << "im Ordner " + folder + " darf Vexto nicht schreiben";
     }
-    void anUnwritableLogFolderLosesTextQuietlyUntilItIsBack()
+    void anUnwritableLogFolderIsNamedOnceAndTriedAgainUntilItIsBack()
     {
-        QFETCH(bool, fileInItsPlace);
+        QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
+        if (obstacle == "read-only" && isSuperUser()) {
+            QSKIP("root writes into any folder; the ordinary user's run checks this");
+        }
         WindowFixture f;
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
         QVERIFY(QDir(logFolder()).removeRecursively());
-        const QByteArray obstacle = "kein Ordner";
-        if (fileInItsPlace) {
-            QVERIFY(writeFile(logFolder(), obstacle));
+        const QByteArray content = "kein Ordner";
+        if (obstacle == "file") {
+            QVERIFY(writeFile(logFolder(), content));
+        } else if (obstacle == "read-only") {
+            QVERIFY(QDir().mkpath(logFolder()));
+            QVERIFY(QFile::setPermissions(logFolder(), QFile::ReadOwner | QFile::ExeOwner));
         }
 
         f.checkBox("cbLog")->setChecked(true);
@@ -136,11 +149,25 @@ private slots:
         f.enterCommand("schau");
         QVERIFY(f.server.waitForReceived("schau\r\n"));
         QVERIFY(f.checkBox("cbLog")->isChecked());
-        if (fileInItsPlace) {
-            QCOMPARE(fileContent(logFolder()), obstacle);
-        } else {
+        if (obstacle == "file") {
+            QCOMPARE(fileContent(logFolder()), content);
+        } else if (obstacle == "missing") {
             QVERIFY(!QFile::exists(logFolder()));
+        } else {
+            QVERIFY(QDir(logFolder()).entryList(QDir::Files).isEmpty());
+            QFile::setPermissions(logFolder(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
+        // Once, with the file and the reason, however many writes failed.
+        const QRegularExpression said(
+            QRegularExpression::escape("\n<Vexto> Das Log " +
+                                       QDir::toNativeSeparators(logFolder() + "/")) +
+            "\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}\\.log" +
+            QRegularExpression::escape(" lässt sich nicht schreiben: " + reason +
+                                       ". \"Log\" bleibt an und versucht es mit jedem neuen "
+                                       "Text wieder.\n"));
+        QCOMPARE(f.consoleText().count(said), 1);
+        QCOMPARE(f.consoleText().count("lässt sich nicht schreiben"), 1);
 
         QFile::remove(logFolder());
         QVERIFY(QDir().mkpath(logFolder()));
