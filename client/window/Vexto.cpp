@@ -97,6 +97,7 @@ Vexto::Vexto(QWidget* parent)
 
     loadConnectionSettings();
     loadSpeechSetting();
+    reportUnsavedSettings();
     applyTheme();
     updateButtonCaptions();
     connectSignals();
@@ -158,9 +159,27 @@ void Vexto::loadConnectionSettings()
             break;
         }
     };
-    restoreCheckBox(ui->cbTLS, SettingsKey::tls);
+    // Plain text is the player's choice only where the file says "0": anything else, or
+    // nothing (a file that could not be read or made), leaves TLS on.
+    ui->cbTLS->setChecked(settings->value(QLatin1String(SettingsKey::tls)).toString() !=
+                          QLatin1String("0"));
     restoreCheckBox(ui->cbAutologin, SettingsKey::autologin);
     settings->endGroup();
+}
+
+// A read-only installation folder: the window works with the values in memory.
+void Vexto::reportUnsavedSettings()
+{
+    if (settings->isWritable()) {
+        return;
+    }
+    const QFileInfo file(settingsFilePath());
+    setStatusText(tr("\n<Vexto> Die Einstellungen lassen sich im Ordner %1 nicht speichern, "
+                     "%2 ist dort nicht beschreibbar. Was du änderst, gilt nur bis zum Beenden. "
+                     "Abhilfe: Vexto in einen Ordner kopieren, in dem du schreiben darfst "
+                     "(etwa unter Dokumente), oder dem Ordner Schreibrechte geben.")
+                      .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName()),
+                  true);
 }
 
 void Vexto::connectSignals()

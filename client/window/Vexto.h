@@ -81,6 +81,7 @@ private:
     void toggleSpeech();
     void speakRecentLine(int n);
     void loadConnectionSettings();
+    void reportUnsavedSettings();
     void scrollToEnd();
     void scrollToBottom();
     void connectSignals();

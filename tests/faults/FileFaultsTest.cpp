@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -53,8 +54,8 @@ QByteArray randomBytes(quint32 seed, int count)
     return data;
 }
 
-// A file the test process cannot write. Root ignores permission bits, so for root the file is
-// made immutable; the attribute is taken away again in every case.
+// A file or folder the test process cannot write. Root ignores permission bits, so for root the
+// file is made immutable; the attribute is taken away again in every case.
 class UnwritableFile
 {
 public:
@@ -63,7 +64,7 @@ public:
         if (isSuperUser()) {
             locked = QProcess::execute("chattr", {"+i", path}) == 0;
         } else {
-            locked = QFile::setPermissions(path, QFile::ReadOwner);
+            locked = QFile::setPermissions(path, QFile::ReadOwner | folderBits());
         }
     }
     ~UnwritableFile()
@@ -74,12 +75,18 @@ public:
         if (isSuperUser()) {
             QProcess::execute("chattr", {"-i", path});
         } else {
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | folderBits());
         }
     }
     bool isLocked() const { return locked; }
 
 private:
+    // A folder keeps the right to be entered.
+    QFile::Permissions folderBits() const
+    {
+        return QFileInfo(path).isDir() ? QFile::ExeOwner : QFile::Permissions();
+    }
+
     QString path;
     bool locked = false;
 };
@@ -273,6 +280,42 @@ private slots:
             QTRY_VERIFY(f.consoleText().endsWith("Hallo\n"));
         }
         QCOMPARE(fileContent(settingsFilePath()), before);
+    }
+
+    // As in Program Files: no settings file can be made beside the executable.
+    void aReadOnlyInstallationFolderStartsWithTheDefaultsAndSaysSoOnce()
+    {
+        QFile::remove(settingsFilePath());
+        UnwritableFile lock(QCoreApplication::applicationDirPath());
+        if (!lock.isLocked()) {
+            QSKIP("the folder cannot be made unwritable here (root without chattr)");
+        }
+        initSettingsFile();
+        QVERIFY(!QFile::exists(settingsFilePath()));
+        WindowFixture f;
+        QCOMPARE(f.address()->text(), QString::fromUtf8(BuildConfig::gameHost));
+        QCOMPARE(f.port()->value(), 4712);
+        // TLS stays on: an unticked box would count as the player's choice of plain text.
+        QVERIFY(f.checkBox("cbTLS")->isChecked());
+        QVERIFY(!f.checkBox("cbAutologin")->isChecked());
+        for (int n : {1, 10}) {
+            auto* button = f.child<QPushButton>(qPrintable(QString("btn%1").arg(n)));
+            QVERIFY(button->isVisible());
+            QCOMPARE(button->text(), n == 1 ? QString("F1: Inventar") : "F10: freier Button 5");
+        }
+        const QString said =
+            "\n<Vexto> Die Einstellungen lassen sich im Ordner " +
+            QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+            " nicht speichern, Vexto.td ist dort nicht beschreibbar. Was du änderst, gilt nur "
+            "bis zum Beenden. Abhilfe: Vexto in einen Ordner kopieren, in dem du schreiben "
+            "darfst (etwa unter Dokumente), oder dem Ordner Schreibrechte geben.\n";
+        QCOMPARE(f.consoleText().count(said), 1);
+
+        // What the player changes holds for the session, for every window.
+        f.port()->setValue(4000);
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "port"), QString("4000"));
+        QCOMPARE(f.consoleText().count("lassen sich im Ordner"), 1);
+        QVERIFY(!QFile::exists(settingsFilePath()));
     }
 };
 

@@ -81,6 +81,23 @@ private slots:
         QVERIFY(f.checkBox("cbAutologin")->isChecked());
     }
 
+    // Only "0" is the player's choice of plain text; nothing is written back.
+    void aTlsValueThatIsNotZeroLeavesTlsTicked_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("garbage") << "ja";
+        QTest::newRow("another number") << "2";
+        QTest::newRow("empty") << "";
+    }
+    void aTlsValueThatIsNotZeroLeavesTlsTicked()
+    {
+        QFETCH(QString, value);
+        WindowFixture::writeSetting(SettingsKey::userGroup, "tls", value);
+        WindowFixture f;
+        QVERIFY(f.checkBox("cbTLS")->isChecked());
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "tls"), value);
+    }
+
     void editsAreStoredPerKeystroke()
     {
         WindowFixture f;
