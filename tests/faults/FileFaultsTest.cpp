@@ -135,18 +135,20 @@ private slots:
     {
         QFETCH(QString, obstacle);
         QFETCH(QString, reason);
-        if (obstacle == "read-only" && isSuperUser()) {
-            QSKIP("root writes into any folder; the ordinary user's run checks this");
-        }
         WindowFixture f;
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
         QVERIFY(QDir(logFolder()).removeRecursively());
         const QByteArray content = "kein Ordner";
         if (obstacle == "file") {
             QVERIFY(writeFile(logFolder(), content));
-        } else if (obstacle == "read-only") {
+        }
+        std::unique_ptr<UnwritableFile> lock;
+        if (obstacle == "read-only") {
             QVERIFY(QDir().mkpath(logFolder()));
-            QVERIFY(QFile::setPermissions(logFolder(), QFile::ReadOwner | QFile::ExeOwner));
+            lock = std::make_unique<UnwritableFile>(logFolder());
+            if (!lock->isLocked()) {
+                QSKIP("the folder cannot be made unwritable here (root without chattr)");
+            }
         }
 
         f.checkBox("cbLog")->setChecked(true);
@@ -162,8 +164,7 @@ private slots:
             QVERIFY(!QFile::exists(logFolder()));
         } else {
             QVERIFY(QDir(logFolder()).entryList(QDir::Files).isEmpty());
-            QFile::setPermissions(logFolder(),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            lock.reset();
         }
         // Once, with the file and the reason, however many writes failed.
         const QRegularExpression said(
