@@ -66,8 +66,20 @@ public:
         } else {
             locked = QFile::setPermissions(path, QFile::ReadOwner | folderBits());
         }
+        // Windows takes a folder's read-only attribute for a mark, not a lock.
+        if (locked && QFileInfo(path).isDir()) {
+            QFile probe(path + "/probe");
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                unlock();
+            }
+        }
     }
-    ~UnwritableFile()
+    ~UnwritableFile() { unlock(); }
+    bool isLocked() const { return locked; }
+
+private:
+    void unlock()
     {
         if (!locked) {
             return;
@@ -77,10 +89,8 @@ public:
         } else {
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | folderBits());
         }
+        locked = false;
     }
-    bool isLocked() const { return locked; }
-
-private:
     // A folder keeps the right to be entered.
     QFile::Permissions folderBits() const
     {
@@ -147,7 +157,8 @@ private slots:
             QVERIFY(QDir().mkpath(logFolder()));
             lock = std::make_unique<UnwritableFile>(logFolder());
             if (!lock->isLocked()) {
-                QSKIP("the folder cannot be made unwritable here (root without chattr)");
+                QSKIP(
+                    "the folder cannot be made unwritable here (root without chattr, or Windows)");
             }
         }
 
@@ -289,7 +300,7 @@ private slots:
         QFile::remove(settingsFilePath());
         UnwritableFile lock(QCoreApplication::applicationDirPath());
         if (!lock.isLocked()) {
-            QSKIP("the folder cannot be made unwritable here (root without chattr)");
+            QSKIP("the folder cannot be made unwritable here (root without chattr, or Windows)");
         }
         initSettingsFile();
         QVERIFY(!QFile::exists(settingsFilePath()));
