@@ -95,7 +95,6 @@ void ConsoleLayout::measureView()
     const int count = index.count();
     const int first = std::clamp(viewTop >= 0 ? viewTop : drawnFirst, 0, count);
     const qreal height = viewTop >= 0 ? viewHeight : drawnHeight;
-    viewTop = -1;
     if (first >= count) {
         return;
     }

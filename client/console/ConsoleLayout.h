@@ -48,9 +48,9 @@ public:
     // What the edit the renderer is about to end inserted, or null once it has ended. New
     // paragraphs are measured from it.
     void expectInserted(const InsertedText* text) { inserted = text; }
-    // The paragraph at the top of the view and the view's height, for the next new font or
-    // width: from there down the view is measured before it is drawn. Without it, the view is
-    // taken to be where it was drawn last.
+    // The paragraph at the top of the view and the view's height, for a new font or width
+    // about to come: from there down the view is measured before it is drawn. Without it
+    // (a paragraph of -1), the view is taken to be where it was drawn last.
     void setView(int topParagraph, qreal height)
     {
         viewTop = topParagraph;

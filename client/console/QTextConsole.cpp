@@ -582,12 +582,15 @@ template <typename Change> void QTextConsole::keepingTheView(Change change)
 {
     const ViewPlace place = keptView.valid ? keptView : placeOfView();
     keptView = ViewPlace();
-    if (auto* own = qobject_cast<ConsoleLayout*>(document()->documentLayout());
-        own && !place.atEnd) {
+    auto* own = qobject_cast<ConsoleLayout*>(document()->documentLayout());
+    if (own && !place.atEnd) {
         // The widget's height: its viewport may grow with the change.
         own->setView(place.paragraph, height());
     }
     change();
+    if (own) {
+        own->setView(-1, 0);
+    }
     keptView = place;
     restoreView();
 }
