@@ -25,6 +25,10 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
                                   emitPendingText();
                                   emit echoLocal(echo);
                               },
+                              [this] {
+                                  emitPendingText();
+                                  emit promptMark();
+                              },
                           })
 {
     setReadBufferSize(readBufferLimit);
@@ -36,6 +40,8 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
     moreInput.setInterval(0);
     deferred.setSingleShot(true);
     deferred.setInterval(0);
+    windowSizePause.setSingleShot(true);
+    windowSizePause.setInterval(windowSizePauseMs);
     connect(this, &QTelnetSocket::readyRead, this, &QTelnetSocket::onReadyRead);
     connect(&moreInput, &QTimer::timeout, this, &QTelnetSocket::onReadyRead);
     connect(this, &QAbstractSocket::stateChanged, this, &QTelnetSocket::onTransportState);
@@ -44,6 +50,7 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
     connect(&silenceTimer, &QTimer::timeout, this, [this] { handle(Event::SilenceTimeout); });
     connect(&handshakeTimer, &QTimer::timeout, this, [this] { handle(Event::HandshakeTimeout); });
     connect(&deferred, &QTimer::timeout, this, [this] { handle(Event::Deferred); });
+    connect(&windowSizePause, &QTimer::timeout, this, &QTelnetSocket::passOnWindowSize);
 }
 
 QTelnetSocket::~QTelnetSocket()
@@ -300,6 +307,26 @@ void QTelnetSocket::writeLimited(const char* data, int len)
         return;
     }
     handle(Event::WriteBacklog);
+}
+
+void QTelnetSocket::setWindowSize(int columns, int lines)
+{
+    windowSize = QSize(columns, lines);
+    if (!windowSizePause.isActive()) {
+        passOnWindowSize();
+    }
+}
+
+// While the player drags the window's edge the size changes with every mouse move; the
+// server hears the first change at once and then at most one per pause.
+void QTelnetSocket::passOnWindowSize()
+{
+    if (windowSize == passedSize) {
+        return;
+    }
+    passedSize = windowSize;
+    protocol.setWindowSize(windowSize.width(), windowSize.height());
+    windowSizePause.start();
 }
 
 void QTelnetSocket::socketError(QAbstractSocket::SocketError err)

@@ -4,6 +4,7 @@
 #include "telnet/TelnetProtocol.h"
 
 #include <QHostAddress>
+#include <QSize>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -40,6 +41,10 @@ public:
 
     // Sends data escaped for telnet; dropped unless the session is up.
     void sendData(const QByteArray& data);
+    // The console's size in characters, for servers that ask for it (NAWS).
+    void setWindowSize(int columns, int lines);
+    // Whether the game is read aloud, which the terminal type tells servers that ask.
+    void setScreenReader(bool on) { protocol.setScreenReader(on); }
 
     // TLS is 1.2 or later with the server's certificate and host name verified; telnet runs
     // unchanged inside. Applies to the next connectToHost.
@@ -84,12 +89,17 @@ public:
     // The text of many reads goes out as one newData, up to this size: each piece of text
     // has a fixed cost downstream (one edit of the console, one scroll, one prompt scan).
     static constexpr int textChunkLimit = 64 * 1024;
+    // Shortest time between two window sizes passed on to the server.
+    static constexpr int windowSizePauseMs = 250;
 
 signals:
     // buff is valid only during the emission; len is at most textChunkLimit.
     void newData(const char* buff, int len);
     void endOfRecord();
     void echoLocal(bool echo);
+    // The server marked the text before it as a prompt (GA or EOR); that text has gone out
+    // through newData already.
+    void promptMark();
     void sessionStateChanged(QAbstractSocket::SocketState state);
     // The server does not speak TLS; a plain connection to it is being made.
     void fellBackToPlain();
@@ -116,6 +126,7 @@ private:
     void readSlice(qint64 sliceNs);
     void emitPendingText();
     void writeLimited(const char* data, int len);
+    void passOnWindowSize();
 
     TelnetProtocol protocol;
     Tls tlsMode = Tls::Off;
@@ -133,6 +144,9 @@ private:
     QTimer moreInput;
     // Carries a step on from the event loop, not from inside a report of the socket.
     QTimer deferred;
+    QTimer windowSizePause;
+    QSize windowSize{-1, -1};
+    QSize passedSize{-1, -1};
     char readBuffer[bufferSize];
     char textBuffer[bufferSize];
     // Text of the reads of this slice that has not gone out yet.
