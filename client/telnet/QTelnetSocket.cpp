@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <limits>
+#include <utility>
 
 namespace {
 using Event = ConnectionPhases::Event;
@@ -25,10 +26,7 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
                                   emitPendingText();
                                   emit echoLocal(echo);
                               },
-                              [this] {
-                                  emitPendingText();
-                                  emit promptMark();
-                              },
+                              [this](int textLength) { promptEnds.push_back(textLength); },
                           })
 {
     setReadBufferSize(readBufferLimit);
@@ -425,9 +423,29 @@ void QTelnetSocket::readSlice(qint64 sliceNs)
             return;
         }
         const int count = protocol.parseInput(readBuffer, static_cast<int>(got), textBuffer);
+        if (!promptEnds.empty()) {
+            handOnPrompts(count);
+            continue;
+        }
         if (pendingText.size() + count > textChunkLimit) {
             emitPendingText();
         }
         pendingText.append(textBuffer, count);
     }
+}
+
+// Each prompt goes out as text of its own, followed by its mark. Receivers may read again from
+// within the signals, so the text and the marks of this read are taken out first.
+void QTelnetSocket::handOnPrompts(int count)
+{
+    const std::vector<int> ends = std::exchange(promptEnds, {});
+    const QByteArray text(textBuffer, count);
+    int from = 0;
+    for (const int end : ends) {
+        pendingText.append(text.constData() + from, end - from);
+        from = end;
+        emitPendingText();
+        emit promptMark();
+    }
+    pendingText.append(text.constData() + from, count - from);
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 // The one connection to the game server: telnet over TCP, with TLS when asked for. Incoming
 // text arrives through newData with all telnet commands removed; option requests are answered
@@ -127,6 +128,7 @@ private:
     void emitPendingText();
     void writeLimited(const char* data, int len);
     void passOnWindowSize();
+    void handOnPrompts(int count);
 
     TelnetProtocol protocol;
     Tls tlsMode = Tls::Off;
@@ -151,4 +153,6 @@ private:
     char textBuffer[bufferSize];
     // Text of the reads of this slice that has not gone out yet.
     QByteArray pendingText;
+    // Where prompts end in the text of the read being parsed.
+    std::vector<int> promptEnds;
 };

@@ -267,10 +267,10 @@ int TelnetProtocol::parseInput(const char* data, int len, char* text)
                 if (hooks.endOfRecord) {
                     hooks.endOfRecord();
                 }
-                signalPrompt();
+                signalPrompt(count);
             } else if (code == telnet::GA) {
                 qCDebug(lcTelnet, "received IAC GA");
-                signalPrompt();
+                signalPrompt(count);
             } else if (code == telnet::SB) {
                 subnegBuffer.clear();
                 parseState = ParseState::IacSb;
@@ -513,10 +513,10 @@ void TelnetProtocol::sendSubnegotiation(quint8 option, const QByteArray& data)
     hooks.write(message.constData(), message.size());
 }
 
-void TelnetProtocol::signalPrompt()
+void TelnetProtocol::signalPrompt(int textLength)
 {
     if (hooks.promptMark) {
-        hooks.promptMark();
+        hooks.promptMark(textLength);
     }
 }
 

@@ -40,8 +40,9 @@ public:
         std::function<bool()> isConnected;
         std::function<void()> endOfRecord;
         std::function<void(bool echo)> echoLocal;
-        // GA or EOR: the text before it is a prompt, complete even without a line end.
-        std::function<void()> promptMark;
+        // GA or EOR: the text before it is a prompt, complete even without a line end. The
+        // prompt ends after the first textLength bytes of the text of this parseInput.
+        std::function<void(int textLength)> promptMark;
     };
 
     explicit TelnetProtocol(Hooks hooks);
@@ -76,7 +77,7 @@ private:
     void answerCharsetRequest();
     void rejectTranslationTable();
     void sendSubnegotiation(quint8 option, const QByteArray& data);
-    void signalPrompt();
+    void signalPrompt(int textLength);
     void sendWindowSize();
     bool isBinary() const;
 

@@ -27,14 +27,19 @@ struct Recorder
         [] { return true; },
         [this] { events << QStringLiteral("endOfRecord"); },
         [this](bool echo) { events << (echo ? "echoLocal true" : "echoLocal false"); },
-        [this] { events << QStringLiteral("promptMark"); },
+        [this](int textLength) {
+            events << QStringLiteral("promptMark after %1").arg(textBefore + textLength);
+        },
     }};
+    // Text of the earlier parses, so that a mark reads the same however the input is split.
+    int textBefore = 0;
 
     // The text buffer is exactly as large as the input, so a longer text is a memory error.
     QByteArray parse(const QByteArray& input)
     {
         std::vector<char> text(static_cast<size_t>(input.size()));
         const int count = protocol.parseInput(input.constData(), input.size(), text.data());
+        textBefore += count;
         return QByteArray(text.data(), count);
     }
 };
@@ -93,7 +98,7 @@ void TelnetProtocolTest::parsesInputIntoTextAnswersAndSignals_data()
     QTest::newRow("LF-only lines keep their blank line")
         << bytes("one\n\ntwo\n") << bytes("one\n\ntwo\n") << none;
     QTest::newRow("a lone LF before a command ends the line")
-        << bytes("a\n%FF%FFb%FF%F9\n") << bytes("a\n%FFb\n") << QStringList{"promptMark"};
+        << bytes("a\n%FF%FFb%FF%F9\n") << bytes("a\n%FFb\n") << QStringList{"promptMark after 4"};
     QTest::newRow("a lone CR joins the words") << bytes("word\rnext") << bytes("wordnext") << none;
     QTest::newRow("CR NUL yields NUL") << bytes("a\r%00b") << bytes("a%00b") << none;
     QTest::newRow("NUL in text is kept") << bytes("a%00b%00") << bytes("a%00b%00") << none;
@@ -106,13 +111,19 @@ void TelnetProtocolTest::parsesInputIntoTextAnswersAndSignals_data()
     // Commands.
     QTest::newRow("IAC NOP vanishes") << bytes("a%FF%F1b") << bytes("ab") << none;
     QTest::newRow("IAC GA marks a prompt")
-        << bytes("Name: %FF%F9") << bytes("Name: ") << QStringList{"promptMark"};
+        << bytes("Name: %FF%F9") << bytes("Name: ") << QStringList{"promptMark after 6"};
+    QTest::newRow("a prompt ends at IAC GA, text goes on after it")
+        << bytes("HP 20> %FF%F9Ein Ork kommt.\r\nHP 12> %FF%F9")
+        << bytes("HP 20> Ein Ork kommt.\nHP 12> ")
+        << QStringList{"promptMark after 7", "promptMark after 29"};
     QTest::newRow("IAC GA after a line end marks a prompt")
-        << bytes("Willkommen\r\n> %FF%F9") << bytes("Willkommen\n> ") << QStringList{"promptMark"};
+        << bytes("Willkommen\r\n> %FF%F9") << bytes("Willkommen\n> ")
+        << QStringList{"promptMark after 13"};
     QTest::newRow("IAC EOR ends a record and marks a prompt")
-        << bytes("prompt>%FF%EF") << bytes("prompt>") << QStringList{"endOfRecord", "promptMark"};
+        << bytes("prompt>%FF%EF") << bytes("prompt>")
+        << QStringList{"endOfRecord", "promptMark after 7"};
     QTest::newRow("a line end before IAC EOR is dropped")
-        << bytes("a\r%FF%EFb") << bytes("ab") << QStringList{"endOfRecord", "promptMark"};
+        << bytes("a\r%FF%EFb") << bytes("ab") << QStringList{"endOfRecord", "promptMark after 1"};
 
     // Sub-negotiations.
     QTest::newRow("TTYPE SEND gets the terminal type")
