@@ -49,6 +49,11 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
     connect(&handshakeTimer, &QTimer::timeout, this, [this] { handle(Event::HandshakeTimeout); });
     connect(&deferred, &QTimer::timeout, this, [this] { handle(Event::Deferred); });
     connect(&windowSizePause, &QTimer::timeout, this, &QTelnetSocket::passOnWindowSize);
+    connect(this, &QSslSocket::encryptedBytesWritten, this, [this] {
+        if (!isEncrypted()) {
+            ++handshakeWrites;
+        }
+    });
 }
 
 QTelnetSocket::~QTelnetSocket()
@@ -170,6 +175,7 @@ void QTelnetSocket::perform(Action action)
         // Each attempt reports only its own error.
         setSocketError(UnknownSocketError);
         tlsFailureText.clear();
+        handshakeWrites = 0;
         reason = EndReason::None;
         break;
     case Action::WatchAnswer:

@@ -78,6 +78,9 @@ public:
     SocketError connectionError() const;
     // The TLS library's own text for the failure of EndReason TlsRefused or TlsBroken.
     QString tlsFailure() const { return tlsFailureText; }
+    // Whether this side wrote again in the TLS handshake after its hello, that is whether the
+    // server had accepted the hello: tells a refused hello from a refusal later on.
+    bool handshakeGotPastHello() const { return handshakeWrites > 1; }
 
     static constexpr int silenceLimitMs = 5000;
     static constexpr int handshakeLimitMs = 30000;
@@ -139,6 +142,7 @@ private:
     SocketState session = UnconnectedState;
     EndReason reason = EndReason::None;
     QString tlsFailureText;
+    int handshakeWrites = 0;
     QString host;
     quint16 port = 0;
     QTimer silenceTimer;

@@ -407,7 +407,8 @@ QString Vexto::connectionErrorText() const
 {
     return ::connectionErrorText({telnet->connectionError(), telnet->sslHandshakeErrors(),
                                   telnet->errorString(), telnet->peerName(), ui->sbPort->value(),
-                                  telnet->endReason(), telnet->tlsFailure()});
+                                  telnet->endReason(), telnet->tlsFailure(),
+                                  telnet->handshakeGotPastHello()});
 }
 
 void Vexto::setServerEcho(bool serverEchoes)
