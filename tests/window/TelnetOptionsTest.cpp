@@ -1,10 +1,13 @@
 #include "WindowFixture.h"
 
 #include "Bytes.h"
+#include "TinyMuxServer.h"
 #include "settings/SettingsFile.h"
 
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBrowser>
 #include <QWheelEvent>
@@ -53,10 +56,41 @@ void zoomWithTheWheel(QTextBrowser* console, int steps)
     QApplication::sendEvent(console->viewport(), &wheel);
 }
 
+void connectTo(WindowFixture& f, quint16 port)
+{
+    f.checkBox("cbTLS")->setChecked(false);
+    f.address()->setText(QStringLiteral("127.0.0.1"));
+    f.port()->setValue(port);
+    QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+}
+
+// TinyMUX answers at the pace of its own event loop, and slower under a sanitizer.
+constexpr int muxTimeoutMs = 20000;
+
+// Asks TinyMUX for the size it heard until it names the console's: the last change may still
+// be on its way when the question goes out.
+bool muxReportsTheConsoleSize(WindowFixture& f)
+{
+    const QString label = QStringLiteral("Groesse ");
+    for (int question = 0; question < 10; ++question) {
+        const int answers = f.consoleText().count(label);
+        f.enterCommand("think " + label + "[width(me)]x[height(me)]");
+        if (!QTest::qWaitFor([&] { return f.consoleText().count(label) > answers; },
+                             muxTimeoutMs)) {
+            return false;
+        }
+        const QString heard = f.consoleText().section(label, -1).section('\n', 0, 0);
+        if (heard == visibleSize(f.console())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-// What the main window tells a server about itself when the server asks: the console's size
-// and, in the terminal type, whether the game is read aloud.
+// What the main window tells a server about itself when the server asks: the console's size,
+// its character set and, in the terminal type, whether the game is read aloud.
 class TelnetOptionsTest : public QObject
 {
     Q_OBJECT
@@ -91,6 +125,37 @@ private slots:
         QVERIFY2(zoomed.section('x', 0, 0).toInt() < wider.section('x', 0, 0).toInt(),
                  qPrintable(zoomed));
         QTRY_COMPARE(reportedSizes(f.server.received()).last(), zoomed);
+    }
+
+    // Debian's TinyMUX as the peer: it asks for the size, the character set and the terminal
+    // type at once, and tells what it heard through its softcode functions.
+    void aRealMushServerHearsTheSizeTheCharacterSetAndTheTerminalType()
+    {
+        if (!TinyMuxServer::isInstalled()) {
+            QSKIP("Debian's tinymux is not installed (tools/install-deps installs it)");
+        }
+        TinyMuxServer mux;
+        QVERIFY2(mux.start(), qPrintable(mux.output()));
+        WindowFixture f;
+        connectTo(f, mux.port());
+        QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().contains(TinyMuxServer::greeting), muxTimeoutMs);
+        f.enterCommand("create Thorin geheim12");
+        QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().contains("Limbo"), muxTimeoutMs);
+
+        QVERIFY2(muxReportsTheConsoleSize(f), qPrintable(f.consoleText().right(300)));
+        const QString before = visibleSize(f.console());
+        f.window().resize(f.window().width() + 160, f.window().height() + 80);
+        QTRY_VERIFY(visibleSize(f.console()) != before);
+        QVERIFY2(muxReportsTheConsoleSize(f), qPrintable(f.consoleText().right(300)));
+
+        // TinyMUX asks once; "unicode": it took UTF-8.
+        f.enterCommand("think Typ [terminfo(me)]");
+        QTRY_VERIFY2_WITH_TIMEOUT(f.consoleText().contains("Typ BrandorTerminal telnet unicode\n"),
+                                  qPrintable(f.consoleText().right(200)), muxTimeoutMs);
+        f.enterCommand(QStringLiteral("say ÄÖÜß äöü"));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            f.consoleText().contains(QStringLiteral("You say, \u201CÄÖÜß äöü\u201D\n")),
+            qPrintable(f.consoleText().right(200)), muxTimeoutMs);
     }
 
     void theTerminalTypesTellWhetherTheGameIsReadAloud_data()
