@@ -7,10 +7,11 @@
 
 #include <algorithm>
 
-ConsoleSizeWatch::ConsoleSizeWatch(QTextEdit* console) : QObject(console), console(console)
+ConsoleSizeWatch::ConsoleSizeWatch(QTextEdit* console)
+    : QObject(console), console(console), viewport(console->viewport())
 {
     console->installEventFilter(this);
-    console->viewport()->installEventFilter(this);
+    viewport->installEventFilter(this);
 }
 
 // Lines wrap at the viewport's width less the document's margins; the view shows whole lines
@@ -18,7 +19,7 @@ ConsoleSizeWatch::ConsoleSizeWatch(QTextEdit* console) : QObject(console), conso
 QSize ConsoleSizeWatch::sizeInCharacters() const
 {
     const QFontMetricsF metrics(console->font());
-    const QSize area = console->viewport()->size();
+    const QSize area = viewport->size();
     const qreal textWidth = area.width() - 2 * console->document()->documentMargin();
     const int columns = int(textWidth / metrics.horizontalAdvance(QLatin1Char('M')));
     const int lines = int(area.height() / metrics.lineSpacing());
@@ -27,8 +28,10 @@ QSize ConsoleSizeWatch::sizeInCharacters() const
 
 bool ConsoleSizeWatch::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool resized = watched == console->viewport() && event->type() == QEvent::Resize;
-    const bool zoomed = watched == console && event->type() == QEvent::FontChange;
+    // Only the type and the address are looked at first: the console's children report their
+    // end while the console itself is half gone.
+    const bool resized = event->type() == QEvent::Resize && watched == viewport;
+    const bool zoomed = event->type() == QEvent::FontChange && watched == console;
     if (resized || zoomed) {
         const QSize size = sizeInCharacters();
         if (size != told) {

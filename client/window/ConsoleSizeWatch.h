@@ -24,5 +24,6 @@ protected:
 
 private:
     QTextEdit* console;
+    QWidget* viewport;
     QSize told;
 };

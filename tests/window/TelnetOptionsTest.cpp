@@ -3,6 +3,8 @@
 #include "Bytes.h"
 #include "TinyMuxServer.h"
 #include "settings/SettingsFile.h"
+#include "window/SpeechEngine.h"
+#include "window/SpeechQueue.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -55,6 +57,14 @@ void zoomWithTheWheel(QTextBrowser* console, int steps)
                       false);
     QApplication::sendEvent(console->viewport(), &wheel);
 }
+
+// Vorlesen without the system's speech service.
+class SilentEngine : public SpeechEngine
+{
+public:
+    void say(const QString&) override {}
+    void stop() override {}
+};
 
 void connectTo(WindowFixture& f, quint16 port)
 {
@@ -171,6 +181,9 @@ private slots:
         QFETCH(QByteArray, capabilities);
         WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech, speech);
         WindowFixture f;
+        f.window()
+            .findChild<SpeechQueue*>(QStringLiteral("speech"))
+            ->setEngine(std::make_unique<SilentEngine>());
         QVERIFY(f.connectToServer());
         const QByteArray request = bytes("%FF%FA%18%01%FF%F0");
         f.server.send(bytes("%FF%FD%18") + request + request + request);
