@@ -38,6 +38,12 @@ QStringList reportedSizes(const QByteArray& received)
     return sizes;
 }
 
+QString lastReportedSize(const QByteArray& received)
+{
+    const QStringList sizes = reportedSizes(received);
+    return sizes.isEmpty() ? QString() : sizes.last();
+}
+
 // What the console's visible text area holds in characters of its font, measured here.
 QString visibleSize(const QTextBrowser* console)
 {
@@ -119,7 +125,7 @@ private slots:
         f.server.send(bytes("%FF%FD%1F"));
         QVERIFY(f.server.waitForReceived(bytes("%FF%FB%1F%FF%FA%1F")));
         // The console's scroll bar may come and go with the first lines of text.
-        QTRY_COMPARE(reportedSizes(f.server.received()).last(), visibleSize(f.console()));
+        QTRY_COMPARE(lastReportedSize(f.server.received()), visibleSize(f.console()));
         const QString first = visibleSize(f.console());
         QVERIFY2(first.section('x', 0, 0).toInt() > 20 && first.section('x', 1, 1).toInt() > 5,
                  qPrintable(first));
@@ -128,13 +134,13 @@ private slots:
         QTRY_VERIFY(visibleSize(f.console()) != first);
         const QString wider = visibleSize(f.console());
         QVERIFY(wider.section('x', 0, 0).toInt() > first.section('x', 0, 0).toInt());
-        QTRY_COMPARE(reportedSizes(f.server.received()).last(), wider);
+        QTRY_COMPARE(lastReportedSize(f.server.received()), wider);
 
         zoomWithTheWheel(f.console(), 3);
         const QString zoomed = visibleSize(f.console());
         QVERIFY2(zoomed.section('x', 0, 0).toInt() < wider.section('x', 0, 0).toInt(),
                  qPrintable(zoomed));
-        QTRY_COMPARE(reportedSizes(f.server.received()).last(), zoomed);
+        QTRY_COMPARE(lastReportedSize(f.server.received()), zoomed);
     }
 
     // Debian's TinyMUX as the peer: it asks for the size, the character set and the terminal
