@@ -127,6 +127,12 @@ void SpeechQueue::addText(const QString& text)
     speakNext();
 }
 
+void SpeechQueue::speakUnfinishedLine()
+{
+    unfinishedLineTimer.stop();
+    finishUnfinishedLine();
+}
+
 void SpeechQueue::finishUnfinishedLine()
 {
     queueLine(std::exchange(unfinishedLine, QString()));

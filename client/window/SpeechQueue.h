@@ -37,6 +37,9 @@ public:
     // Text as it arrives, in pieces that need not end at line ends; colour sequences are not
     // spoken.
     void addText(const QString& text);
+    // The server marked the end of a prompt: the line without its end is spoken now, without
+    // waiting for quiet.
+    void speakUnfinishedLine();
     // Says this at once, on or off, instead of everything that is spoken or waiting.
     void sayNow(const QString& text);
     // Silent at once; nothing waits any more.

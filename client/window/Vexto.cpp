@@ -17,6 +17,7 @@
 #include "telnet/QTelnetSocket.h"
 #include "themes/Themes.h"
 #include "window/ConnectionErrors.h"
+#include "window/ConsoleSizeWatch.h"
 #include "window/HelpTexts.h"
 #include "window/IncomingText.h"
 #include "window/InitialWindowGeometry.h"
@@ -219,6 +220,9 @@ void Vexto::connectSignals()
     connect(ui->cbCmd, &QCmdWidget::numPadKeyEvent, this, &Vexto::handleNumPadEvent);
     connect(ui->txtConsole, &QTextBrowser::anchorClicked, this, &Vexto::openLinkInExternalBrowser);
     connect(telnet, &QTelnetSocket::echoLocal, this, [this](bool echo) { setServerEcho(!echo); });
+    connect(new ConsoleSizeWatch(ui->txtConsole), &ConsoleSizeWatch::sizeChanged, telnet,
+            &QTelnetSocket::setWindowSize);
+    connect(telnet, &QTelnetSocket::promptMark, speech, &SpeechQueue::speakUnfinishedLine);
 }
 
 void Vexto::btnClose()
@@ -468,7 +472,8 @@ QString Vexto::connectionErrorText() const
 {
     return ::connectionErrorText({telnet->connectionError(), telnet->sslHandshakeErrors(),
                                   telnet->errorString(), telnet->peerName(), ui->sbPort->value(),
-                                  telnet->endReason(), telnet->tlsFailure()});
+                                  telnet->endReason(), telnet->tlsFailure(),
+                                  telnet->handshakeGotPastHello()});
 }
 
 void Vexto::setServerEcho(bool serverEchoes)
@@ -833,6 +838,7 @@ void Vexto::loadSpeechSetting()
     settings->beginGroup(QLatin1String(SettingsKey::userGroup));
     speech->setEnabled(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
     settings->endGroup();
+    telnet->setScreenReader(speech->isEnabled());
 }
 
 void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
@@ -860,6 +866,7 @@ void Vexto::toggleSpeech()
     const bool on = !speech->isEnabled();
     writeUserSetting(SettingsKey::speech, on ? QStringLiteral("1") : QStringLiteral("0"));
     speech->setEnabled(on);
+    telnet->setScreenReader(on);
     const QString said = on ? tr("Vorlesen an") : tr("Vorlesen aus");
     speech->sayNow(said);
     ui->statusBar->showMessage(said);

@@ -1,3 +1,4 @@
+#include "Bytes.h"
 #include "RecordingSpeechEngine.h"
 #include "WindowFixture.h"
 
@@ -158,6 +159,25 @@ private slots:
         QVERIFY(!f->window().isActiveWindow());
         f->server.send("Jemand ruft dich.\n");
         QTRY_COMPARE(engine->spoken.last(), QStringLiteral("Jemand ruft dich."));
+    }
+
+    // A prompt the server marks (GA, EOR) is spoken at its mark: text that follows at once is
+    // not taken for the rest of its line.
+    void aMarkedPromptIsSpokenAtItsMark()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
+                                    QStringLiteral("1"));
+        startWindow();
+        QVERIFY(f->connectToServer());
+        engine->finishAll();
+        const int before = engine->spoken.size();
+        f->server.send(bytes("HP 20> %FF%F9Ein Ork kommt.\r\nHP 12> %FF%EF"));
+        QTRY_VERIFY(QTest::qWaitFor([this, before] {
+            engine->finishAll();
+            return engine->spoken.size() >= before + 3;
+        }));
+        QCOMPARE(engine->spoken.mid(before).join(" | "),
+                 QStringLiteral("HP 20> | Ein Ork kommt. | HP 12>"));
     }
 
     void escapeStopsSpeechAtOnce()
