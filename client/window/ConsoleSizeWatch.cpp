@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -32,12 +33,21 @@ bool ConsoleSizeWatch::eventFilter(QObject* watched, QEvent* event)
     // end while the console itself is half gone.
     const bool resized = event->type() == QEvent::Resize && watched == viewport;
     const bool zoomed = event->type() == QEvent::FontChange && watched == console;
-    if (resized || zoomed) {
-        const QSize size = sizeInCharacters();
-        if (size != told) {
-            told = size;
-            emit sizeChanged(size.width(), size.height());
-        }
+    if ((resized || zoomed) && !checkPending) {
+        // The scroll area may still show or hide its scroll bar within this change, and the
+        // viewport's last size then comes without an event of its own: look once it settled.
+        checkPending = true;
+        QTimer::singleShot(0, this, &ConsoleSizeWatch::tellNewSize);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ConsoleSizeWatch::tellNewSize()
+{
+    checkPending = false;
+    const QSize size = sizeInCharacters();
+    if (size != told) {
+        told = size;
+        emit sizeChanged(size.width(), size.height());
+    }
 }

@@ -23,7 +23,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void tellNewSize();
+
     QTextEdit* console;
     QWidget* viewport;
     QSize told;
+    bool checkPending = false;
 };
