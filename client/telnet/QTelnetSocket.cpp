@@ -1,5 +1,6 @@
 #include "telnet/QTelnetSocket.h"
 
+#include "telnet/PendingInput.h"
 #include "telnet/TlsLibraryError.h"
 
 #include <QElapsedTimer>
@@ -366,13 +367,15 @@ void QTelnetSocket::onReadyRead()
 // switched off, or while a read waits for the zero timer, nothing reports it again and the
 // connection would seem up for good. So when a burst is read to its end, the connection
 // below is asked directly. An end arrives through the usual signals; new bytes may not, from
-// within the report of the last ones, so they are read from the zero timer.
+// within the report of the last ones, so they are read from the zero timer. The connection is
+// asked only when the system has something for it: a wait that finds nothing leaves a
+// time-out error behind, which a later end would report instead of its own reason.
 void QTelnetSocket::lookForMissedEnd()
 {
     // Under TLS the plain bytes belong to the TLS layer, which reads them itself.
     QTcpSocket* tcp = transport();
     if (mode() != UnencryptedMode || !tcp || tcp->state() != ConnectedState ||
-        session != ConnectedState) {
+        session != ConnectedState || !hasPendingInput(tcp->socketDescriptor())) {
         return;
     }
     if (tcp->waitForReadyRead(0) && session == ConnectedState && !moreInput.isActive()) {

@@ -81,6 +81,8 @@ private slots:
     void aFloodIsReadInSlicesThatLeaveTheEventLoopRunning();
     void aServerThatNeverReadsIsCutOffAtTheOutputBound();
     void whatCameBeforeTheServerClosedIsHandedOnFirst();
+    void lookingForAMissedCloseLeavesNoError_data();
+    void lookingForAMissedCloseLeavesNoError();
     void onlySilenceCutsAPreferredHandshakeShort_data();
     void onlySilenceCutsAPreferredHandshakeShort();
 };
@@ -333,6 +335,47 @@ void QTelnetSocketTest::whatCameBeforeTheServerClosedIsHandedOnFirst()
     QVERIFY(session.isUnconnected());
     QCOMPARE(session.text.size(), last.size());
     QCOMPARE(session.events.last(), QString("unconnected after %1").arg(last.size()));
+}
+
+// After a burst is read, the connection below is asked whether it has ended. That must leave
+// no error of its own: none is reported during the session, and the end reports its own.
+void QTelnetSocketTest::lookingForAMissedCloseLeavesNoError_data()
+{
+    QTest::addColumn<bool>("serverCloses");
+    QTest::addColumn<QList<int>>("errors");
+    QTest::newRow("the server closes")
+        << true << QList<int>{QAbstractSocket::RemoteHostClosedError};
+    QTest::newRow("this side closes") << false << QList<int>{};
+}
+
+void QTelnetSocketTest::lookingForAMissedCloseLeavesNoError()
+{
+    QFETCH(bool, serverCloses);
+    QFETCH(QList<int>, errors);
+    Session session;
+    QList<int> reported;
+    QObject::connect(&session.telnet, &QAbstractSocket::errorOccurred, &session.telnet,
+                     [&](QAbstractSocket::SocketError error) { reported << error; });
+    QVERIFY(session.open());
+    session.server.send("Hallo!\r\n");
+    QVERIFY(session.waitForText("Hallo!\n"));
+    session.server.send("Noch da?\r\n");
+    QVERIFY(session.waitForText("Hallo!\nNoch da?\n"));
+    // The look-up runs from the zero timer after the read, before this line goes out.
+    session.telnet.sendData("ja\n");
+    QVERIFY(session.server.waitForReceived("ja\r\n"));
+    QCOMPARE(reported, QList<int>{});
+    QCOMPARE(session.telnet.connectionError(), QAbstractSocket::UnknownSocketError);
+
+    if (serverCloses) {
+        session.server.closeClient();
+    } else {
+        session.telnet.disconnectFromHost();
+    }
+    QVERIFY(session.isUnconnected());
+    QCOMPARE(reported, errors);
+    QCOMPARE(int(session.telnet.connectionError()),
+             errors.isEmpty() ? int(QAbstractSocket::UnknownSocketError) : errors.first());
 }
 
 QTEST_GUILESS_MAIN(QTelnetSocketTest)
