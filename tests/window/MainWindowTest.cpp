@@ -168,28 +168,39 @@ private slots:
     }
 
     // A server that takes the connection and never answers the TLS handshake keeps the attempt
-    // going; "Abbrechen" ends it, and no plain connection follows.
+    // going until its silence ends in a plain connection; "Abbrechen" ends the attempt, and
+    // no plain connection follows.
     void abbrechenCancelsTheAttempt()
     {
         WindowFixture f;
         auto* telnet = f.window().findChild<QTelnetSocket*>();
         QVERIFY(telnet);
-        constexpr int silenceMs = 100;
+        QSignalSpy fallBacks(telnet, &QTelnetSocket::fellBackToPlain);
+        constexpr int silenceMs = 500;
         telnet->setHandshakeLimits(silenceMs, 30000);
         f.connectWithTls(f.server.port());
-        QVERIFY(f.server.waitForClient());
+        // The TLS hello: the connection is up and its silence is being timed.
+        QVERIFY(f.server.waitForReceived("\x16\x03"));
         QCOMPARE(f.connectButton()->text(), QString("Abbrechen"));
+        QCOMPARE(fallBacks.count(), 0);
         QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        // Timers run in the order they are due: this one, started after the silence and longer
+        // than it, goes off only after the end of the silence would have dialled again.
+        QTimer sentinel;
+        sentinel.setSingleShot(true);
+        sentinel.setTimerType(Qt::PreciseTimer);
+        QSignalSpy sentinelDone(&sentinel, &QTimer::timeout);
+        sentinel.start(silenceMs * 3 / 2);
         QVERIFY(f.server.waitForDisconnect());
         QVERIFY(f.endsDisconnected());
+        QVERIFY(sentinelDone.count() > 0 || sentinelDone.wait(30000));
+        QCOMPARE(fallBacks.count(), 0);
+        QCOMPARE(telnet->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(f.server.connectionCount(), 1);
         QVERIFY2(f.consoleText().endsWith("\n<Vexto> Verbindungsaufbau abgebrochen\n"
                                           "\n<Vexto> Getrennt\n"),
                  qPrintable(f.consoleText().right(200)));
         QCOMPARE(f.connectButton()->text(), QString("Verbinde"));
-        // Long past the time a fall-back to plain text would have taken.
-        QTest::qWait(10 * silenceMs);
-        QCOMPARE(f.server.connectionCount(), 1);
-        QCOMPARE(telnet->sessionState(), QAbstractSocket::UnconnectedState);
         QVERIFY(!f.consoleText().contains("Fehler"));
 
         // Until the player asks again.
