@@ -48,6 +48,7 @@ void TcpRelay::takeClient()
         client = next;
         clientGone = false;
         toTarget.clear();
+        clientBytes.clear();
         target = new QTcpSocket(this);
         QPointer<QTcpSocket> from = next;
         QPointer<QTcpSocket> to = target;
@@ -59,6 +60,9 @@ void TcpRelay::takeClient()
         });
         connect(from, &QTcpSocket::readyRead, this, [this, from, to] {
             const QByteArray data = from->readAll();
+            if (from == client) {
+                clientBytes += data;
+            }
             later([this, data, to] {
                 if (!to) {
                     return;

@@ -30,6 +30,8 @@ public:
     void injectToClient(const QByteArray& data);
     // Whether the client has closed its side of the current connection.
     bool clientClosed() const { return clientGone; }
+    // Every byte the client has sent in the current connection, as the server gets it.
+    QByteArray fromClient() const { return clientBytes; }
 
 private:
     void takeClient();
@@ -43,4 +45,5 @@ private:
     QPointer<QTcpSocket> target;
     // What the client sent before the connection to the server was up.
     QByteArray toTarget;
+    QByteArray clientBytes;
 };

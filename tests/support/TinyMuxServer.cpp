@@ -46,6 +46,7 @@ game_dir_file data/netmux.dir
 game_pag_file data/netmux.pag
 mail_database data/mail.db
 comsys_database data/comsys.db
+page_cost 0
 )";
 
 bool writeFile(const QString& path, const QByteArray& content)
@@ -104,7 +105,7 @@ bool TinyMuxServer::isInstalled()
 }
 
 // The server finds its helper programs in bin/ below the folder it runs in.
-bool TinyMuxServer::makeGame(quint16 gamePort)
+bool TinyMuxServer::makeGame(quint16 gamePort, const QByteArray& connectScreen)
 {
     const QDir game(dir.path());
     if (!dir.isValid() || !game.mkpath(QStringLiteral("data")) ||
@@ -121,18 +122,17 @@ bool TinyMuxServer::makeGame(quint16 gamePort)
     }
     return writeFile(game.filePath(QStringLiteral("netmux.conf")),
                      QString::fromLatin1(configuration).arg(gamePort).toLatin1()) &&
-           writeFile(game.filePath(QStringLiteral("text/connect.txt")),
-                     QByteArray(greeting) + "\r\n");
+           writeFile(game.filePath(QStringLiteral("text/connect.txt")), connectScreen);
 }
 
-bool TinyMuxServer::start()
+bool TinyMuxServer::start(const QByteArray& connectScreen)
 {
     if (!isInstalled()) {
         printed += "TinyMUX is not installed\n";
         return false;
     }
     const quint16 gamePort = freeLoopbackPort();
-    if (gamePort == 0 || !makeGame(gamePort)) {
+    if (gamePort == 0 || !makeGame(gamePort, connectScreen)) {
         return false;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 
 // A real MUSH server, Debian's TinyMUX, on a free port of 127.0.0.1, with a game of its own
-// in a temporary folder: a fresh minimal database, a greeting, nothing else. The destructor
-// stops it by its process ID; should the test die first, a watchdog shell between the two
-// stops it when the test's end of their pipe closes.
+// in a temporary folder: a fresh minimal database, a greeting, pages that cost nothing, nothing
+// else. The destructor stops it by its process ID; should the test die first, a watchdog shell
+// between the two stops it when the test's end of their pipe closes.
 //
 //     TinyMuxServer mux;
 //     QVERIFY2(mux.start(), qPrintable(mux.output()));
@@ -25,14 +25,16 @@ public:
 
     static bool isInstalled();
 
-    // Makes the game, starts the server and waits until it takes connections.
-    bool start();
+    // Makes the game, starts the server and waits until it takes connections. The connect
+    // screen is what every connection gets first, and again after a word the login does not
+    // know.
+    bool start(const QByteArray& connectScreen = QByteArray(greeting) + "\r\n");
     quint16 port() const { return listening; }
     // What the server and the watchdog printed, or why the start failed.
     QString output() const { return QString::fromLocal8Bit(printed); }
 
 private:
-    bool makeGame(quint16 gamePort);
+    bool makeGame(quint16 gamePort, const QByteArray& connectScreen);
     bool takesConnections() const;
 
     QTemporaryDir dir;
