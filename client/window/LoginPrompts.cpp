@@ -49,6 +49,13 @@ void LoginPrompts::nameSent()
     unfinishedLine.clear();
 }
 
+void LoginPrompts::playerSent()
+{
+    if (phase == Phase::AwaitingPassword) {
+        phase = Phase::Done;
+    }
+}
+
 void LoginPrompts::reset()
 {
     phase = Phase::AwaitingName;

@@ -640,6 +640,14 @@ void Vexto::sendStoredPassword(const QString& storedValue)
 
 void Vexto::onCommand(QString cmd)
 {
+    sendPlayerCommand(cmd);
+}
+
+// Once the player answers the server after the name, the login is theirs: a later line that
+// says "Password", a page of another player among them, gets nothing.
+void Vexto::sendPlayerCommand(const QString& cmd)
+{
+    loginPrompts.playerSent();
     sendCommand(cmd);
 }
 
@@ -678,7 +686,7 @@ void Vexto::runFreeButton(int n)
     const QString commands = settings->value(SettingsKey::buttonCmd(n)).toString();
     settings->endGroup();
     for (const QString& piece : commands.split(QLatin1Char(';'))) {
-        sendCommand(piece);
+        sendPlayerCommand(piece);
     }
     ui->cbCmd->setFocus();
 }
@@ -766,7 +774,7 @@ void Vexto::keyPressEvent(QKeyEvent* event)
     }
     const QString direction = keypadDirection(key, event->modifiers());
     if (!direction.isEmpty()) {
-        sendCommand(direction);
+        sendPlayerCommand(direction);
         return;
     }
     QMainWindow::keyPressEvent(event);

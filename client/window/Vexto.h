@@ -98,6 +98,8 @@ private:
         Log,
     };
     void sendCommand(const QString& cmd, WhileEchoing echoing = WhileEchoing::KeepOutOfLog);
+    // A line the player typed, or sent with a button or key.
+    void sendPlayerCommand(const QString& cmd);
     void focusNewestHistory();
     void focusOldestHistory();
     void readBack(ReadbackKey key);

@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
 #include "Bytes.h"
+#include "TcpRelay.h"
+#include "TinyMuxServer.h"
 
 #include "settings/SettingsFile.h"
 #include "window/Vexto.h"
@@ -8,8 +10,70 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QSpinBox>
+#include <QTcpSocket>
 #include <QTest>
+
+namespace {
+
+// TinyMUX answers at the pace of its own event loop, and slower under a sanitizer.
+constexpr int muxTimeoutMs = 20000;
+
+// The lines a client sent, without its telnet negotiation, each ending in LF: once the
+// server has agreed to binary transmission, the client ends its lines so itself.
+QByteArray sentLines(const QByteArray& sent)
+{
+    constexpr char iac = '\xff';
+    QByteArray text;
+    for (int i = 0; i < sent.size(); ++i) {
+        if (sent.at(i) != iac) {
+            text += sent.at(i);
+            continue;
+        }
+        const quint8 command = i + 1 < sent.size() ? static_cast<quint8>(sent.at(i + 1)) : 0;
+        if (command == 0xff) {
+            text += iac;
+            ++i;
+        } else if (command == 0xfa) {
+            const int end = sent.indexOf("\xff\xf0", i);
+            i = end < 0 ? sent.size() : end + 1;
+        } else if (command >= 0xfb && command <= 0xfe) {
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return text.replace("\r\n", "\n");
+}
+
+// Another player, on a plain socket of the test's own.
+class RawPlayer
+{
+public:
+    explicit RawPlayer(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { heard += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+
+    void type(const QByteArray& line) { socket.write(line + "\r\n"); }
+    // Types a line and waits for the server's answer to it.
+    bool types(const QByteArray& line, const QByteArray& answer)
+    {
+        const int from = heard.size();
+        type(line);
+        return QTest::qWaitFor([&] { return heard.indexOf(answer, from) >= 0; }, muxTimeoutMs);
+    }
+
+private:
+    QTcpSocket socket;
+    QByteArray heard;
+};
+
+} // namespace
 
 // The automatic login against the fake server: what is sent at which prompt, and when.
 class AutologinTest : public QObject
@@ -91,6 +155,10 @@ private slots:
             << QByteArrayList{"Dein Name: ", ">Thorin", "Dein Passwort: ", ">handgetippt",
                               "Gandalf teilt dir mit: Password bitte nicht vergessen\r\n"}
             << false << QByteArray("Thorin\r\nhandgetippt\r\n");
+        QTest::newRow("a page after the player answered the name's reply")
+            << QByteArrayList{"Name (neuer Spieler) ?", "Unbekannt. Neu anlegen? ", ">ja",
+                              "Gandalf teilt dir mit: Password bitte nicht vergessen\r\n"}
+            << false << QByteArray("Thorin\r\nja\r\n");
         QTest::newRow("a password prompt without a name sent")
             << QByteArrayList{"Willkommen!\r\n", "Password: "} << false << QByteArray();
         QTest::newRow("a password prompt sent before the name arrived")
@@ -246,6 +314,64 @@ private slots:
         const QByteArray content = WindowFixture::soleSessionLog();
         QVERIFY2(content.contains("Spieler) ?Thorin\n"), content.constData());
         QVERIFY(!content.contains("geheim"));
+    }
+
+    // Debian's TinyMUX as the peer, with a relay in between that keeps every byte the window
+    // sends. The player logs in by hand; another player then writes "Password" to them in
+    // every way the game has. The connect screen may mention it too, before a name prompt.
+    void aRealMushServerNeverGetsTheStoredPassword_data()
+    {
+        QTest::addColumn<QByteArray>("connectScreen");
+        QTest::addColumn<QByteArray>("autologinSent");
+        QTest::newRow("a page, a whisper and a bare prompt after a manual login")
+            << QByteArray(TinyMuxServer::greeting) + "\r\n"
+            << QByteArray();
+        // TinyMUX knows no such name and shows its screen again.
+        QTest::newRow("a greeting that mentions it before the name prompt")
+            << QByteArray("News: Password vergessen? Schreib den G\xc3\xb6ttern.\r\n"
+                          "Name (neuer Spieler) ?")
+            << QByteArray("Thorin\n");
+    }
+    void aRealMushServerNeverGetsTheStoredPassword()
+    {
+        QFETCH(QByteArray, connectScreen);
+        QFETCH(QByteArray, autologinSent);
+        if (!TinyMuxServer::isInstalled()) {
+            QSKIP("Debian's tinymux is not installed (tools/install-deps installs it)");
+        }
+        TinyMuxServer mux;
+        QVERIFY2(mux.start(connectScreen), qPrintable(mux.output()));
+        TcpRelay relay(mux.port());
+        WindowFixture::storeCredentials("Thorin", "EldrakarGeheim7");
+        f = std::make_unique<WindowFixture>();
+        f->checkBox("cbTLS")->setChecked(false);
+        f->address()->setText(QStringLiteral("127.0.0.1"));
+        f->port()->setValue(relay.port());
+        QTest::mouseClick(f->connectButton(), Qt::LeftButton);
+        const QString screenStart = QString::fromUtf8(connectScreen.left(20));
+        const int screens = autologinSent.isEmpty() ? 1 : 2;
+        QTRY_COMPARE_WITH_TIMEOUT(f->consoleText().count(screenStart), screens, muxTimeoutMs);
+
+        f->enterCommand("create Thorin handgetippt1");
+        QTRY_VERIFY_WITH_TIMEOUT(f->consoleText().contains("Limbo\n"), muxTimeoutMs);
+        RawPlayer gandalf(mux.port());
+        QVERIFY(gandalf.types("create Gandalf zauber123", "Limbo"));
+        QVERIFY(gandalf.types("page Thorin=Password bitte nicht vergessen", "You paged Thorin"));
+        QVERIFY(gandalf.types("whisper Thorin=Password bitte nicht vergessen", "You whisper"));
+        gandalf.type("@pemit *Thorin=Password:");
+        QTRY_VERIFY_WITH_TIMEOUT(f->consoleText().contains("\nPassword:\n"), muxTimeoutMs);
+        QVERIFY(f->consoleText().contains("Gandalf pages: Password bitte nicht vergessen\n"));
+        // TinyMUX took UTF-8 and quotes typographically.
+        QVERIFY2(f->consoleText().contains(QStringLiteral(
+                     "Gandalf whispers \u201CPassword bitte nicht vergessen\u201D\n")),
+                 qPrintable(f->consoleText().right(300)));
+
+        // Any answer to them went out before this line, and TinyMUX answers in order.
+        f->enterCommand("think Ende [add(1,2)]");
+        QTRY_VERIFY_WITH_TIMEOUT(f->consoleText().contains("Ende 3\n"), muxTimeoutMs);
+        QCOMPARE(sentLines(relay.fromClient()),
+                 autologinSent + "create Thorin handgetippt1\nthink Ende [add(1,2)]\n");
+        QVERIFY(!relay.fromClient().contains("EldrakarGeheim7"));
     }
 
     void onlyAPlayerDisconnectRearmsTheLogin()

@@ -116,6 +116,24 @@ private slots:
         QCOMPARE(prompts.take("(Spieler) ?"), Prompt::Name);
     }
 
+    // The player's own line before the name changes nothing; after it, the login is theirs.
+    void onceThePlayerAnswersAfterTheNameNoPromptCounts()
+    {
+        LoginPrompts prompts;
+        prompts.playerSent();
+        QCOMPARE(prompts.take("(Spieler) ?"), Prompt::Name);
+        prompts.nameSent();
+        QCOMPARE(prompts.take("Unbekannt. Neu anlegen? "), Prompt::None);
+        prompts.playerSent();
+        QCOMPARE(prompts.take("Gandalf teilt dir mit: Password bitte nicht vergessen\n"),
+                 Prompt::None);
+        QCOMPARE(prompts.take("Password: "), Prompt::None);
+        prompts.reset();
+        QCOMPARE(prompts.take("(Spieler) ?"), Prompt::Name);
+        prompts.nameSent();
+        QCOMPARE(prompts.take("Password: "), Prompt::Password);
+    }
+
     // A line without an end keeps only its last characters, enough for any prompt.
     void aLongUnfinishedLineStillEndsInItsPrompt()
     {
