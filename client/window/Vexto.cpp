@@ -26,6 +26,7 @@
 #include "window/ReadablePassword.h"
 #include "window/RecentLines.h"
 #include "window/ScreenReaderKeys.h"
+#include "window/SpeechOutputChoice.h"
 #include "window/SpeechQueue.h"
 
 #include <QAccessible>
@@ -714,6 +715,7 @@ void Vexto::setUpScreenReaderSupport()
 {
     speech = new SpeechQueue(this);
     speech->setObjectName(QStringLiteral("speech"));
+    speechOutput = new SpeechOutputChoice(speech, this);
     readingMode = new ReadingMode(ui->txtConsole, ui->cbCmd);
     new ConsoleTextEvents(ui->txtConsole);
     // Vorlesen says what the caret moved to, unless assistive technology listens: a screen
@@ -730,6 +732,7 @@ void Vexto::loadSpeechSetting()
     settings->beginGroup(QLatin1String(SettingsKey::userGroup));
     speech->setEnabled(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
     settings->endGroup();
+    speechOutput->update(*settings);
 }
 
 void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
@@ -755,6 +758,12 @@ void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
 void Vexto::toggleSpeech()
 {
     const bool on = !speech->isEnabled();
+    // A screen reader started since is heard from now on.
+    speechOutput->update(*settings);
+    if (on && !speech->canSpeak()) {
+        ui->statusBar->showMessage(tr("Keine Sprachausgabe vorhanden, Vorlesen bleibt aus"));
+        return;
+    }
     writeUserSetting(SettingsKey::speech, on ? QStringLiteral("1") : QStringLiteral("0"));
     speech->setEnabled(on);
     const QString said = on ? tr("Vorlesen an") : tr("Vorlesen aus");

@@ -19,6 +19,7 @@ class QSettings;
 class QTelnetSocket;
 class Settings;
 class ReadingMode;
+class SpeechOutputChoice;
 class SpeechQueue;
 struct ScreenReaderKey;
 
@@ -130,6 +131,7 @@ private:
     bool serverEcho = false;
     IncomingText incomingText;
     SpeechQueue* speech = nullptr;
+    SpeechOutputChoice* speechOutput = nullptr;
     ReadingMode* readingMode = nullptr;
     MarkerWatch namePromptWatch;
     MarkerWatch passwordPromptWatch;
