@@ -35,6 +35,8 @@ set(VEXTO_PACKAGE_FILES "Vexto_Launcher bin/Vexto LICENSE LICENSE-DejaVu.txt")
 if(UNIX AND NOT APPLE)
     set(VEXTO_STARTER_NAME vexto)
     set(vexto_packaging_out "${CMAKE_CURRENT_BINARY_DIR}/packaging")
+    # The starter says why when the client cannot come up, as tools/run does.
+    file(READ packaging/start-checked.sh VEXTO_START_CHECKED)
     configure_file(packaging/vexto.in "${vexto_packaging_out}/vexto" @ONLY)
     configure_file(packaging/vexto.desktop.in "${vexto_packaging_out}/vexto.desktop" @ONLY)
 
