@@ -8,6 +8,7 @@
 #include "window/WindowsSpeech.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
