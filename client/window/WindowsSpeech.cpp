@@ -28,14 +28,19 @@ using UiaHostProviderFromHwndFunction = HRESULT(WINAPI*)(HWND window,
 // UI Automation's calls are looked up, not imported: the notification exists only since
 // Windows 10 version 1709, and the client still starts on older Windows. (MinGW's declarations
 // of the others do not compile as C++.) The library stays loaded, as it does for Qt.
-template <class Function> Function uiaFunction(const char* name)
+HMODULE uiaCore()
 {
     static const HMODULE module =
         LoadLibraryExW(L"uiautomationcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module;
+}
+
+template <class Function> Function uiaFunction(const char* name)
+{
     // Through the generic function type, which casts to any other without a warning.
-    return module ? reinterpret_cast<Function>(
-                        reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
-                  : nullptr;
+    return uiaCore() ? reinterpret_cast<Function>(
+                           reinterpret_cast<void (*)()>(GetProcAddress(uiaCore(), name)))
+                     : nullptr;
 }
 
 class Bstr
@@ -102,10 +107,7 @@ public:
     ComVoice& operator=(const ComVoice&) = delete;
     ~ComVoice() override
     {
-        if (voice) {
-            voice->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr);
-            voice.Reset();
-        }
+        voice.Reset();
         if (comStarted) {
             CoUninitialize();
         }
