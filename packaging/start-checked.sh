@@ -21,9 +21,10 @@ start_client_checked() {
         fi
         sleep 0.1
         start_waited=$((start_waited + 1))
-    done
+    # The shell's own notice of a client ended by a signal would say it a second time.
+    done 2>/dev/null
     start_status=0
-    wait "$client_pid" || start_status=$?
+    wait "$client_pid" 2>/dev/null || start_status=$?
     [ "$start_status" -ne 0 ] || start_status=1
     echo "Vexto ended at its start (exit status $start_status):" >&2
     cat "$start_output" >&2
