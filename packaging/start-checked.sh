@@ -11,6 +11,7 @@ start_client_checked() {
     setsid bin/Vexto </dev/null >"$start_output" 2>&1 &
     client_pid=$!
     start_waited=0
+    # Without the shell's notice of a client ended by a signal: it would say it a second time.
     while kill -0 "$client_pid" 2>/dev/null; do
         if [ "$start_waited" -ge "$start_patience" ] || { [ -n "${DISPLAY:-}" ] &&
             command -v xdotool >/dev/null 2>&1 &&
@@ -21,9 +22,9 @@ start_client_checked() {
         fi
         sleep 0.1
         start_waited=$((start_waited + 1))
-    done
+    done 2>/dev/null
     start_status=0
-    wait "$client_pid" || start_status=$?
+    wait "$client_pid" 2>/dev/null || start_status=$?
     [ "$start_status" -ne 0 ] || start_status=1
     echo "Vexto ended at its start (exit status $start_status):" >&2
     cat "$start_output" >&2
