@@ -29,6 +29,20 @@ std::unique_ptr<SpeechEngine> makeSpeechEngine(SpeechOutput output, QWidget* win
     return engine;
 }
 
+std::unique_ptr<SpeechEngine>
+firstEngineThatSpeaks(const QVector<SpeechOutput>& order,
+                      const std::function<std::unique_ptr<SpeechEngine>(SpeechOutput)>& make)
+{
+    std::unique_ptr<SpeechEngine> first = make(order.first());
+    for (int n = 1; n < order.size() && !first->canSpeak(); ++n) {
+        std::unique_ptr<SpeechEngine> next = make(order[n]);
+        if (next->canSpeak()) {
+            return next;
+        }
+    }
+    return first;
+}
+
 SpeechOutputChoice::SpeechOutputChoice(SpeechQueue* queue, QWidget* window)
     : QObject(window), queue(queue), window(window)
 {
@@ -49,19 +63,14 @@ void SpeechOutputChoice::update(QSettings& settings)
     made = true;
     current = output;
     automatic = storedNone;
-    queue->setEngineMaker([window = window, output, automatic = automatic, outputs] {
-        std::unique_ptr<SpeechEngine> engine = makeSpeechEngine(output, window);
-        if (automatic && !engine->canSpeak()) {
-            for (const SpeechOutput other : outputs) {
-                if (other == output) {
-                    continue;
-                }
-                std::unique_ptr<SpeechEngine> instead = makeSpeechEngine(other, window);
-                if (instead->canSpeak()) {
-                    return instead;
-                }
-            }
+    QVector<SpeechOutput> order{output};
+    for (const SpeechOutput other : outputs) {
+        if (automatic && other != output) {
+            order.append(other);
         }
-        return engine;
+    }
+    queue->setEngineMaker([window = window, order] {
+        return firstEngineThatSpeaks(
+            order, [window](SpeechOutput output) { return makeSpeechEngine(output, window); });
     });
 }

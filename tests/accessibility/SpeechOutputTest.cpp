@@ -151,6 +151,47 @@ private slots:
         QCOMPARE(SpeechOutputs::chosen(stored, screenReaderRuns, built), expected);
     }
 
+    // As before Windows 10 version 1709, which has no notifications, or with no voice.
+    void anOutputThatCannotSpeakGivesWayToTheNextThatCan_data()
+    {
+        QTest::addColumn<bool>("readerSpeaks");
+        QTest::addColumn<bool>("voiceSpeaks");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("both speak") << true << true << "reader";
+        QTest::newRow("no notifications") << false << true << "voice";
+        QTest::newRow("no voice") << true << false << "reader";
+        QTest::newRow("neither") << false << false << "silent reader";
+    }
+    void anOutputThatCannotSpeakGivesWayToTheNextThatCan()
+    {
+        QFETCH(bool, readerSpeaks);
+        QFETCH(bool, voiceSpeaks);
+        QFETCH(QString, expected);
+        QStringList made;
+        const auto make = [&](SpeechOutput output) -> std::unique_ptr<SpeechEngine> {
+            const bool reader = output == SpeechOutput::ScreenReader;
+            made << (reader ? "reader" : "voice");
+            std::unique_ptr<SpeechEngine> engine;
+            if (reader ? readerSpeaks : voiceSpeaks) {
+                engine = recordingUiaEngine(notifications);
+            } else {
+                engine = std::make_unique<SilentSpeechEngine>();
+            }
+            engine->setObjectName(made.last());
+            return engine;
+        };
+        const std::unique_ptr<SpeechEngine> engine =
+            firstEngineThatSpeaks({SpeechOutput::ScreenReader, SpeechOutput::OwnVoice}, make);
+        QCOMPARE((engine->canSpeak() ? "" : "silent ") + engine->objectName(), expected);
+        QCOMPARE(made.first(), QStringLiteral("reader"));
+
+        // A stored choice is the only one tried.
+        made.clear();
+        QCOMPARE(firstEngineThatSpeaks({SpeechOutput::OwnVoice}, make)->objectName(),
+                 QStringLiteral("voice"));
+        QCOMPARE(made, QStringList{"voice"});
+    }
+
     void theScreenReaderIsHandedOneLineAtATimeAndNeverAFlood()
     {
         RaisedNotifications record;
