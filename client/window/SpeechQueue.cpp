@@ -29,10 +29,20 @@ void SpeechQueue::setEngine(std::unique_ptr<SpeechEngine> engine)
     });
 }
 
+void SpeechQueue::setEngineMaker(EngineMaker maker)
+{
+    if (speechEngine) {
+        speechEngine->stop();
+        speechEngine.reset();
+    }
+    speaking = false;
+    engineMaker = std::move(maker);
+}
+
 SpeechEngine& SpeechQueue::engine()
 {
     if (!speechEngine) {
-        setEngine(makeSystemSpeechEngine());
+        setEngine(engineMaker ? engineMaker() : makeSystemSpeechEngine());
     }
     return *speechEngine;
 }
