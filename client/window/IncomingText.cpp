@@ -1,9 +1,8 @@
 #include "window/IncomingText.h"
 
-#include "console/SgrScanner.h"
+#include "console/EscapeSequenceReader.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -42,6 +41,45 @@ int unfinishedCharacter(const QByteArray& data)
     return -1;
 }
 
+constexpr QChar escape(0x1b);
+
+// Remembers where the last text ended that the reader handed on.
+class TextEnd : public EscapeSequenceHandler
+{
+public:
+    explicit TextEnd(const QString& text) : characters(text.constData()) {}
+    int end = 0;
+
+    void print(QStringView text) override { end = int(text.data() - characters + text.size()); }
+    void execute(QStringView control) override { print(control); }
+    void csiDispatch(QStringView, QStringView, QChar) override {}
+    void escDispatch(QStringView, QChar) override {}
+    void oscDispatch(QStringView) override {}
+    void dcsDispatch(QStringView, QStringView, QChar, QStringView) override {}
+
+private:
+    const QChar* characters;
+};
+
+// The text as it shows: without escape sequences and the controls that show nothing.
+class ShownText : public EscapeSequenceHandler
+{
+public:
+    QString text;
+
+    void print(QStringView part) override { text.append(part.data(), int(part.size())); }
+    void execute(QStringView control) override
+    {
+        if (isShownControl(control.front())) {
+            print(control);
+        }
+    }
+    void csiDispatch(QStringView, QStringView, QChar) override {}
+    void escDispatch(QStringView, QChar) override {}
+    void oscDispatch(QStringView) override {}
+    void dcsDispatch(QStringView, QStringView, QChar, QStringView) override {}
+};
+
 } // namespace
 
 QString IncomingText::take(const char* bytes, int count)
@@ -58,13 +96,16 @@ QString IncomingText::take(const char* bytes, int count)
         data.truncate(character);
     }
     QString text = std::exchange(pendingText, QString()) + QString::fromUtf8(data);
-    int cut = SgrScanner::unfinishedStart(text, maxCarry);
-    if (cut < 0) {
-        cut = text.size();
+    if (!text.contains(escape)) {
+        return text;
     }
-    // Colour changes at the very end wait as well, so they reach the console, the log and the
-    // speech together with the text they colour.
-    cut = SgrScanner::sequenceRunStart(text, cut, maxCarry);
+    TextEnd textEnd(text);
+    int cut = EscapeSequenceReader(textEnd).readComplete(text);
+    // Sequences at the very end wait as well, so colour changes reach the console, the log
+    // and the speech together with the text they colour.
+    if (text.size() - textEnd.end <= maxCarry) {
+        cut = textEnd.end;
+    }
     if (cut < text.size()) {
         pendingText = text.mid(cut);
         text.truncate(cut);
@@ -90,11 +131,15 @@ bool MarkerWatch::foundIn(const QString& chunk)
     return found;
 }
 
-QString withoutEscapeSequences(QString text)
+QString withoutEscapeSequences(const QString& text)
 {
-    static const QRegularExpression escapeSequence(QStringLiteral("\x1b\\[[0-9;]*[A-Za-z]"));
-    if (text.contains(QChar(0x1b))) {
-        text.remove(escapeSequence);
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= u' ' || EscapeSequenceHandler::isShownControl(c);
+    });
+    if (plain) {
+        return text;
     }
-    return text;
+    ShownText shown;
+    EscapeSequenceReader(shown).read(text);
+    return shown.text;
 }
