@@ -270,13 +270,13 @@ bool isGroundText(char16_t c)
 
 void EscapeSequenceReader::read(QStringView text)
 {
-    const int complete = readComplete(text);
+    const int complete = readComplete(text).complete;
     if (complete < text.size()) {
         handler.print(text.mid(complete));
     }
 }
 
-int EscapeSequenceReader::readComplete(QStringView text)
+EscapeSequenceReader::Progress EscapeSequenceReader::readComplete(QStringView text)
 {
     const QChar* characters = text.data();
     const int size = int(text.size());
@@ -287,6 +287,7 @@ int EscapeSequenceReader::readComplete(QStringView text)
     int intermediates = -1;
     int data = 0;
     QChar final;
+    int afterText = 0;
     auto view = [&](int from, int to) { return QStringView(characters + from, to - from); };
     auto parameterView = [&](int end) {
         return view(parameters, intermediates < 0 ? end : intermediates);
@@ -305,11 +306,13 @@ int EscapeSequenceReader::readComplete(QStringView text)
             }
             if (i > from) {
                 handler.print(view(from, i));
+                afterText = i;
                 continue;
             }
         } else if (i - start >= longestSequence) {
             handler.print(view(start, i));
             state = State::Ground;
+            afterText = i;
             continue;
         }
         const QChar c = characters[i];
@@ -362,6 +365,11 @@ int EscapeSequenceReader::readComplete(QStringView text)
         }
         state = transition.next;
         ++i;
+        const bool text =
+            transition.action == Action::Print || transition.action == Action::Execute;
+        if (text && state == State::Ground) {
+            afterText = i;
+        }
     }
-    return state == State::Ground ? size : start;
+    return Progress{state == State::Ground ? size : start, afterText};
 }

@@ -49,9 +49,17 @@ public:
 
     // Hands on all of the text; a sequence that the text ends before it ends shows as text.
     void read(QStringView text);
-    // Hands on the text up to a sequence that the text ends before it ends, and returns where
-    // that begins; the text's size when there is none.
-    int readComplete(QStringView text);
+    struct Progress
+    {
+        // Where a sequence begins that the text ends before it ends; the text's size when
+        // there is none.
+        int complete;
+        // Where the last text or control outside of sequences ends: only whole sequences lie
+        // between it and complete.
+        int afterText;
+    };
+    // Hands on the text up to a sequence that the text ends before it ends.
+    Progress readComplete(QStringView text);
 
 private:
     EscapeSequenceHandler& handler;

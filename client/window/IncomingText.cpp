@@ -43,22 +43,16 @@ int unfinishedCharacter(const QByteArray& data)
 
 constexpr QChar escape(0x1b);
 
-// Remembers where the last text ended that the reader handed on.
-class TextEnd : public EscapeSequenceHandler
+// The chunk reader only looks where sequences begin and end.
+class NoHandler : public EscapeSequenceHandler
 {
 public:
-    explicit TextEnd(const QString& text) : characters(text.constData()) {}
-    int end = 0;
-
-    void print(QStringView text) override { end = int(text.data() - characters + text.size()); }
-    void execute(QStringView control) override { print(control); }
+    void print(QStringView) override {}
+    void execute(QStringView) override {}
     void csiDispatch(QStringView, QStringView, QChar) override {}
     void escDispatch(QStringView, QChar) override {}
     void oscDispatch(QStringView) override {}
     void dcsDispatch(QStringView, QStringView, QChar, QStringView) override {}
-
-private:
-    const QChar* characters;
 };
 
 // The text as it shows: without escape sequences and the controls that show nothing.
@@ -99,13 +93,11 @@ QString IncomingText::take(const char* bytes, int count)
     if (!text.contains(escape)) {
         return text;
     }
-    TextEnd textEnd(text);
-    int cut = EscapeSequenceReader(textEnd).readComplete(text);
+    NoHandler nothing;
+    const EscapeSequenceReader::Progress read = EscapeSequenceReader(nothing).readComplete(text);
     // Sequences at the very end wait as well, so colour changes reach the console, the log
     // and the speech together with the text they colour.
-    if (text.size() - textEnd.end <= maxCarry) {
-        cut = textEnd.end;
-    }
+    const int cut = text.size() - read.afterText <= maxCarry ? read.afterText : read.complete;
     if (cut < text.size()) {
         pendingText = text.mid(cut);
         text.truncate(cut);

@@ -121,23 +121,31 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("complete");
-        QTest::newRow("text") << QString("abc") << 3;
-        QTest::newRow("escape alone") << QString("a\x1b") << 1;
-        QTest::newRow("CSI parameters") << QString("a\x1b[1;3") << 1;
-        QTest::newRow("OSC without its end") << QString("a\x1b]0;Titel") << 1;
-        QTest::newRow("OSC and the escape of its ST") << QString("a\x1b]0;Titel\x1b") << 1;
-        QTest::newRow("OSC with its ST") << QString("a\x1b]0;Titel\x1b\\") << 12;
-        QTest::newRow("DCS data") << QString("\x1bPqdata") << 0;
-        QTest::newRow("an escape after a finished OSC") << QString("\x1b]0;T\x07\x1b") << 6;
+        QTest::addColumn<int>("afterText");
+        QTest::newRow("text") << QString("abc") << 3 << 3;
+        QTest::newRow("escape alone") << QString("a\x1b") << 1 << 1;
+        QTest::newRow("CSI parameters") << QString("a\x1b[1;3") << 1 << 1;
+        QTest::newRow("OSC without its end") << QString("a\x1b]0;Titel") << 1 << 1;
+        QTest::newRow("OSC and the escape of its ST") << QString("a\x1b]0;Titel\x1b") << 1 << 1;
+        QTest::newRow("OSC with its ST") << QString("a\x1b]0;Titel\x1b\\") << 12 << 1;
+        QTest::newRow("DCS data") << QString("\x1bPqdata") << 0 << 0;
+        QTest::newRow("an escape after a finished OSC") << QString("\x1b]0;T\x07\x1b") << 6 << 0;
         QTest::newRow("an escape that begins a CSI after a string")
-            << QString("\x1b]0;T\x1b[3") << 5;
+            << QString("\x1b]0;T\x1b[3") << 5 << 0;
+        QTest::newRow("controls inside sequences are not text outside them")
+            << QString("a\n\x1b\x03[H\x1b[3\n1m\x1b[") << 12 << 2;
+        QTest::newRow("text after a sequence") << QString("\x1b[31mrot") << 8 << 8;
     }
     void anUnfinishedSequenceIsWhereReadingStops()
     {
         QFETCH(QString, text);
         QFETCH(int, complete);
+        QFETCH(int, afterText);
         Trace handler;
-        QCOMPARE(EscapeSequenceReader(handler).readComplete(text), complete);
+        const EscapeSequenceReader::Progress progress =
+            EscapeSequenceReader(handler).readComplete(text);
+        QCOMPARE(progress.complete, complete);
+        QCOMPARE(progress.afterText, afterText);
     }
 
     // A string that never ends does not swallow the text after it.
@@ -151,8 +159,9 @@ private slots:
         Trace unended;
         EscapeSequenceReader(unended).read(title + "Tweiter");
         QCOMPARE(unended.entries, QStringList{"text \\x1b]0;" + title.mid(4) + "Tweiter"});
-        QCOMPARE(EscapeSequenceReader(unended).readComplete(title + "T"), 0);
-        QCOMPARE(EscapeSequenceReader(unended).readComplete(title + "TT"), title.size() + 2);
+        QCOMPARE(EscapeSequenceReader(unended).readComplete(title + "T").complete, 0);
+        QCOMPARE(EscapeSequenceReader(unended).readComplete(title + "TT").complete,
+                 title.size() + 2);
     }
 };
 

@@ -144,6 +144,8 @@ private slots:
         QTest::newRow("a finished escape before text") << QByteArray("\x1b[1;31mx") << QByteArray();
         QTest::newRow("an escape that is no colour change")
             << QByteArray("a\x1b[2J") << QByteArray("\x1b[2J");
+        QTest::newRow("a control inside an unfinished escape")
+            << QByteArray("a\x1b\x03") << QByteArray("\x1b\x03");
         QTest::newRow("a private mode") << QByteArray("\x1b[?25") << QByteArray("\x1b[?25");
         QTest::newRow("a window title") << QByteArray("a\x1b]0;Tit") << QByteArray("\x1b]0;Tit");
         QTest::newRow("a window title and the escape of its ST")
