@@ -34,9 +34,9 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled; }
 
-    // Text as it arrives, in pieces that need not end at line ends; colour sequences are not
+    // Text as it arrives, in pieces that need not end at line ends; escape sequences are not
     // spoken.
-    void addText(const QString& text);
+    void addText(const QString& arrived);
     // Says this at once, on or off, instead of everything that is spoken or waiting.
     void sayNow(const QString& text);
     // Silent at once; nothing waits any more.
