@@ -221,7 +221,8 @@ constexpr Table transitions = [] {
     on(State::CsiIgnore, headClasses, Action::None, State::CsiIgnore);
     on(State::CsiIgnore, finalClasses, Action::None, State::Ground);
 
-    // Controls inside a DCS or a string are part of it.
+    // A control in a DCS's head leaves it unreadable too; in its data or a string, controls are
+    // part of it.
     for (const State state : {State::DcsEntry, State::DcsParameter, State::DcsIntermediate}) {
         on(state, {Class::Control, Class::Bell, Class::Delete}, Action::None, State::DcsIgnore);
     }

@@ -217,6 +217,7 @@ private slots:
     void newsImagesShowOnlyWhatTheyEmbed_data();
     void newsImagesShowOnlyWhatTheyEmbed();
     void embeddedImagesShareOneBudgetOfPixels();
+    void anImageWithOneSideGivenKeepsWithinTheBoundPerSide();
     void styleSheetsAndBackgroundsOfTheNewsOpenNothing();
     void onlyNewsTheConsoleLaysOutQuicklyIsShown_data();
     void onlyNewsTheConsoleLaysOutQuicklyIsShown();
@@ -558,6 +559,22 @@ void NewsFeedTest::embeddedImagesShareOneBudgetOfPixels()
     console.grab();
 
     QCOMPARE(imageSizes(console), (QList<QSize>{{2048, 2048}, {2048, 2048}, {16, 16}}));
+}
+
+// The side the news leaves out follows the image's proportions, but not past the bound.
+void NewsFeedTest::anImageWithOneSideGivenKeepsWithinTheBoundPerSide()
+{
+    const QByteArray narrow = dataUrl("image/png", pngBytes(filledImage(1, 2000))).toLatin1();
+    const QByteArray flat = dataUrl("image/png", pngBytes(filledImage(2000, 1))).toLatin1();
+    QTextConsole console;
+    console.resize(400, 300);
+    console.show();
+    NewsFeed::showNews(&console, "<p><img src=\"" + narrow + "\" width=2048><img src=\"" + flat +
+                                     "\" height=\"2000\"><img src=\"" + flat + "\" height=1></p>");
+    QTRY_VERIFY(!console.insertingHtml());
+    console.grab();
+
+    QCOMPARE(imageSizes(console), (QList<QSize>{{1, 2048}, {2048, 1}, {2000, 1}}));
 }
 
 void NewsFeedTest::styleSheetsAndBackgroundsOfTheNewsOpenNothing()
