@@ -179,22 +179,23 @@ void QTextConsole::appendHtml(const QString& html)
         connect(htmlSlices.get(), &HtmlSlices::parsed, this, &QTextConsole::insertNextHtmlSlice);
         return;
     }
-    QTextCursor& cursor = cursorAtEnd();
-    cursor.insertHtml(html);
-    endHtml(cursor);
+    cursorBeforeOpenLine().insertHtml(html);
 }
 
 void QTextConsole::insertNextHtmlSlice()
 {
-    QTextCursor& cursor = cursorAtEnd();
-    cursor.insertFragment(htmlSlices->next());
+    // Nothing else is written until the last slice is in.
+    if (htmlCursor.isNull()) {
+        htmlCursor = cursorBeforeOpenLine();
+    }
+    htmlCursor.insertFragment(htmlSlices->next());
     if (!htmlSlices->atEnd()) {
         QTimer::singleShot(0, this, &QTextConsole::insertNextHtmlSlice);
         return;
     }
+    htmlCursor = QTextCursor();
     // The slices' own signal may have called this.
     htmlSlices.release()->deleteLater();
-    endHtml(cursor);
     // Held writes go in as they came, up to the next rich text that takes slices.
     std::size_t written = 0;
     while (written < heldWrites.size() && !htmlSlices) {
@@ -218,27 +219,23 @@ void QTextConsole::insertNextHtmlSlice()
     }
 }
 
-void QTextConsole::endHtml(QTextCursor& cursor)
+// Rich text goes in above the line at the end, which is the console's own paragraph: a line
+// the server left open, such as a prompt, stays in one piece below it and goes on there, and
+// the next line of any writer starts on a line of its own, not in the news's last paragraph.
+QTextCursor QTextConsole::cursorBeforeOpenLine()
 {
-    foreignParagraphAtEnd = cursor.blockFormat() != ownParagraphFormat;
+    const QTextBlock open = cursorAtEnd().block();
+    QTextCursor cursor(open);
+    cursor.insertBlock(ownParagraphFormat, open.charFormat());
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    return cursor;
 }
 
-// Text goes on in the paragraph at the end, whatever its format; a paragraph it starts after
-// the news takes the console's own format, not the news's.
+// The paragraph at the end is always the console's own: rich text goes in above it.
 void QTextConsole::insertAtEnd(QTextCursor& cursor, const QString& text,
                                const QTextCharFormat& format)
 {
-    const int lineEnd = foreignParagraphAtEnd ? paragraphBreakIn(text) : -1;
-    if (lineEnd < 0) {
-        cursor.insertText(text, format);
-        return;
-    }
-    foreignParagraphAtEnd = false;
-    cursor.insertText(text.left(lineEnd), format);
-    cursor.insertBlock(ownParagraphFormat, format);
-    const bool pair = text.at(lineEnd) == QLatin1Char('\r') && lineEnd + 1 < text.size() &&
-                      text.at(lineEnd + 1) == QLatin1Char('\n');
-    cursor.insertText(text.mid(lineEnd + (pair ? 2 : 1)), format);
+    cursor.insertText(text, format);
 }
 
 // Shown at once: a sequence that a read cut waits in the chunk reader, not here. Text of
@@ -670,7 +667,15 @@ template <typename Change> void QTextConsole::keepingTheView(Change change)
 {
     const ViewPlace place = keptView.valid ? keptView : placeOfView();
     keptView = ViewPlace();
+    auto* own = qobject_cast<ConsoleLayout*>(document()->documentLayout());
+    if (own && !place.atEnd) {
+        // The widget's height: its viewport may grow with the change.
+        own->setView(place.paragraph, height());
+    }
     change();
+    if (own) {
+        own->setView(-1, 0);
+    }
     keptView = place;
     restoreView();
 }

@@ -128,7 +128,9 @@ void Settings::UserChanged(const QString& txt)
 
 void Settings::PasswordChanged(const QString& txt)
 {
-    store(SettingsKey::userGroup, QLatin1String(SettingsKey::pass), passwordStore->encrypt(txt));
+    // An empty field is no password: the empty value, which keeps the automatic login off.
+    store(SettingsKey::userGroup, QLatin1String(SettingsKey::pass),
+          txt.isEmpty() ? QString() : passwordStore->encrypt(txt));
 }
 
 void Settings::speechChanged(int val)

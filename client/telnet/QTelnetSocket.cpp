@@ -75,6 +75,11 @@ void QTelnetSocket::connectToHost(const QString& hostName, quint16 hostPort)
     }
 }
 
+void QTelnetSocket::cancel()
+{
+    handle(Event::Cancel);
+}
+
 void QTelnetSocket::onTransportState(SocketState state)
 {
     switch (state) {

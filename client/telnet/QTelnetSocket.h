@@ -38,6 +38,10 @@ public:
     virtual void connectToHost(const QString& host, quint16 port);
     QT_WARNING_POP
 
+    // Ends a connection attempt or a closing at once; nothing more is tried until the next
+    // connectToHost.
+    void cancel();
+
     // Sends data escaped for telnet; dropped unless the session is up.
     void sendData(const QByteArray& data);
 

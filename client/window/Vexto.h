@@ -1,6 +1,7 @@
 #pragma once
 
 #include "window/IncomingText.h"
+#include "window/LoginPrompts.h"
 #include "window/ReadbackKeys.h"
 
 #include <QAbstractSocket>
@@ -14,6 +15,7 @@ class NewsDownload;
 class PasswordStore;
 class QFile;
 class QKeyEvent;
+class QLabel;
 class QNetworkAccessManager;
 class QSettings;
 class QTelnetSocket;
@@ -79,12 +81,15 @@ private:
     void toggleSpeech();
     void speakRecentLine(int n);
     void loadConnectionSettings();
+    void reportUnsavedSettings();
     void scrollToEnd();
     void scrollToBottom();
     void connectSignals();
-    // Logs, renders and scrolls to a piece of text and runs the automatic login over it.
+    // Logs, renders and scrolls to a piece of text.
     void showText(const QString& text);
     void writeLog(QString text);
+    // Which log file cannot be written and why, as the console says it.
+    QString logFailureText() const;
     // How a command goes into the session log while the server echoes (when what the player
     // types is a password).
     enum class WhileEchoing
@@ -111,6 +116,9 @@ private:
     void writeCheckBoxSetting(const char* key, int val);
     void setServerEcho(bool serverEchoes);
     QString connectionErrorText() const;
+    // "verschlüsselt (TLS 1.3)" or "unverschlüsselt", for the session that is up.
+    QString sessionSecurity() const;
+    void showSessionSecurity(const QString& security);
     QString peerDescription() const;
 
     Ui::Vexto* ui;
@@ -128,9 +136,13 @@ private:
     // Until it has told what came of the request.
     QPointer<NewsDownload> newsDownload;
     bool serverEcho = false;
+    // The player ended the connection or the attempt with the connect button.
+    bool endedByPlayer = false;
+    QLabel* securityLabel = nullptr;
+    // Until a write succeeds again or a new log is started.
+    bool logFailureShown = false;
     IncomingText incomingText;
     SpeechQueue* speech = nullptr;
     ReadingMode* readingMode = nullptr;
-    MarkerWatch namePromptWatch;
-    MarkerWatch passwordPromptWatch;
+    LoginPrompts loginPrompts;
 };

@@ -136,8 +136,8 @@ private slots:
             engine->finishAll();
             return engine->spoken.contains(QLatin1String("<Vexto> Getrennt"));
         }));
-        const int connected = engine->spoken.indexOf(
-            QRegularExpression(QStringLiteral("^<Vexto> Verbunden zu .*127\\.0\\.0\\.1:\\d+$")));
+        const int connected = engine->spoken.indexOf(QRegularExpression(
+            QStringLiteral("^<Vexto> Verbunden zu .*127\\.0\\.0\\.1:\\d+, unverschlüsselt$")));
         QVERIFY2(connected >= 0, qPrintable(engine->spoken.join(" | ")));
         QCOMPARE(engine->spoken.mid(connected + 1).join(" | "),
                  QStringLiteral(

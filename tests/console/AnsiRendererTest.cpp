@@ -33,9 +33,13 @@ public:
         insertRun();
     }
 
+    // On a paragraph of its own above the line at the end, which goes on below it.
     void appendHtml(const QString& html)
     {
-        QTextCursor cursor = console.textCursor();
+        const QTextBlock open = console.document()->lastBlock();
+        QTextCursor cursor(open);
+        cursor.insertBlock(open.blockFormat(), open.charFormat());
+        cursor.movePosition(QTextCursor::PreviousBlock);
         cursor.insertHtml(html);
     }
 

@@ -348,12 +348,14 @@ void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
     QCOMPARE(outcome.failed, 0);
     const QString text = console.toPlainText();
     QVERIFY(text.startsWith(QStringLiteral("Zeile 0\n")));
-    QVERIFY(text.contains(QStringLiteral("Zeile 99Neues aus Eldrakar")));
+    // The last line, which no line end closed, goes on below the news.
+    QVERIFY(text.contains(QStringLiteral("Zeile 98\nNeues aus Eldrakar")));
+    QVERIFY(text.endsWith(QStringLiteral("\nZeile 99")));
     QVERIFY(text.contains(QString(66, QLatin1Char('_'))));
     QVERIFY(!text.contains(QString(67, QLatin1Char('_'))));
     QVERIFY(!text.contains(QStringLiteral("<hr>")));
     QVERIFY(text.contains(QStringLiteral("Größere Änderungen am Hafen")));
-    QVERIFY(text.endsWith(QStringLiteral("Ende")));
+    QVERIFY(text.contains(QStringLiteral("Ende\nZeile 99")));
     QVERIFY(!text.contains(QStringLiteral("Abfall")));
     QCOMPARE(console.verticalScrollBar()->value(), 0);
 }
@@ -435,7 +437,8 @@ void NewsFeedTest::aBodyUpToTheCapIsNewsAndOneByteMoreIsNot()
             fetchInto(console, newsUrl(server.serverPort()), trustingTls(), limits);
         QCOMPARE(outcome.received, 1 - extra);
         QCOMPARE(outcome.failed, extra);
-        QCOMPARE(console.toPlainText(), extra ? failureLine : QString(1000 - 7, QLatin1Char('n')));
+        QCOMPARE(console.toPlainText(),
+                 extra ? failureLine : QString(1000 - 7, QLatin1Char('n')) + QLatin1Char('\n'));
     }
 }
 
@@ -537,7 +540,7 @@ void NewsFeedTest::newsImagesShowOnlyWhatTheyEmbed()
     const QVariant resource =
         console.document()->resource(QTextDocument::ImageResource, QUrl(source));
     QVERIFY(resource.userType() != QMetaType::QByteArray || resource.toByteArray().isEmpty());
-    QVERIFY(console.toPlainText().endsWith(QStringLiteral(" Ende")));
+    QVERIFY(console.toPlainText().endsWith(QStringLiteral(" Ende\n")));
     QVERIFY(!pipe.wasOpened());
     QFile::remove(QStringLiteral("picture.png"));
 }

@@ -55,7 +55,7 @@ private slots:
     void everyKeystrokeInAFieldIsStoredUnderItsOwnKeyAlone_data();
     void everyKeystrokeInAFieldIsStoredUnderItsOwnKeyAlone();
     void everyPasswordKeystrokeStoresAFreshEncryptedValue();
-    void aClearedPasswordStoresThePrefixAlone();
+    void aClearedPasswordFieldStoresTheEmptyValue();
     void hidingTheButtonsStoresZeroAndShowingThemStoresOne();
     void vorlesenShowsTheStoredSettingAndStoresEveryChange();
     void vorlesenSwitchedWhileTheDialogWasClosedShowsWhenItOpensAgain();
@@ -302,7 +302,7 @@ void SettingsDialogTest::everyPasswordKeystrokeStoresAFreshEncryptedValue()
     QVERIFY(!settingsFileBytes().contains("Geh31m"));
 }
 
-void SettingsDialogTest::aClearedPasswordStoresThePrefixAlone()
+void SettingsDialogTest::aClearedPasswordFieldStoresTheEmptyValue()
 {
     writeSetting(SettingsKey::userGroup, SettingsKey::pass,
                  PasswordStore().encrypt(QStringLiteral("alt")));
@@ -316,8 +316,7 @@ void SettingsDialogTest::aClearedPasswordStoresThePrefixAlone()
 
     QCOMPARE(password->text(), QString());
     const QString stored = readSetting(SettingsKey::userGroup, SettingsKey::pass);
-    QCOMPARE(stored.size(), 32);
-    QCOMPARE(PasswordStore().decrypt(stored), QString());
+    QCOMPARE(stored, QString());
 }
 
 void SettingsDialogTest::hidingTheButtonsStoresZeroAndShowingThemStoresOne()

@@ -78,6 +78,31 @@ private slots:
         QCOMPARE(f->consoleText(), before);
     }
 
+    // As in a shell: Up goes back from the newest line, Down forward, and past the newest the
+    // line is empty again.
+    void upAndDownInTheBoxStepThroughTheHistoryFromTheNewestLine()
+    {
+        for (const char* line : {"sag eins", "sag zwei", "sag drei"}) {
+            f->enterCommand(line);
+        }
+        const QList<QPair<Qt::Key, QString>> steps = {
+            {Qt::Key_Up, "sag drei"},  {Qt::Key_Up, "sag zwei"},   {Qt::Key_Up, "sag eins"},
+            {Qt::Key_Up, "sag eins"},  {Qt::Key_Down, "sag zwei"}, {Qt::Key_Down, "sag drei"},
+            {Qt::Key_Down, QString()}, {Qt::Key_Down, QString()},  {Qt::Key_Up, "sag drei"},
+        };
+        for (const auto& step : steps) {
+            QTest::keyClick(f->commandBox(), step.first);
+            QCOMPARE(f->commandBox()->currentText(), step.second);
+        }
+        // A line taken from the history and sent is the newest; Up brings it back first.
+        QTest::keyClick(f->commandBox(), Qt::Key_Up);
+        QTest::keyClick(f->commandBox(), Qt::Key_Return);
+        QTest::keyClick(f->commandBox(), Qt::Key_Up);
+        QCOMPARE(f->commandBox()->currentText(), QString("sag zwei"));
+        QTest::keyClick(f->commandBox(), Qt::Key_Up);
+        QCOMPARE(f->commandBox()->currentText(), QString("sag drei"));
+    }
+
     // Up and Down pressed in a widget that does not use them (the console refuses every key)
     // reach the window.
     void upAndDownElsewhereBringTheFocusAndTheNewestOrOldestLine_data()

@@ -8,11 +8,14 @@
 #include "telnet/QTelnetSocket.h"
 #include "window/Vexto.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSslConfiguration>
+#include <QStatusBar>
 #include <QTest>
 
 // What the console says when a host that spoke TLS before answers in plain text.
@@ -58,6 +61,57 @@ private slots:
         QVERIFY(server.waitForReceived("Thorin\r\npw\r\n"));
         QVERIFY(f.consoleText().contains("<Vexto> Verbunden zu 127.0.0.1 127.0.0.1:"));
         QVERIFY(!f.consoleText().contains("TLS-Fehler"));
+    }
+
+    // In the console, the status bar and the label a screen reader reads with it.
+    void theSessionSaysWhetherItIsEncrypted_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("security");
+        QTest::newRow("plain by choice") << "plain"
+                                         << "unverschlüsselt";
+        QTest::newRow("plain after the server offered no TLS") << "fallback"
+                                                               << "unverschlüsselt";
+        QTest::newRow("TLS 1.3") << "tls1_3"
+                                 << "verschlüsselt (TLS 1.3)";
+        QTest::newRow("TLS 1.2") << "tls1_2"
+                                 << "verschlüsselt (TLS 1.2)";
+    }
+    void theSessionSaysWhetherItIsEncrypted()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, security);
+        WindowFixture::trust(identity.certificate);
+        OpenSslServer tls(identity, {"-" + kind});
+        WindowFixture f;
+        quint16 port = f.server.port();
+        if (kind == "plain") {
+            QVERIFY(f.connectToServer());
+        } else {
+            if (kind != "fallback") {
+                QVERIFY2(tls.start(), qPrintable(tls.output()));
+                port = tls.port();
+            }
+            f.window().findChild<QTelnetSocket*>()->setHandshakeLimits(200, 30000);
+            f.connectWithTls(port);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.connectButton()->text(), QString("Trennen"), 20000);
+        const QString connected =
+            QString("Verbunden zu 127.0.0.1 127.0.0.1:%1, %2").arg(port).arg(security);
+        QVERIFY2(f.consoleText().contains("\n<Vexto> " + connected + "\n"),
+                 qPrintable(f.consoleText().right(300)));
+        QCOMPARE(f.window().statusBar()->currentMessage(), connected);
+        auto* label = f.child<QLabel>("lblSecurity");
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), security);
+        QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(readable->text(QAccessible::Name), security);
+        QCOMPARE(readable->text(QAccessible::Description),
+                 QString("Verschlüsselung der Verbindung"));
+
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(f.endsDisconnected());
+        QCOMPARE(readable->text(QAccessible::Name), QString("nicht verbunden"));
     }
 
     void anUntrustedCertificateEndsTheConnectionBeforeAnyGameData()
@@ -115,7 +169,7 @@ private slots:
         const QString expected =
             QString("\n<Vexto> DNS Auflösung 127.0.0.1\n"
                     "\n<Vexto> Der Server bietet kein TLS an, die Verbindung ist unverschlüsselt.\n"
-                    "\n<Vexto> Verbunden zu 127.0.0.1 127.0.0.1:%1\n"
+                    "\n<Vexto> Verbunden zu 127.0.0.1 127.0.0.1:%1, unverschlüsselt\n"
                     "Hallo (Spieler) ?\n")
                 .arg(f.server.port());
         QVERIFY2(console.contains(expected), qPrintable(console.right(400)));
