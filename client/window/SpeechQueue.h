@@ -42,9 +42,9 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled; }
 
-    // Text as it arrives, in pieces that need not end at line ends; colour sequences are not
+    // Text as it arrives, in pieces that need not end at line ends; escape sequences are not
     // spoken.
-    void addText(const QString& text);
+    void addText(const QString& arrived);
     // The server marked the end of a prompt: the line without its end is spoken now, without
     // waiting for quiet.
     void speakUnfinishedLine();
