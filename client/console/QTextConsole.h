@@ -3,8 +3,8 @@
 #include "console/EmbeddedResources.h"
 #include "console/HtmlSlices.h"
 #include "console/InsertedText.h"
+#include "console/SgrCodes.h"
 #include "console/SgrFormatCache.h"
-#include "console/SgrScanner.h"
 
 #include <QCursor>
 #include <QStringList>
@@ -23,8 +23,8 @@ class QPaintEvent;
 class QResizeEvent;
 
 // Read-only game output: the user may scroll and zoom, but never place a cursor or select.
-// Server text enters through appendAnsiText, which understands the colour sequences that
-// SgrScanner reads.
+// Server text enters through appendAnsiText, which shows the colours of SGR sequences and
+// nothing of other escape sequences.
 class QTextConsole : public QTextBrowser
 {
 public:
@@ -75,6 +75,10 @@ protected:
 
 private:
     static constexpr int unknownFormat = -1;
+    // Of inverse text (SGR 7): that it is, and its own colours while it shows them swapped.
+    static constexpr int inverseProperty = QTextFormat::UserProperty;
+    static constexpr int ownForegroundProperty = QTextFormat::UserProperty + 1;
+    static constexpr int ownBackgroundProperty = QTextFormat::UserProperty + 2;
 
     // What the chunk knows of the paragraph at its end: whether a reset has been merged into
     // its format yet, and that format as an index of the format cache, when it is known.
@@ -96,7 +100,7 @@ private:
     void insertAtEnd(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
     void insertNextHtmlSlice();
     QTextCursor cursorBeforeOpenLine();
-    void applySgrChange(QTextCursor& cursor, const SgrScanner::Change& change);
+    void applySgrChange(QTextCursor& cursor, const SgrCodes::Change& change);
     void noteScrollPosition(int value);
     static bool isReadingKey(const QKeyEvent& event);
 

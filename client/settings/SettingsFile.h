@@ -20,6 +20,9 @@ constexpr char pass[] = "pass";
 constexpr char key[] = "key";
 // "1": new game text and the client's status texts are spoken; "0": off.
 constexpr char speech[] = "speech";
+// Who speaks for Vorlesen: "screenreader" or "voice"; missing or empty, the screen reader while
+// one runs. Written only by the settings dialog.
+constexpr char speechOutput[] = "speech_output";
 // Hosts ("host:port") that have completed a verified TLS handshake, each by the name typed and
 // by the address reached; written when needed.
 constexpr char tlsHosts[] = "tls_hosts";

@@ -27,6 +27,7 @@
 #include "window/ReadablePassword.h"
 #include "window/RecentLines.h"
 #include "window/ScreenReaderKeys.h"
+#include "window/SpeechOutputChoice.h"
 #include "window/SpeechQueue.h"
 
 #include <QAccessible>
@@ -830,6 +831,7 @@ void Vexto::setUpScreenReaderSupport()
 {
     speech = new SpeechQueue(this);
     speech->setObjectName(QStringLiteral("speech"));
+    speechOutput = new SpeechOutputChoice(speech, this);
     readingMode = new ReadingMode(ui->txtConsole, ui->cbCmd);
     new ConsoleTextEvents(ui->txtConsole);
     // Vorlesen says what the caret moved to, unless assistive technology listens: a screen
@@ -847,6 +849,7 @@ void Vexto::loadSpeechSetting()
     speech->setEnabled(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
     settings->endGroup();
     telnet->setScreenReader(speech->isEnabled());
+    speechOutput->update(*settings);
 }
 
 void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
@@ -872,6 +875,12 @@ void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
 void Vexto::toggleSpeech()
 {
     const bool on = !speech->isEnabled();
+    // A screen reader started since is heard from now on.
+    speechOutput->update(*settings);
+    if (on && !speech->canSpeak()) {
+        ui->statusBar->showMessage(tr("Keine Sprachausgabe vorhanden, Vorlesen bleibt aus"));
+        return;
+    }
     writeUserSetting(SettingsKey::speech, on ? QStringLiteral("1") : QStringLiteral("0"));
     speech->setEnabled(on);
     telnet->setScreenReader(on);

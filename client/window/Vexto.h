@@ -21,6 +21,7 @@ class QSettings;
 class QTelnetSocket;
 class Settings;
 class ReadingMode;
+class SpeechOutputChoice;
 class SpeechQueue;
 struct ScreenReaderKey;
 
@@ -145,6 +146,7 @@ private:
     bool logFailureShown = false;
     IncomingText incomingText;
     SpeechQueue* speech = nullptr;
+    SpeechOutputChoice* speechOutput = nullptr;
     ReadingMode* readingMode = nullptr;
     LoginPrompts loginPrompts;
 };

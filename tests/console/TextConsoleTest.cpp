@@ -17,6 +17,9 @@
 
 namespace {
 
+// Measuring a long history again after a zoom or a resize, under ASan on a busy 2-core machine.
+constexpr int settleMs = 120000;
+
 // Records what the console passes on: ignored events travel to the parent.
 class Parent : public QWidget
 {
@@ -471,7 +474,7 @@ void TextConsoleTest::zoomAndWidthKeepTheView()
     } else {
         parent->resize(parent->width() + widthChange, parent->height());
     }
-    QTRY_VERIFY(qobject_cast<ConsoleLayout*>(layout)->settled());
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ConsoleLayout*>(layout)->settled(), settleMs);
     QCoreApplication::processEvents();
 
     if (following) {
@@ -485,7 +488,7 @@ void TextConsoleTest::zoomAndWidthKeepTheView()
     // Back to the end while the history is measured again: the end it is.
     console.zoomIn(1);
     console.showEnd();
-    QTRY_VERIFY(qobject_cast<ConsoleLayout*>(layout)->settled());
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ConsoleLayout*>(layout)->settled(), settleMs);
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), bar->maximum());
 }

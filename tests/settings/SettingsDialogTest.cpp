@@ -156,6 +156,9 @@ void SettingsDialogTest::theFormTabsThroughTheFieldsInOrderAndUsesCarolingiaForL
     QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
 
     QStringList expected = {"cmbTheme", "cbVis", "cbSpeech", "leChar", "lePW"};
+#ifdef Q_OS_WIN
+    expected.insert(3, "cmbSpeechOutput");
+#endif
     for (int n = 1; n <= 10; ++n) {
         expected << QStringLiteral("leButtonText%1").arg(n) << QStringLiteral("leCMD%1").arg(n);
     }
@@ -163,7 +166,7 @@ void SettingsDialogTest::theFormTabsThroughTheFieldsInOrderAndUsesCarolingiaForL
     QStringList order;
     QWidget* widget = child<QComboBox>(dialog, "cmbTheme");
     do {
-        if (widget->focusPolicy() & Qt::TabFocus) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&dialog)) {
             order << widget->objectName();
         }
         widget = widget->nextInFocusChain();

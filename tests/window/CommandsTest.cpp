@@ -4,6 +4,8 @@
 #include "window/Vexto.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -242,7 +244,9 @@ private slots:
             "           Der Nummernblock ist für die Navigation reserviert.\n"
             "<Vexto> => !!! Autologin funktioniert nur MIT hinterlegten Logindaten!\n"
             "<Vexto> => !!! TLS funktioniert nur, wenn es der Server unterstützt!\n"
-            "<Vexto> => Die config-Datei Vexto.td liegt unter /bin.\n"
+            "<Vexto> => Die config-Datei liegt unter " +
+            QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/Vexto.td") +
+            "\n"
             "           Z.B. für Backups wichtig.\n"
             "\n"
             "<Vexto> Mit Screenreader: \n"

@@ -231,8 +231,8 @@ private slots:
         log->setChecked(true);
         QVERIFY(logFiles().isEmpty());
         QVERIFY(f.connectToServer());
-        f.server.send("\x1b[1;31mHallo\x1b[0m \x1b[?25lWelt\r\n");
-        QTRY_VERIFY(f.consoleText().contains("Welt"));
+        f.server.send("\x1b[1;31mHallo\x1b[0m \x1b[?25lWelt\x1b]0;Titel\x07\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("Hallo Welt\n"));
 
         QCOMPARE(logFiles().size(), 1);
         const QString name = logFiles().first();
@@ -242,7 +242,8 @@ private slots:
                  qPrintable(name));
         const QByteArray content = logContent(name);
         QVERIFY(content.contains("\n<Vexto> DNS Auflösung 127.0.0.1\n"));
-        QVERIFY(content.endsWith("Hallo \x1b[?25lWelt\n"));
+        // The log holds what the console shows.
+        QVERIFY(content.endsWith("Hallo Welt\n"));
 
         log->setChecked(false);
         f.server.send("ungeloggt\r\n");
