@@ -101,7 +101,7 @@ QStringList runsOf(const QTextDocument& document)
 // reader and the console; the log gets what the console gets.
 Shown replay(const QByteArray& stream, const std::vector<int>& cuts)
 {
-    TelnetProtocol telnet({[](const char*, int) {}, [] { return true; }, {}, {}});
+    TelnetProtocol telnet({[](const char*, int) {}, [] { return true; }, {}, {}, {}});
     IncomingText incoming;
     QTextConsole console;
     console.setStyleSheet(themeSheet);
