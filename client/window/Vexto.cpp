@@ -3,6 +3,8 @@
 
 #include "BuildConfig.h"
 #include "accessibility/AccessibleParts.h"
+#include "accessibility/SecretTextAccessible.h"
+#include "accessibility/SecretTextEvents.h"
 #include "console/ConsoleAccessible.h"
 #include "console/ConsoleTextEvents.h"
 #include "console/DataCollector.h"
@@ -125,6 +127,8 @@ void Vexto::installAccessibleInterfaces()
 {
     static const bool installed = [] {
         QAccessible::installFactory(ConsoleAccessible::factory);
+        QAccessible::installFactory(SecretTextAccessible::factory);
+        SecretTextEvents::install();
         return true;
     }();
     Q_UNUSED(installed);
