@@ -127,6 +127,20 @@ void SpeechQueue::addText(const QString& text)
     speakNext();
 }
 
+void SpeechQueue::addMessage(const QString& text)
+{
+    if (!enabled) {
+        return;
+    }
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString spoken = spokenForm(line);
+        if (!spoken.isEmpty()) {
+            messages.push_back(spoken);
+        }
+    }
+    speakNext();
+}
+
 void SpeechQueue::finishUnfinishedLine()
 {
     queueLine(std::exchange(unfinishedLine, QString()));
@@ -161,6 +175,13 @@ void SpeechQueue::speakNext()
         return;
     }
     QString text;
+    if (!messages.empty()) {
+        text = messages.front();
+        messages.pop_front();
+        speaking = true;
+        engine().sayMessage(text);
+        return;
+    }
     if (skipped > 0) {
         text =
             skipped == 1
@@ -182,11 +203,12 @@ void SpeechQueue::sayNow(const QString& text)
 {
     stop();
     speaking = true;
-    engine().say(text);
+    engine().sayMessage(text);
 }
 
 void SpeechQueue::stop()
 {
+    messages.clear();
     waiting.clear();
     waitingCharacters = 0;
     skipped = 0;

@@ -11,7 +11,8 @@
 
 // Speaks the lines of game text in order, one after the other, and keeps up with a flood:
 // when more waits than a few seconds of speech, the oldest waiting lines are left out, and
-// it says how many before it goes on with the newest.
+// it says how many before it goes on with the newest. The client's own messages (status and
+// security texts) are never left out and go before any game text that waits.
 class SpeechQueue : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     // Text as it arrives, in pieces that need not end at line ends; colour sequences are not
     // spoken.
     void addText(const QString& text);
+    // A message of the client itself, in whole lines.
+    void addMessage(const QString& text);
     // Says this at once, on or off, instead of everything that is spoken or waiting.
     void sayNow(const QString& text);
     // Silent at once; nothing waits any more.
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<SpeechEngine> speechEngine;
     bool enabled = false;
     bool speaking = false;
+    std::deque<QString> messages;
     std::deque<QString> waiting;
     int waitingCharacters = 0;
     // Lines left out since the last notice was spoken.

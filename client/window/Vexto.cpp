@@ -420,9 +420,9 @@ void Vexto::setStatusText(QString msg, bool onMainWindow)
 {
     if (onMainWindow) {
         // The client's own texts are whole: they pass the pipeline, not the server's carry.
-        showText(msg);
+        showText(msg, TextOrigin::Client);
         if (!msg.endsWith(QLatin1Char('\n'))) {
-            showText(QStringLiteral("\n"));
+            showText(QStringLiteral("\n"), TextOrigin::Client);
         }
     }
     ui->statusBar->showMessage(msg.remove(QLatin1String(statusPrefix)));
@@ -435,7 +435,7 @@ void Vexto::addText(const char* msg, int count)
     showText(incomingText.take(msg, count));
 }
 
-void Vexto::showText(const QString& text)
+void Vexto::showText(const QString& text, TextOrigin origin)
 {
     if (logging) {
         writeLog(text);
@@ -443,7 +443,11 @@ void Vexto::showText(const QString& text)
     ui->txtConsole->appendAnsiText(text);
     ui->txtConsole->keepUpWithNewText();
     if (speech->isEnabled()) {
-        speech->addText(text);
+        if (origin == TextOrigin::Client) {
+            speech->addMessage(text);
+        } else {
+            speech->addText(text);
+        }
     }
     runAutologin(text);
 }

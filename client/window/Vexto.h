@@ -83,7 +83,13 @@ private:
     void scrollToBottom();
     void connectSignals();
     // Logs, renders and scrolls to a piece of text and runs the automatic login over it.
-    void showText(const QString& text);
+    // Whose text it is: the client's own is spoken before game text and never skipped.
+    enum class TextOrigin
+    {
+        Server,
+        Client,
+    };
+    void showText(const QString& text, TextOrigin origin = TextOrigin::Server);
     void writeLog(QString text);
     // How a command goes into the session log while the server echoes (when what the player
     // types is a password).

@@ -121,8 +121,9 @@ private slots:
         QCOMPARE(engine->spoken.last(), QStringLiteral("Vorlesen aus"));
     }
 
-    // The client's own status texts are spoken too, in order with the game's.
-    void withVorlesenStoredOnStatusTextsAndGameTextAreSpokenInOrder()
+    // The client's own status texts are spoken too, in their order, and before the game text
+    // that still waits when they come.
+    void withVorlesenStoredOnStatusTextsAndGameTextAreSpoken()
     {
         WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
                                     QStringLiteral("1"));
@@ -141,7 +142,35 @@ private slots:
         QVERIFY2(connected >= 0, qPrintable(engine->spoken.join(" | ")));
         QCOMPARE(engine->spoken.mid(connected + 1).join(" | "),
                  QStringLiteral(
-                     "Willkommen in Eldrakar! | <Vexto> Trenne Verbindung | <Vexto> Getrennt"));
+                     "<Vexto> Trenne Verbindung | <Vexto> Getrennt | Willkommen in Eldrakar!"));
+    }
+
+    // TLS ticked on a plain server: the warning that the connection is plain is said, before the
+    // greeting that floods in behind it.
+    void theSecurityWarningIsSpokenThroughAFlood()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
+                                    QStringLiteral("1"));
+        startWindow();
+        f->connectWithTls(f->server.port());
+        QVERIFY(f->server.waitForClient());
+        QTRY_COMPARE_WITH_TIMEOUT(f->server.connectionCount(), 2, 10000);
+        QVERIFY(f->server.waitForClient());
+        QByteArray greeting;
+        for (int n = 1; n <= 30; ++n) {
+            greeting += "Willkommen in Eldrakar, der Stadt der tausend Tuerme, Zeile " +
+                        QByteArray::number(n) + "\r\n";
+        }
+        f->server.send(greeting);
+        QTRY_VERIFY(f->consoleText().contains(QLatin1String("Zeile 30")));
+        engine->finishAll();
+        const QString warning = QStringLiteral(
+            "<Vexto> Der Server bietet kein TLS an, die Verbindung ist unverschlüsselt.");
+        QVERIFY2(engine->messages.contains(warning), qPrintable(engine->spoken.join(" | ")));
+        const int greetingStarts = engine->spoken.indexOf(
+            QRegularExpression(QStringLiteral("\\d+ Zeilen? übersprungen|Willkommen.*")));
+        QVERIFY2(engine->spoken.indexOf(warning) < greetingStarts,
+                 qPrintable(engine->spoken.join(" | ")));
     }
 
     void itSpeaksWhileTheWindowIsInTheBackground()

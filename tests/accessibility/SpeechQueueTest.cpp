@@ -116,9 +116,32 @@ private slots:
                               line(19), line(20)}));
     }
 
+    // However much game text floods in before and after it.
+    void theClientsOwnMessagesAreNeverSkippedAndGoBeforeWaitingGameText()
+    {
+        for (int n = 1; n <= 10; ++n) {
+            queue->addText(line(n) + QLatin1Char('\n'));
+        }
+        queue->addMessage(QStringLiteral("\n<Vexto> Der Server bietet kein TLS an.\n"
+                                         "\n<Vexto> Verbunden zu eldrakar\n"));
+        for (int n = 11; n <= 40; ++n) {
+            queue->addText(line(n) + QLatin1Char('\n'));
+        }
+        queue->addMessage(QStringLiteral("\n<Vexto> Getrennt"));
+        engine->finishAll();
+        QCOMPARE(engine->spoken,
+                 (QStringList{line(1), "<Vexto> Der Server bietet kein TLS an.",
+                              "<Vexto> Verbunden zu eldrakar", "<Vexto> Getrennt",
+                              "36 Zeilen übersprungen", line(38), line(39), line(40)}));
+        QCOMPARE(engine->messages,
+                 (QStringList{"<Vexto> Der Server bietet kein TLS an.",
+                              "<Vexto> Verbunden zu eldrakar", "<Vexto> Getrennt"}));
+    }
+
     void stoppingSilencesAtOnceAndDropsWhatWaits()
     {
         queue->addText(QStringLiteral("eins\nzwei\ndrei\nvier"));
+        queue->addMessage(QStringLiteral("<Vexto> Getrennt\n"));
         queue->stop();
         QCOMPARE(engine->cutOff, 1);
         QCOMPARE(queue->waitingLines(), 0);
