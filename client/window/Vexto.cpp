@@ -3,6 +3,7 @@
 
 #include "BuildConfig.h"
 #include "accessibility/AccessibleParts.h"
+#include "accessibility/ScreenReaderPresence.h"
 #include "accessibility/SecretTextAccessible.h"
 #include "accessibility/SecretTextEvents.h"
 #include "console/ConsoleAccessible.h"
@@ -724,10 +725,11 @@ void Vexto::setUpScreenReaderSupport()
     speech->setObjectName(QStringLiteral("speech"));
     readingMode = new ReadingMode(ui->txtConsole, ui->cbCmd);
     new ConsoleTextEvents(ui->txtConsole);
-    // Vorlesen says what the caret moved to, unless assistive technology listens: a screen
-    // reader follows the caret by itself, and both at once would talk over each other.
+    screenReader = new ScreenReaderPresence(this);
+    // Vorlesen says what the caret moved to, unless a screen reader runs: it follows the caret
+    // by itself, and both at once would talk over each other.
     connect(readingMode, &ReadingMode::caretMoved, this, [this](const QString& text) {
-        if (speech->isEnabled() && !QAccessible::isActive() && !text.trimmed().isEmpty()) {
+        if (speech->isEnabled() && !screenReader->isListening() && !text.trimmed().isEmpty()) {
             speech->sayNow(text);
         }
     });

@@ -19,6 +19,7 @@ class QSettings;
 class QTelnetSocket;
 class Settings;
 class ReadingMode;
+class ScreenReaderPresence;
 class SpeechQueue;
 struct ScreenReaderKey;
 
@@ -137,6 +138,7 @@ private:
     IncomingText incomingText;
     SpeechQueue* speech = nullptr;
     ReadingMode* readingMode = nullptr;
+    ScreenReaderPresence* screenReader = nullptr;
     MarkerWatch namePromptWatch;
     MarkerWatch passwordPromptWatch;
 };
