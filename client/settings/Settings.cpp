@@ -40,6 +40,7 @@ Settings::Settings(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::S
     ui->cbVis->setFont(font);
     ui->cbSpeech->setFont(font);
     AccessibleParts::nameComboBoxParts(ui->cmbTheme, tr("Themes"));
+    AccessibleParts::nameScrollBars(ui->txtSilent);
 }
 
 Settings::~Settings() = default;
@@ -66,6 +67,8 @@ void Settings::loadValues()
     if (!pass.isEmpty()) {
         ui->lePW->setText(passwordStore->decrypt(pass));
     }
+    ui->txtSilent->setPlainText(
+        settings->value(QLatin1String(SettingsKey::speechSilent)).toString());
     settings->endGroup();
 
     settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
@@ -107,6 +110,10 @@ void Settings::connectSignals()
     }
     connect(ui->cbVis, SIGNAL(stateChanged(int)), this, SLOT(visChanged(int)));
     connect(ui->cbSpeech, &QCheckBox::stateChanged, this, &Settings::speechChanged);
+    connect(ui->txtSilent, &QPlainTextEdit::textChanged, this, [this] {
+        store(SettingsKey::userGroup, QLatin1String(SettingsKey::speechSilent),
+              ui->txtSilent->toPlainText());
+    });
 }
 
 void Settings::store(const char* group, const QString& key, const QVariant& value)
@@ -294,6 +301,8 @@ void Settings::setThemeColors(const QString& foreground, const QString& backgrou
     setStyleSheet(ThemeSheet::fill(ThemeSheet::window, background, foreground));
     setSheetOnAll<QLineEdit>(
         this, ThemeSheet::fill(ThemeSheet::thickBorderSelection, foreground, background));
+    ui->txtSilent->setStyleSheet(
+        ThemeSheet::fill(ThemeSheet::thickBorderSelection, foreground, background));
     ui->btnClose->setStyleSheet(ThemeSheet::fill(ThemeSheet::pushButton, foreground, background));
     ui->cmbTheme->setStyleSheet(ThemeSheet::fill(ThemeSheet::thickBorder, foreground));
     ui->cbVis->setStyleSheet(ThemeSheet::fill(ThemeSheet::checkBox, foreground));

@@ -90,7 +90,7 @@ void SpeechQueue::addText(const QString& text)
             const QString line =
                 start == 0 ? unfinishedLine + text.left(end) : text.mid(start, end - start);
             const QString spoken = spokenForm(line);
-            if (!spoken.isEmpty()) {
+            if (!spoken.isEmpty() && !silent.silences(spoken)) {
                 if (!newest.empty() && newestCharacters + spoken.size() > longestBacklog) {
                     leftOut =
                         1 + (start == 0 ? 0 : linesWithText(unfinishedLine + text.left(start)));
@@ -152,7 +152,7 @@ void SpeechQueue::finishUnfinishedLine()
 void SpeechQueue::queueLine(const QString& line)
 {
     const QString spoken = spokenForm(line);
-    if (spoken.isEmpty()) {
+    if (spoken.isEmpty() || silent.silences(spoken)) {
         return;
     }
     waiting.push_back(spoken);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/SilentLines.h"
 #include "window/SpeechEngine.h"
 
 #include <QObject>
@@ -35,6 +36,9 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled; }
 
+    // Game text lines that match are not spoken.
+    void setSilentLines(const SilentLines& lines) { silent = lines; }
+
     // Text as it arrives, in pieces that need not end at line ends; colour sequences are not
     // spoken.
     void addText(const QString& text);
@@ -64,4 +68,5 @@ private:
     int skipped = 0;
     QString unfinishedLine;
     QTimer unfinishedLineTimer;
+    SilentLines silent;
 };

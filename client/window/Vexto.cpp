@@ -29,6 +29,7 @@
 #include "window/ReadablePassword.h"
 #include "window/RecentLines.h"
 #include "window/ScreenReaderKeys.h"
+#include "window/SilentLines.h"
 #include "window/SpeechQueue.h"
 
 #include <QAccessible>
@@ -739,6 +740,8 @@ void Vexto::loadSpeechSetting()
 {
     settings->beginGroup(QLatin1String(SettingsKey::userGroup));
     speech->setEnabled(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
+    speech->setSilentLines(
+        SilentLines(settings->value(QLatin1String(SettingsKey::speechSilent)).toString()));
     settings->endGroup();
 }
 

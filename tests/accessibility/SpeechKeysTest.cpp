@@ -253,6 +253,7 @@ private slots:
         QVERIFY(engine->spoken.isEmpty());
     }
 
+    // Vorlesen and the silent lines alike.
     void theSettingsDialogSwitchesVorlesenWhenItCloses()
     {
         startWindow();
@@ -263,8 +264,10 @@ private slots:
                 dialog->close();
             }
         });
+        WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speechSilent,
+                                    QStringLiteral("es regnet*"));
         QTest::keyClick(f->commandBox(), Qt::Key_S, Qt::ControlModifier);
-        f->window().addText("nach dem Dialog\n", 16);
+        f->window().addText("Es regnet.\nnach dem Dialog\n", 27);
         QCOMPARE(engine->spoken, QStringList{"nach dem Dialog"});
     }
 };
