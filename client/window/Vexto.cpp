@@ -6,6 +6,7 @@
 #include "accessibility/ScreenReaderPresence.h"
 #include "accessibility/SecretTextAccessible.h"
 #include "accessibility/SecretTextEvents.h"
+#include "accessibility/StatusBarAccessible.h"
 #include "console/ConsoleAccessible.h"
 #include "console/ConsoleTextEvents.h"
 #include "console/DataCollector.h"
@@ -130,6 +131,7 @@ void Vexto::installAccessibleInterfaces()
     static const bool installed = [] {
         QAccessible::installFactory(ConsoleAccessible::factory);
         QAccessible::installFactory(SecretTextAccessible::factory);
+        QAccessible::installFactory(StatusBarAccessible::factory);
         SecretTextEvents::install();
         return true;
     }();
@@ -704,6 +706,9 @@ void Vexto::handleNumPadEvent(QKeyEvent* event)
 void Vexto::printHelp(const QString& text)
 {
     ui->txtConsole->appendPlainText(text);
+    if (speech->isEnabled()) {
+        speech->addMessage(text);
+    }
     scrollToEnd();
     ui->cbCmd->setFocus();
 }

@@ -57,6 +57,7 @@ int main(int argc, char** argv)
     const QString text = sampleText();
     const QByteArray bytes = text.toUtf8();
     window.addText(bytes.constData(), bytes.size());
+    window.setStatusText(QStringLiteral("\n<Vexto> Verbunden zu eldrakar.de"));
     if (qEnvironmentVariableIsSet("VEXTO_HOST_SECRET_INPUT")) {
         window.findChild<QCmdWidget*>(QStringLiteral("cbCmd"))->setSecretInput(true);
     }

@@ -173,6 +173,26 @@ private slots:
                  qPrintable(engine->spoken.join(" | ")));
     }
 
+    // With Vorlesen on, as messages of the client; off, not at all.
+    void theHelpTextsAreSpokenWithVorlesen()
+    {
+        startWindow();
+        press(Qt::Key_F11);
+        QVERIFY(engine->spoken.isEmpty());
+        press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        engine->finishAll();
+        press(Qt::Key_F11);
+        press(Qt::Key_F12);
+        engine->finishAll();
+        QCOMPARE(engine->spoken.mid(1, 2),
+                 (QStringList{"<Vexto> Funktionen:", "<Vexto> ==========="}));
+        QVERIFY(engine->spoken.contains(
+            "<Vexto> => Mit Orca: Orcas Laptop-Belegung lässt den Nummernblock zum Gehen frei"));
+        QVERIFY(engine->spoken.contains("<Vexto> Navigation:"));
+        QCOMPARE(engine->spoken.last(), QStringLiteral("<Vexto> => Alt + 4 = westoben"));
+        QCOMPARE(engine->messages, engine->spoken);
+    }
+
     void itSpeaksWhileTheWindowIsInTheBackground()
     {
         WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
