@@ -18,8 +18,10 @@ import tempfile
 import threading
 import time
 
+import pyatspi
+
 SKIP = 77
-PATIENCE_SECONDS = 30
+PATIENCE_SECONDS = 60
 MODULES = "/usr/lib/speech-dispatcher-modules"
 PASSWORD = "geheim42"
 IAC, WILL, WONT, ECHO = 255, 251, 252, 1
@@ -127,6 +129,9 @@ def serve():
     except OSError:
         return
     connection.settimeout(PATIENCE_SECONDS * 4)
+    # After Orca has said where the focus went on connecting: speech-dispatcher drops game text
+    # (text priority) for a screen reader's speech (message priority) that comes meanwhile.
+    time.sleep(2)
     connection.sendall("Willkommen in Eldrakar!\r\nName (neuer Spieler) ? ".encode())
     data = b""
     prompts = [bytes([IAC, WILL, ECHO]) + b"Password: ",
@@ -166,14 +171,15 @@ with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
     json.dump({"general": general,
                "profiles": {"default": dict(general, profile=["Default", "default"])},
                "pronunciations": {}, "keybindings": {}}, f)
-start(["orca", "--replace", "-u", prefs], env=env)
-wait_for(lambda: spoken().strip() != "", "Orca did not start", SKIP)
-# What the desktop does when it switches its screen reader on: the client leaves reading the
-# console's caret to Orca then.
+# What the desktop does when it switches its screen reader on, before it starts Orca (which quits
+# when it sees the switch change while it runs): the client leaves reading the console's caret
+# to Orca then.
 subprocess.run(["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
                 "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
                 "string:ScreenReaderEnabled", "variant:boolean:true"],
                check=True, stdout=subprocess.DEVNULL)
+start(["orca", "--replace", "-u", prefs], env=env)
+wait_for(lambda: spoken().strip() != "", "Orca did not start", SKIP)
 
 start([client], cwd=work, env=dict(env, QT_QPA_PLATFORM="xcb"))
 window = None
@@ -185,7 +191,20 @@ while window is None and time.monotonic() < deadline:
     time.sleep(0.1)
 if window is None:
     finish(1, "FAIL: the client's window never came")
+# Orca hears of the focus only from a client that is on the bus already.
+wait_for(lambda: any(app is not None and app.name == "Vexto"
+                     for app in pyatspi.Registry.getDesktop(0)),
+         "the client never appeared on the accessibility bus")
+# The window may be active before the client is on the bus, and a loaded Orca may not listen yet
+# when it comes: until Orca names the command box, the focus goes away from it and back.
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+for _ in range(5):
+    deadline = time.monotonic() + PATIENCE_SECONDS / 6
+    while time.monotonic() < deadline and "Befehlseingabe" not in spoken():
+        time.sleep(0.05)
+    if "Befehlseingabe" in spoken():
+        break
+    keys("Tab", "shift+Tab")
 heard("Befehlseingabe")
 
 # Tab to the address, whose Return connects and gives the focus back to the command box;
