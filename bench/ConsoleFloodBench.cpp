@@ -117,6 +117,9 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     const QCommandLineOption sizeOption(QStringList{"s", "size"}, "Flood size in MB (default 20).",
                                         "MB", "20");
+    const QCommandLineOption textOption(
+        "text", "Kind of text: plain (no colour codes), game (default) or dense (colours).", "kind",
+        "game");
     const QCommandLineOption xvfbOption(
         "xvfb", "Draw on an Xvfb of its own through the xcb platform instead of offscreen.");
     const QCommandLineOption displayOption(
@@ -128,6 +131,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption speechOption("speech", "Vorlesen on, through the system's speech "
                                                     "service.");
     parser.addOption(sizeOption);
+    parser.addOption(textOption);
     parser.addOption(xvfbOption);
     parser.addOption(accessibilityOption);
     parser.addOption(speechOption);
@@ -138,6 +142,11 @@ int main(int argc, char* argv[])
         return 0;
     }
     const qint64 floodBytes = qint64(parser.value(sizeOption).toDouble() * double(megabyte));
+    FloodKind floodKind = FloodKind::Game;
+    if (!floodKindNamed(parser.value(textOption), &floodKind)) {
+        std::fprintf(stderr, "unknown kind of text: %s\n", qPrintable(parser.value(textOption)));
+        return 1;
+    }
 
     std::unique_ptr<VirtualDisplay> display;
     QString displayName;
@@ -163,7 +172,7 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
 
-    const QByteArray flood = floodText(floodBytes);
+    const QByteArray flood = floodText(floodBytes, floodKind);
     const qint64 floodLines = flood.count('\n');
     FloodServer server(flood);
 
@@ -249,9 +258,10 @@ int main(int argc, char* argv[])
                 displayName.isEmpty() ? "offscreen" : qPrintable("xcb on X display " + displayName),
                 parser.isSet(accessibilityOption) ? ", accessibility bridge on" : "",
                 parser.isSet(speechOption) ? ", Vorlesen on" : "");
-    std::printf("flood            %.1f MB, %lld lines, received %.1f MB of text in %zu chunks\n",
-                double(flood.size()) / double(megabyte), floodLines,
-                double(received) / double(megabyte), chunks);
+    std::printf(
+        "flood            %s text, %.1f MB, %lld lines, received %.1f MB of text in %zu chunks\n",
+        qPrintable(parser.value(textOption)), double(flood.size()) / double(megabyte), floodLines,
+        double(received) / double(megabyte), chunks);
     std::printf("throughput       %.2f MB/s, %.0f lines/s (wall), %.0f lines/s (in addText)\n",
                 double(received) / double(megabyte) / seconds, double(floodLines) / seconds,
                 double(floodLines) / sinkSeconds);

@@ -35,6 +35,8 @@ set(VEXTO_PACKAGE_FILES "Vexto_Launcher bin/Vexto LICENSE LICENSE-DejaVu.txt")
 if(UNIX AND NOT APPLE)
     set(VEXTO_STARTER_NAME vexto)
     set(vexto_packaging_out "${CMAKE_CURRENT_BINARY_DIR}/packaging")
+    # The starter says why when the client cannot come up, as tools/run does.
+    file(READ packaging/start-checked.sh VEXTO_START_CHECKED)
     configure_file(packaging/vexto.in "${vexto_packaging_out}/vexto" @ONLY)
     configure_file(packaging/vexto.desktop.in "${vexto_packaging_out}/vexto.desktop" @ONLY)
 
@@ -59,14 +61,32 @@ if(UNIX AND NOT APPLE)
     string(STRIP "${VEXTO_FONTS_STANZA}" VEXTO_FONTS_STANZA)
     configure_file(packaging/copyright.in "${vexto_packaging_out}/copyright" @ONLY)
 
+    # The Debian changelog (one entry, dated by the commit built) and the starter's manual
+    # page, both compressed as Debian ships them.
+    execute_process(COMMAND git log -1 --format=%aD
+                    WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+                    OUTPUT_VARIABLE VEXTO_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT VEXTO_CHANGELOG_DATE)
+        string(TIMESTAMP VEXTO_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    endif()
+    configure_file(packaging/changelog.in "${vexto_packaging_out}/changelog" @ONLY)
+    configure_file(packaging/vexto.6.in "${vexto_packaging_out}/vexto.6" @ONLY)
+    foreach(vexto_plain changelog vexto.6)
+        execute_process(COMMAND gzip -9nc "${vexto_packaging_out}/${vexto_plain}"
+                        OUTPUT_FILE "${vexto_packaging_out}/${vexto_plain}.gz")
+    endforeach()
+
     # Only the .deb carries these; `cmake --install` and the archive leave the system alone.
-    install(PROGRAMS "${vexto_packaging_out}/vexto" DESTINATION /usr/bin
+    # Debian's place for the programs of its section games, on every player's PATH.
+    install(PROGRAMS "${vexto_packaging_out}/vexto" DESTINATION /usr/games
             COMPONENT desktop EXCLUDE_FROM_ALL)
     install(FILES "${vexto_packaging_out}/vexto.desktop" DESTINATION /usr/share/applications
             COMPONENT desktop EXCLUDE_FROM_ALL)
     install(FILES client/resources/vexto.png DESTINATION /usr/share/icons/hicolor/256x256/apps
             COMPONENT desktop EXCLUDE_FROM_ALL)
-    install(FILES "${vexto_packaging_out}/copyright" DESTINATION /usr/share/doc/vexto
+    install(FILES "${vexto_packaging_out}/copyright" "${vexto_packaging_out}/changelog.gz"
+            DESTINATION /usr/share/doc/vexto COMPONENT desktop EXCLUDE_FROM_ALL)
+    install(FILES "${vexto_packaging_out}/vexto.6.gz" DESTINATION /usr/share/man/man6
             COMPONENT desktop EXCLUDE_FROM_ALL)
 endif()
 
@@ -86,10 +106,11 @@ if(UNIX AND NOT APPLE)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION "games")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # Lines of at most 80 characters, as Debian's tools show them.
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-        "Vexto talks telnet to the game server, shows its text with ANSI colours and offers \
-automatic login, free command buttons, keypad walking, session logs and four colour themes. \
-The user interface is German.")
+        "Vexto talks telnet to the game server, shows its text with ANSI colours and\n\
+offers automatic login, free command buttons, keypad walking, session logs and\n\
+four colour themes. The user interface is German.")
     # Qt loads OpenSSL at run time for the news request over HTTPS.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libssl3")
     # One .deb with everything, the desktop component included.

@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes, in two chunks, through the chunk reader and the colour sequence
-// scanner, as the console gets them; no widgets, no application object.
-#include "console/SgrScanner.h"
+// Feeds arbitrary bytes, in two chunks, through the chunk reader, the escape sequence reader
+// and the colour codes, as the console gets them; no widgets, no application object.
+#include "console/EscapeSequenceReader.h"
+#include "console/SgrCodes.h"
 #include "window/IncomingText.h"
 
 #include <cstddef>
@@ -9,19 +10,30 @@
 
 namespace {
 
-// Every sequence in the text, and what it does, as the console would read them.
+// What every SGR sequence in the text does, as the console would read them.
+class Colours : public EscapeSequenceHandler
+{
+public:
+    void print(QStringView) override {}
+    void execute(QStringView) override {}
+    void csiDispatch(QStringView parameters, QStringView intermediates, QChar final) override
+    {
+        if (final == QLatin1Char('m') && intermediates.isEmpty()) {
+            bright = SgrCodes::change(parameters, bright).bright;
+        }
+    }
+    void escDispatch(QStringView, QChar) override {}
+    void oscDispatch(QStringView) override {}
+    void dcsDispatch(QStringView, QStringView, QChar, QStringView) override {}
+
+private:
+    bool bright = false;
+};
+
 void scan(const QString& text)
 {
-    int end = -1;
-    bool bright = false;
-    for (int start = SgrScanner::nextSequence(text, 0, end); start >= 0;
-         start = SgrScanner::nextSequence(text, end + 1, end)) {
-        if (end <= start || text.at(end) != QLatin1Char('m')) {
-            std::abort();
-        }
-        bright =
-            SgrScanner::change(QStringView(text).mid(start + 2, end - start - 2), bright).bright;
-    }
+    Colours colours;
+    EscapeSequenceReader(colours).read(text);
 }
 
 } // namespace

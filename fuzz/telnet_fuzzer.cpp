@@ -40,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         [] { return true; },
         [] {},
         [](bool) {},
+        [&len](int textLength) {
+            // A prompt ends within the text of the read being parsed.
+            if (textLength < 0 || textLength > len) {
+                std::abort();
+            }
+        },
     });
     QByteArray text = parseRead(protocol, input, split);
     text += parseRead(protocol, input + split, len - split);

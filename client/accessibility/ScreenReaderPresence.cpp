@@ -1,10 +1,10 @@
 #include "accessibility/ScreenReaderPresence.h"
 
+#include "accessibility/SpeechOutputs.h"
+
 #include <QVariantMap>
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#elif defined(VEXTO_HAS_DBUS)
+#if !defined(Q_OS_WIN) && defined(VEXTO_HAS_DBUS)
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -37,8 +37,7 @@ ScreenReaderPresence::ScreenReaderPresence(QObject* parent) : QObject(parent)
 bool ScreenReaderPresence::isListening() const
 {
 #if defined(Q_OS_WIN)
-    BOOL running = FALSE;
-    return SystemParametersInfoW(SPI_GETSCREENREADER, 0, &running, 0) && running;
+    return SpeechOutputs::screenReaderRuns();
 #else
     return listening;
 #endif

@@ -35,13 +35,14 @@ const AdvanceTable* AdvanceTableCache::forFont(const QFont& font, bool designMet
 const AdvanceTable* AdvanceTableCache::forFormat(int index, const QTextCharFormat& format,
                                                  bool designMetrics)
 {
-    return remembered(documentFormats, index, format, designMetrics);
+    return remembered(documentFormats, index, format, nullptr, designMetrics);
 }
 
 const AdvanceTable* AdvanceTableCache::forRendererFormat(int key, const QTextCharFormat& format,
+                                                         const QFont& documentFont,
                                                          bool designMetrics)
 {
-    return remembered(rendererFormats, key, format, designMetrics);
+    return remembered(rendererFormats, key, format, &documentFont, designMetrics);
 }
 
 void AdvanceTableCache::forgetFormats()
@@ -51,9 +52,11 @@ void AdvanceTableCache::forgetFormats()
 }
 
 // Every line asks again for the tables of the same few formats: the answer is remembered per
-// format, until the document's default font changes.
+// format, until the document's default font changes. The document's own formats already hold
+// its font; the renderer's get it as the document will give it to them.
 const AdvanceTable* AdvanceTableCache::remembered(FormatTables& known, int number,
-                                                  const QTextCharFormat& format, bool designMetrics)
+                                                  const QTextCharFormat& format,
+                                                  const QFont* documentFont, bool designMetrics)
 {
     if (number >= 0 && number < int(known.size()) && known[number].format == format) {
         return known[number].table;
@@ -61,7 +64,11 @@ const AdvanceTable* AdvanceTableCache::remembered(FormatTables& known, int numbe
     const AdvanceTable* table = nullptr;
     if (format.objectType() == QTextFormat::NoObject &&
         !format.hasProperty(QTextFormat::TextVerticalAlignment)) {
-        table = forFont(FormatRanges::sizingFont(format), designMetrics);
+        QFont font = FormatRanges::sizingFont(format);
+        if (documentFont) {
+            font = font.resolve(*documentFont);
+        }
+        table = forFont(font, designMetrics);
     }
     if (number >= 0) {
         if (number >= int(known.size())) {

@@ -21,9 +21,10 @@ public:
     // The table of the format with this index in the document; null for objects and text
     // raised or lowered, which are laid out.
     const AdvanceTable* forFormat(int index, const QTextCharFormat& format, bool designMetrics);
-    // The same for a format as the renderer numbers it, before the document has it.
+    // The same for a format as the renderer numbers it, before the document has it: the
+    // document fills in what the format leaves unset from its own font.
     const AdvanceTable* forRendererFormat(int key, const QTextCharFormat& format,
-                                          bool designMetrics);
+                                          const QFont& documentFont, bool designMetrics);
     // The document's default font changed, and with it what its formats hold.
     void forgetFormats();
 
@@ -36,7 +37,7 @@ private:
     // By the format's number.
     using FormatTables = std::vector<FormatTable>;
     const AdvanceTable* remembered(FormatTables& known, int number, const QTextCharFormat& format,
-                                   bool designMetrics);
+                                   const QFont* documentFont, bool designMetrics);
 
     std::vector<std::unique_ptr<AdvanceTable>> tables;
     FormatTables documentFormats;

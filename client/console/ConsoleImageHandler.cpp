@@ -1,5 +1,7 @@
 #include "console/ConsoleImageHandler.h"
 
+#include "console/EmbeddedResources.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -8,6 +10,8 @@
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +31,8 @@ QImage loadImage(QTextDocument* document, const QTextImageFormat& format)
     return image;
 }
 
-// The size the format asks for; a missing side follows the image's proportions.
+// The size the format asks for; a missing side follows the image's proportions, but not past
+// the largest side an image may have.
 QSizeF requestedSize(const QTextImageFormat& format, const QSizeF& natural)
 {
     const bool hasWidth = format.hasProperty(QTextFormat::ImageWidth);
@@ -39,6 +44,10 @@ QSizeF requestedSize(const QTextImageFormat& format, const QSizeF& natural)
         size = QSizeF(format.width(), natural.height() * format.width() / natural.width());
     } else if (hasHeight && natural.height() > 0) {
         size = QSizeF(natural.width() * format.height() / natural.height(), format.height());
+    }
+    const qreal largest = std::max(size.width(), size.height());
+    if (largest > EmbeddedResources::maxImageSide) {
+        size *= EmbeddedResources::maxImageSide / largest;
     }
     return size;
 }

@@ -24,6 +24,8 @@ namespace {
 // After a new font or width: paragraphs measured at once at the end of the document, and the
 // time one slice of the others may take before the event loop runs again.
 constexpr int viewParagraphs = 300;
+// The view is measured in steps of this many paragraphs until they fill it.
+constexpr int viewStep = 32;
 constexpr qint64 sliceNanos = 8'000'000;
 constexpr qint64 nanosPerMilli = 1'000'000;
 
@@ -78,12 +80,31 @@ void ConsoleLayout::relayout(bool widthOnly, qreal heightRatio)
         index.scaleAll(heightRatio, ParagraphMeasurer::gridPerPixel);
     }
     const int endFirst = std::max(0, count - viewParagraphs);
-    measureStale(std::clamp(drawnFirst, 0, count), std::clamp(drawnLast + 1, 0, count), sliceNanos,
-                 false);
+    measureView();
     measureStale(endFirst, count, sliceNanos, false);
     if (index.staleFrom(0)) {
         sliceTimer.start();
     }
+}
+
+// From the top of the view down until the paragraphs measured fill it: a wider window or a
+// smaller font brings more of them into view than were drawn, and those not yet measured would
+// show at their old heights, a blank line after each line that wrapped.
+void ConsoleLayout::measureView()
+{
+    const int count = index.count();
+    const int first = std::clamp(viewTop >= 0 ? viewTop : drawnFirst, 0, count);
+    const qreal height = viewTop >= 0 ? viewHeight : drawnHeight;
+    if (first >= count) {
+        return;
+    }
+    const double top = index.top(first);
+    int end = first;
+    do {
+        const int next = std::min(count, end + viewStep);
+        measureStale(end, next, sliceNanos, false);
+        end = next;
+    } while (end < count && index.bottom(end - 1) - top < height);
 }
 
 // Measures the stale paragraphs first … end - 1 with the current setup; returns where it
@@ -397,7 +418,7 @@ void ConsoleLayout::draw(QPainter* painter, const PaintContext& context)
     const int last =
         clip.isValid() ? index.paragraphAt(clip.bottom() - setup.frame.top()) : index.count() - 1;
     drawnFirst = first;
-    drawnLast = last;
+    drawnHeight = clip.isValid() ? clip.height() : 0;
     const QVariant cursorWidth = property("cursorWidth");
     const ConsolePainter drawing(painter, context, cursorWidth.isValid() ? cursorWidth.toInt() : 1);
     QTextBlock block = document()->findBlockByNumber(first);

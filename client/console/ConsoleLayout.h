@@ -48,6 +48,14 @@ public:
     // What the edit the renderer is about to end inserted, or null once it has ended. New
     // paragraphs are measured from it.
     void expectInserted(const InsertedText* text) { inserted = text; }
+    // The paragraph at the top of the view and the view's height, for a new font or width
+    // about to come: from there down the view is measured before it is drawn. Without it
+    // (a paragraph of -1), the view is taken to be where it was drawn last.
+    void setView(int topParagraph, qreal height)
+    {
+        viewTop = topParagraph;
+        viewHeight = height;
+    }
 
     // Where text lies, for screen readers and magnifiers: answered from this layout's own
     // lines, also inside long paragraphs, in document coordinates, at the cost of finding one
@@ -89,6 +97,7 @@ private:
 
     void measureAll();
     void relayout(bool widthOnly, qreal heightRatio);
+    void measureView();
     int measureStale(int first, int end, qint64 budgetNanos, bool inTime);
     void measureNextSlice();
     void measureRange(const QTextBlock& first, const QTextBlock& last, int unchangedUpTo);
@@ -115,5 +124,7 @@ private:
     QTimer sliceTimer;
     // The paragraphs drawn last: those in view.
     mutable int drawnFirst = 0;
-    mutable int drawnLast = -1;
+    mutable qreal drawnHeight = 0;
+    int viewTop = -1;
+    qreal viewHeight = 0;
 };

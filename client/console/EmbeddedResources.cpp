@@ -66,7 +66,8 @@ QImage EmbeddedResources::dataImage(const QUrl& url, qint64 maxPixels)
         return {};
     }
     const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels) {
+    if (!size.isValid() || size.width() > maxImageSide || size.height() > maxImageSide ||
+        qint64(size.width()) * size.height() > maxPixels) {
         return {};
     }
     return reader.read();

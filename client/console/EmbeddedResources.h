@@ -13,7 +13,8 @@ public:
     // Decoded bytes of one embedded image.
     static constexpr int maxImageBytes = 256 * 1024;
     // A small file may still unpack into a huge picture; many of them into more.
-    static constexpr qint64 maxImagePixels = 2048LL * 2048;
+    static constexpr int maxImageSide = 2048;
+    static constexpr qint64 maxImagePixels = qint64(maxImageSide) * maxImageSide;
     static constexpr qint64 maxTotalPixels = 2 * maxImagePixels;
 
     // The answer a document gets when it asks for a resource. Never a null value: a document
@@ -21,7 +22,8 @@ public:
     QVariant load(int type, const QUrl& url);
 
     // The picture of a data: URL; a null image when the URL is none, or its picture is no PNG,
-    // JPEG, GIF or BMP, holds more than maxImageBytes or more than maxPixels.
+    // JPEG, GIF or BMP, holds more than maxImageBytes or more than maxPixels, or is wider or
+    // higher than maxImageSide.
     static QImage dataImage(const QUrl& url, qint64 maxPixels = maxImagePixels);
 
 private:

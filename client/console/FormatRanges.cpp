@@ -1,5 +1,7 @@
 #include "console/FormatRanges.h"
 
+#include "console/TextShaping.h"
+
 #include <QTextCharFormat>
 
 #include <algorithm>
@@ -32,6 +34,13 @@ QFont FormatRanges::sizingFont(const QTextCharFormat& format)
 void FormatRanges::add(int start, QStringView text, const QTextCharFormat& format)
 {
     const int length = int(text.size());
+    if (!shaping && TextShaping::neededFor(text)) {
+        shaping = true;
+        for (QTextLayout::FormatRange& range : built) {
+            TextShaping::shapeIn(range.format);
+        }
+        extendable = false;
+    }
     if (purpose == Purpose::Drawing) {
         // The document works the size of a heading into the font; a layout of its own would
         // take an unset size from its own font, and apply the heading's adjustment again.
@@ -39,6 +48,9 @@ void FormatRanges::add(int start, QStringView text, const QTextCharFormat& forma
         const QFont font = own.font();
         own.clearProperty(QTextFormat::FontSizeAdjustment);
         own.setFont(font);
+        if (shaping) {
+            TextShaping::shapeIn(own);
+        }
         built.append({start, length, own});
         return;
     }
@@ -46,15 +58,19 @@ void FormatRanges::add(int start, QStringView text, const QTextCharFormat& forma
     // Latin text become one range, which the layout breaks into lines much faster than many
     // coloured ones.
     if (format.hasProperty(QTextFormat::TextVerticalAlignment)) {
-        built.append({start, length, format});
+        QTextCharFormat raised = format;
+        if (shaping) {
+            TextShaping::shapeIn(raised);
+        }
+        built.append({start, length, raised});
         extendable = false;
         return;
     }
-    const QFont font = sizingFont(format);
+    const QFont font = shaping ? TextShaping::shapingFont(sizingFont(format)) : sizingFont(format);
     // Qt shapes each fragment by itself: runs are measured as one only where no kerning or
     // ligature could join the letters on both sides of their boundary.
-    const bool latin = isLatin1Only(text) && !font.kerning() &&
-                       (font.styleStrategy() & QFont::PreferNoShaping);
+    const bool latin =
+        isLatin1Only(text) && !font.kerning() && (font.styleStrategy() & QFont::PreferNoShaping);
     if (extendable && latin && built.last().format.font() == font) {
         built.last().length += length;
         return;

@@ -24,7 +24,10 @@ public:
     // under it do not.
     static QFont sizingFont(const QTextCharFormat& format);
 
-    // Text of a fragment in the format at `start` of the layout's text.
+    // Text of a fragment in the format at `start` of the layout's text. Once text that a font
+    // without shaping draws wrong comes in, all of the layout's text is shaped: a run shaped
+    // alone would break the text into other items, and its lines into other heights, than
+    // the toolkit's layout of the paragraph.
     void add(int start, QStringView text, const QTextCharFormat& format);
     const QVector<QTextLayout::FormatRange>& ranges() const { return built; }
 
@@ -33,4 +36,5 @@ private:
     QVector<QTextLayout::FormatRange> built;
     // Whether the last range may take in the next piece of text.
     bool extendable = false;
+    bool shaping = false;
 };

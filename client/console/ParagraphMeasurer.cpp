@@ -264,7 +264,8 @@ bool ParagraphMeasurer::sumAdvances(const QTextBlock& block,
     if (inserted) {
         for (int i = 0; i < inserted->spanCount; ++i) {
             const InsertedText::Span& span = inserted->spans[i];
-            if (!add(advanceTables.forRendererFormat(span.formatKey, *span.format, designMetrics),
+            if (!add(advanceTables.forRendererFormat(span.formatKey, *span.format, setup.font,
+                                                     designMetrics),
                      span.text.data(), int(span.text.size()))) {
                 return false;
             }

@@ -1,8 +1,9 @@
 #include "console/QTextConsole.h"
 
 #include "console/ConsoleLayout.h"
+#include "console/EscapeSequenceReader.h"
+#include "console/SgrCodes.h"
 #include "console/SgrFormatCache.h"
-#include "console/SgrScanner.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -178,22 +179,23 @@ void QTextConsole::appendHtml(const QString& html)
         connect(htmlSlices.get(), &HtmlSlices::parsed, this, &QTextConsole::insertNextHtmlSlice);
         return;
     }
-    QTextCursor& cursor = cursorAtEnd();
-    cursor.insertHtml(html);
-    endHtml(cursor);
+    cursorBeforeOpenLine().insertHtml(html);
 }
 
 void QTextConsole::insertNextHtmlSlice()
 {
-    QTextCursor& cursor = cursorAtEnd();
-    cursor.insertFragment(htmlSlices->next());
+    // Nothing else is written until the last slice is in.
+    if (htmlCursor.isNull()) {
+        htmlCursor = cursorBeforeOpenLine();
+    }
+    htmlCursor.insertFragment(htmlSlices->next());
     if (!htmlSlices->atEnd()) {
         QTimer::singleShot(0, this, &QTextConsole::insertNextHtmlSlice);
         return;
     }
+    htmlCursor = QTextCursor();
     // The slices' own signal may have called this.
     htmlSlices.release()->deleteLater();
-    endHtml(cursor);
     // Held writes go in as they came, up to the next rich text that takes slices.
     std::size_t written = 0;
     while (written < heldWrites.size() && !htmlSlices) {
@@ -217,27 +219,23 @@ void QTextConsole::insertNextHtmlSlice()
     }
 }
 
-void QTextConsole::endHtml(QTextCursor& cursor)
+// Rich text goes in above the line at the end, which is the console's own paragraph: a line
+// the server left open, such as a prompt, stays in one piece below it and goes on there, and
+// the next line of any writer starts on a line of its own, not in the news's last paragraph.
+QTextCursor QTextConsole::cursorBeforeOpenLine()
 {
-    foreignParagraphAtEnd = cursor.blockFormat() != ownParagraphFormat;
+    const QTextBlock open = cursorAtEnd().block();
+    QTextCursor cursor(open);
+    cursor.insertBlock(ownParagraphFormat, open.charFormat());
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    return cursor;
 }
 
-// Text goes on in the paragraph at the end, whatever its format; a paragraph it starts after
-// the news takes the console's own format, not the news's.
+// The paragraph at the end is always the console's own: rich text goes in above it.
 void QTextConsole::insertAtEnd(QTextCursor& cursor, const QString& text,
                                const QTextCharFormat& format)
 {
-    const int lineEnd = foreignParagraphAtEnd ? paragraphBreakIn(text) : -1;
-    if (lineEnd < 0) {
-        cursor.insertText(text, format);
-        return;
-    }
-    foreignParagraphAtEnd = false;
-    cursor.insertText(text.left(lineEnd), format);
-    cursor.insertBlock(ownParagraphFormat, format);
-    const bool pair = text.at(lineEnd) == QLatin1Char('\r') && lineEnd + 1 < text.size() &&
-                      text.at(lineEnd + 1) == QLatin1Char('\n');
-    cursor.insertText(text.mid(lineEnd + (pair ? 2 : 1)), format);
+    cursor.insertText(text, format);
 }
 
 // Shown at once: a sequence that a read cut waits in the chunk reader, not here. Text of
@@ -291,23 +289,18 @@ void QTextConsole::appendAnsiText(const QString& text)
         pending.clear();
     };
     auto addRun = [&](int from, int to) {
-        if (to > from) {
-            if (!pending.isEmpty() && pendingFormat != format) {
-                flush();
-            }
-            pendingFormat = format;
-            pending.append({from, to});
+        if (!pending.isEmpty() && pendingFormat == format && pending.back().second == from) {
+            pending.back().second = to;
+            return;
         }
+        if (!pending.isEmpty() && pendingFormat != format) {
+            flush();
+        }
+        pendingFormat = format;
+        pending.append({from, to});
     };
-
-    int readPos = 0;
-    int end = -1;
-    for (int start = SgrScanner::nextSequence(text, 0, end); start >= 0;
-         start = SgrScanner::nextSequence(text, end + 1, end)) {
-        addRun(readPos, start);
-        const int parametersStart = start + 2;
-        const QStringView parameters(characters + parametersStart, end - parametersStart);
-        // The first time a sequence is met, the scanner works out what it does; later the
+    auto applySgr = [&](QStringView parameters) {
+        // The first time a sequence is met, the codes work out what it does; later the
         // remembered effect is replayed.
         const SgrFormatCache::Effect* known = formatCache->find(format, brightColors, parameters);
         // What touches the paragraph's format must see the text before it in place.
@@ -316,9 +309,46 @@ void QTextConsole::appendAnsiText(const QString& text)
         }
         format = known ? replaySgrEffect(cursor, *known, reset)
                        : learnSgrEffect(cursor, format, parameters, reset);
-        readPos = end + 1;
-    }
-    addRun(readPos, text.size());
+    };
+
+    // Of all sequences only SGR shows, as colours; the rest are read and show nothing.
+    class Renderer : public EscapeSequenceHandler
+    {
+    public:
+        Renderer(const QChar* characters, decltype(addRun)& textRun, decltype(applySgr)& colours)
+            : characters(characters), textRun(textRun), colours(colours)
+        {
+        }
+        void print(QStringView text) override
+        {
+            const int from = int(text.data() - characters);
+            textRun(from, from + int(text.size()));
+        }
+        void execute(QStringView control) override
+        {
+            if (isShownControl(control.front())) {
+                print(control);
+            }
+        }
+        void csiDispatch(QStringView parameters, QStringView intermediates, QChar final) override
+        {
+            const bool marked = !parameters.isEmpty() && parameters.front() >= QLatin1Char('<');
+            if (final == QLatin1Char('m') && intermediates.isEmpty() && !marked) {
+                // An empty parameter list is a reset; the remembered effects know it as 0.
+                colours(parameters.isEmpty() ? QStringView(u"0") : parameters);
+            }
+        }
+        void escDispatch(QStringView, QChar) override {}
+        void oscDispatch(QStringView) override {}
+        void dcsDispatch(QStringView, QStringView, QChar, QStringView) override {}
+
+    private:
+        const QChar* characters;
+        decltype(addRun)& textRun;
+        decltype(applySgr)& colours;
+    };
+    Renderer renderer(characters, addRun, applySgr);
+    EscapeSequenceReader(renderer).read(text);
     flush();
     currentFormat = format;
     inserted.finish(document()->characterCount() - 1);
@@ -358,12 +388,15 @@ int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, QStringView pa
                                  ResetState& reset)
 {
     const bool brightBefore = brightColors;
-    const SgrScanner::Change change = SgrScanner::change(parameters, brightColors);
+    const SgrCodes::Change change = SgrCodes::change(parameters, brightColors);
     cursor.setCharFormat(formatCache->format(format));
     applySgrChange(cursor, change);
     const SgrFormatCache::Effect effect{formatCache->intern(cursor.charFormat()), brightColors,
                                         change.resets};
-    formatCache->insert(format, brightBefore, parameters, effect);
+    // Inverse text shows the theme's colours of the moment, which a new theme changes.
+    if (!cursor.charFormat().boolProperty(inverseProperty)) {
+        formatCache->insert(format, brightBefore, parameters, effect);
+    }
     if (effect.resets) {
         reset.paragraphFormat = unknownFormat;
     }
@@ -372,32 +405,81 @@ int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, QStringView pa
 
 void QTextConsole::applySgrCodes(QTextCursor& cursor, const QStringList& codes)
 {
-    applySgrChange(cursor, SgrScanner::change(codes.join(QLatin1Char(';')), brightColors));
+    applySgrChange(cursor, SgrCodes::change(codes.join(QLatin1Char(';')), brightColors));
 }
 
-void QTextConsole::applySgrChange(QTextCursor& cursor, const SgrScanner::Change& change)
+namespace {
+
+void setColour(QTextCharFormat& format, int property, const SgrCodes::Colour& colour)
+{
+    switch (colour.kind) {
+    case SgrCodes::Colour::Kind::Given:
+        format.setProperty(property, QBrush(QColor::fromRgb(colour.rgb)));
+        break;
+    case SgrCodes::Colour::Kind::Default:
+        format.clearProperty(property);
+        break;
+    case SgrCodes::Colour::Kind::Kept:
+        break;
+    }
+}
+
+// Moves a colour property to another, or clears the other when there is none.
+void moveColour(QTextCharFormat& format, int from, int to)
+{
+    if (format.hasProperty(from)) {
+        format.setProperty(to, format.property(from));
+    } else {
+        format.clearProperty(to);
+    }
+    format.clearProperty(from);
+}
+
+} // namespace
+
+// Inverse text shows its colours swapped, the theme's where it has none of its own; its own
+// colours are kept beside them, for the codes that follow.
+void QTextConsole::applySgrChange(QTextCursor& cursor, const SgrCodes::Change& change)
 {
     QTextCharFormat format = cursor.charFormat();
+    const bool wasInverse = format.boolProperty(inverseProperty);
+    if (wasInverse) {
+        format.clearProperty(inverseProperty);
+        moveColour(format, ownForegroundProperty, QTextFormat::ForegroundBrush);
+        moveColour(format, ownBackgroundProperty, QTextFormat::BackgroundBrush);
+    }
     if (change.resets) {
         format = resetFormat();
         cursor.mergeBlockCharFormat(format);
     }
     brightColors = change.bright;
     switch (change.underline) {
-    case SgrScanner::Underline::On:
+    case SgrCodes::Toggle::On:
         format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
         break;
-    case SgrScanner::Underline::Off:
+    case SgrCodes::Toggle::Off:
         format.setUnderlineStyle(QTextCharFormat::NoUnderline);
         break;
-    case SgrScanner::Underline::Kept:
+    case SgrCodes::Toggle::Kept:
         break;
     }
-    if (change.foreground) {
-        format.setForeground(QBrush(QColor::fromRgb(*change.foreground)));
-    }
-    if (change.background) {
-        format.setBackground(QBrush(QColor::fromRgb(*change.background)));
+    setColour(format, QTextFormat::ForegroundBrush, change.foreground);
+    setColour(format, QTextFormat::BackgroundBrush, change.background);
+    const bool inverse = change.inverse == SgrCodes::Toggle::On ||
+                         (change.inverse == SgrCodes::Toggle::Kept && wasInverse && !change.resets);
+    if (inverse) {
+        const QBrush shownForeground =
+            format.hasProperty(QTextFormat::BackgroundBrush)
+                ? format.background()
+                : viewport()->palette().brush(viewport()->backgroundRole());
+        const QBrush shownBackground = format.hasProperty(QTextFormat::ForegroundBrush)
+                                           ? format.foreground()
+                                           : palette().brush(QPalette::Text);
+        moveColour(format, QTextFormat::ForegroundBrush, ownForegroundProperty);
+        moveColour(format, QTextFormat::BackgroundBrush, ownBackgroundProperty);
+        format.setForeground(QBrush(shownForeground.color()));
+        format.setBackground(QBrush(shownBackground.color()));
+        format.setProperty(inverseProperty, true);
     }
     cursor.setCharFormat(format);
 }
@@ -585,7 +667,15 @@ template <typename Change> void QTextConsole::keepingTheView(Change change)
 {
     const ViewPlace place = keptView.valid ? keptView : placeOfView();
     keptView = ViewPlace();
+    auto* own = qobject_cast<ConsoleLayout*>(document()->documentLayout());
+    if (own && !place.atEnd) {
+        // The widget's height: its viewport may grow with the change.
+        own->setView(place.paragraph, height());
+    }
     change();
+    if (own) {
+        own->setView(-1, 0);
+    }
     keptView = place;
     restoreView();
 }

@@ -3,8 +3,8 @@
 #include "console/EmbeddedResources.h"
 #include "console/HtmlSlices.h"
 #include "console/InsertedText.h"
+#include "console/SgrCodes.h"
 #include "console/SgrFormatCache.h"
-#include "console/SgrScanner.h"
 
 #include <QCursor>
 #include <QStringList>
@@ -23,8 +23,8 @@ class QPaintEvent;
 class QResizeEvent;
 
 // Read-only game output: the user may scroll and zoom, but never place a cursor or select.
-// Server text enters through appendAnsiText, which understands the colour sequences that
-// SgrScanner reads.
+// Server text enters through appendAnsiText, which shows the colours of SGR sequences and
+// nothing of other escape sequences.
 class QTextConsole : public QTextBrowser
 {
 public:
@@ -36,8 +36,8 @@ public:
 
     // The client's own texts and the news: at the end of the document like server text,
     // whatever the player clicked, and without the renderer. Plain text takes the console's
-    // format; after HTML the console's format holds again, and the next paragraph has the
-    // console's own paragraph format, so nothing of the HTML leaks.
+    // format. HTML goes in on paragraphs of its own above the line at the end, which stays the
+    // console's own, so nothing of the HTML leaks and no line is cut or joined by it.
     void appendPlainText(const QString& text);
     // Rich text of more than a few thousand characters is parsed in another thread and then
     // inserted in slices from the event loop; until the last is in, what other writers write
@@ -75,6 +75,10 @@ protected:
 
 private:
     static constexpr int unknownFormat = -1;
+    // Of inverse text (SGR 7): that it is, and its own colours while it shows them swapped.
+    static constexpr int inverseProperty = QTextFormat::UserProperty;
+    static constexpr int ownForegroundProperty = QTextFormat::UserProperty + 1;
+    static constexpr int ownBackgroundProperty = QTextFormat::UserProperty + 2;
 
     // What the chunk knows of the paragraph at its end: whether a reset has been merged into
     // its format yet, and that format as an index of the format cache, when it is known.
@@ -95,8 +99,8 @@ private:
     void releaseHeldRepaint();
     void insertAtEnd(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
     void insertNextHtmlSlice();
-    void endHtml(QTextCursor& cursor);
-    void applySgrChange(QTextCursor& cursor, const SgrScanner::Change& change);
+    QTextCursor cursorBeforeOpenLine();
+    void applySgrChange(QTextCursor& cursor, const SgrCodes::Change& change);
     void noteScrollPosition(int value);
     static bool isReadingKey(const QKeyEvent& event);
 
@@ -142,11 +146,11 @@ private:
     // Kept while the layout measures the history again after a zoom step or a new width,
     // until the player scrolls.
     ViewPlace keptView;
-    // The paragraph format of the console's own lines. The news may leave another one at the
-    // end of the document, in a list item for example, which the next paragraph does not take.
+    // The paragraph format of the console's own lines, which the line below rich text keeps.
     QTextBlockFormat ownParagraphFormat;
-    bool foreignParagraphAtEnd = false;
     std::unique_ptr<HtmlSlices> htmlSlices;
+    // Where the slices of rich text go in.
+    QTextCursor htmlCursor;
     enum class Writer
     {
         Ansi,

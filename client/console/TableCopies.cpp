@@ -1,5 +1,7 @@
 #include "console/TableCopies.h"
 
+#include "console/TextShaping.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -72,7 +74,8 @@ const TableCopies::Copy& TableCopies::of(QTextFrame* frame, const QFont& font, q
     copy.document = std::make_unique<FrameDocument>(source);
     QTextDocument* own = copy.document.get();
     own->setUndoRedoEnabled(false);
-    own->setDefaultFont(font);
+    // Qt lays the copy out, and cannot be told to shape only where that changes the glyphs.
+    own->setDefaultFont(TextShaping::shapingFont(font));
     own->setDefaultTextOption(source->defaultTextOption());
     own->setIndentWidth(source->indentWidth());
     own->setDocumentMargin(0);

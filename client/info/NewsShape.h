@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/EmbeddedResources.h"
+
 #include <QByteArray>
 
 // The rich-text engine takes time that grows with the square of several things: how deep
@@ -18,13 +20,22 @@ constexpr int maxListItems = 500;
 constexpr int maxSpan = 64;
 // In pixels, points, ems or per cent alike.
 constexpr double maxLength = 10000;
+// Padding and spacing count in every cell of a table, and a font is drawn at its size.
+constexpr double maxCellSpacing = 100;
+constexpr double maxFontSize = 100; // pixels or points
+constexpr double maxFontEms = 8;
+// An image as drawn, per side: drawing a small image large takes as much memory as a large one.
+constexpr double maxImageSide = EmbeddedResources::maxImageSide;
 
 // Whether elements of the HTML fragment nest no deeper than maxDepth and tables in tables no
-// deeper than maxTableDepth, no run of its text without white space is longer than
-// maxWordLength, its tables hold no more than maxTableCells cells, each spanning no more than
-// maxSpan rows or columns, its lists no more than maxListItems items in all, and no length in
-// its attributes or style sheets is larger than maxLength. Elements whose end tag may be left
-// out do not count towards the depth.
+// deeper than maxTableDepth, no run of its text without white space or an element that breaks
+// the line is longer than maxWordLength, its tables hold no more than maxTableCells cells, each
+// spanning no more than maxSpan rows or columns, its lists no more than maxListItems items in
+// all, and no length in its attributes or style sheets is larger than maxLength, no padding or
+// spacing larger than maxCellSpacing, no font larger than maxFontSize or maxFontEms, no image
+// drawn wider or higher than maxImageSide. Values are read as the rich-text engine reads them:
+// after character references, and as its number reading takes them. Elements whose end tag may
+// be left out do not count towards the depth.
 bool isShowable(const QByteArray& html);
 
 } // namespace NewsShape

@@ -274,11 +274,12 @@ QByteArray QAesCipher::padded(const QByteArray& data) const
         const int count = n == 0 ? blockLength : n;
         return data + QByteArray(count, static_cast<char>(count));
     }
-    case Iso:
-        if (n == 0) {
-            return data;
-        }
-        return data + '\x80' + QByteArray(n - 1, '\0');
+    case Iso: {
+        // Always a marker, a whole block of padding for aligned data: without one, data that
+        // ends in 0x80 and zeros could not be told from padding.
+        const int count = n == 0 ? blockLength : n;
+        return data + '\x80' + QByteArray(count - 1, '\0');
+    }
     default:
         return data + QByteArray(n, '\0');
     }

@@ -2,6 +2,7 @@
 #include "ui_Settings.h"
 
 #include "accessibility/AccessibleParts.h"
+#include "accessibility/SpeechOutputs.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
 #include "themes/Themes.h"
@@ -28,6 +29,13 @@ Settings::Settings(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::S
     // In the order of Enums::Themes.
     ui->cmbTheme->addItems(
         {tr("Darkmode"), tr("Lightmode"), tr("grün monochrom"), tr("bernstein")});
+    const QVector<SpeechOutput> outputs = SpeechOutputs::built();
+    for (const SpeechOutput output : outputs) {
+        ui->cmbSpeechOutput->addItem(SpeechOutputs::label(output),
+                                     SpeechOutputs::settingValue(output));
+    }
+    // With one output there is nothing to choose.
+    ui->cmbSpeechOutput->setVisible(outputs.size() > 1);
     // Loaded before the signals are connected, so filling the widgets writes nothing.
     loadValues();
     applyTheme();
@@ -40,6 +48,7 @@ Settings::Settings(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::S
     ui->cbVis->setFont(font);
     ui->cbSpeech->setFont(font);
     AccessibleParts::nameComboBoxParts(ui->cmbTheme, tr("Themes"));
+    AccessibleParts::nameComboBoxParts(ui->cmbSpeechOutput, tr("Vorlesen durch"));
     AccessibleParts::nameScrollBars(ui->txtSilent);
 }
 
@@ -110,6 +119,8 @@ void Settings::connectSignals()
     }
     connect(ui->cbVis, SIGNAL(stateChanged(int)), this, SLOT(visChanged(int)));
     connect(ui->cbSpeech, &QCheckBox::stateChanged, this, &Settings::speechChanged);
+    connect(ui->cmbSpeechOutput, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Settings::speechOutputChanged);
     connect(ui->txtSilent, &QPlainTextEdit::textChanged, this, [this] {
         store(SettingsKey::userGroup, QLatin1String(SettingsKey::speechSilent),
               ui->txtSilent->toPlainText());
@@ -135,7 +146,9 @@ void Settings::UserChanged(const QString& txt)
 
 void Settings::PasswordChanged(const QString& txt)
 {
-    store(SettingsKey::userGroup, QLatin1String(SettingsKey::pass), passwordStore->encrypt(txt));
+    // An empty field is no password: the empty value, which keeps the automatic login off.
+    store(SettingsKey::userGroup, QLatin1String(SettingsKey::pass),
+          txt.isEmpty() ? QString() : passwordStore->encrypt(txt));
 }
 
 void Settings::speechChanged(int val)
@@ -144,6 +157,12 @@ void Settings::speechChanged(int val)
         store(SettingsKey::userGroup, QLatin1String(SettingsKey::speech),
               val == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
     }
+}
+
+void Settings::speechOutputChanged(int idx)
+{
+    store(SettingsKey::userGroup, QLatin1String(SettingsKey::speechOutput),
+          ui->cmbSpeechOutput->itemData(idx));
 }
 
 void Settings::visChanged(int val)
@@ -287,6 +306,16 @@ void Settings::showEvent(QShowEvent*)
                                  ->value(QLatin1String(SettingsKey::userGroup) + QLatin1Char('/') +
                                          QLatin1String(SettingsKey::speech))
                                  .toInt() == 1);
+    // Nothing stored yet: the output the client would take now, stored only once chosen.
+    const QSignalBlocker quietOutput(ui->cmbSpeechOutput);
+    const SpeechOutput output =
+        SpeechOutputs::chosen(settings
+                                  ->value(QLatin1String(SettingsKey::userGroup) + QLatin1Char('/') +
+                                          QLatin1String(SettingsKey::speechOutput))
+                                  .toString(),
+                              SpeechOutputs::screenReaderRuns(), SpeechOutputs::built());
+    ui->cmbSpeechOutput->setCurrentIndex(
+        ui->cmbSpeechOutput->findData(SpeechOutputs::settingValue(output)));
 }
 
 void Settings::applyTheme()
@@ -305,6 +334,7 @@ void Settings::setThemeColors(const QString& foreground, const QString& backgrou
         ThemeSheet::fill(ThemeSheet::thickBorderSelection, foreground, background));
     ui->btnClose->setStyleSheet(ThemeSheet::fill(ThemeSheet::pushButton, foreground, background));
     ui->cmbTheme->setStyleSheet(ThemeSheet::fill(ThemeSheet::thickBorder, foreground));
+    ui->cmbSpeechOutput->setStyleSheet(ThemeSheet::fill(ThemeSheet::thickBorder, foreground));
     ui->cbVis->setStyleSheet(ThemeSheet::fill(ThemeSheet::checkBox, foreground));
     ui->cbSpeech->setStyleSheet(ThemeSheet::fill(ThemeSheet::checkBox, foreground));
 }

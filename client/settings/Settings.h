@@ -54,6 +54,7 @@ private slots:
     void Button10CMDChanged(const QString& txt);
     void ThemeChanged(int idx);
     void speechChanged(int val);
+    void speechOutputChanged(int idx);
 
 private:
     using Edits = std::array<QLineEdit*, 10>;

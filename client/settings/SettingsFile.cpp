@@ -5,10 +5,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
+#include <QPointer>
 #include <QSettings>
 #include <QUuid>
-
-#include <memory>
 
 namespace {
 
@@ -186,10 +185,20 @@ QFile::Permissions restrictToOwner()
 void initSettingsFile()
 {
     const QFile::Permissions kept = restrictToOwner();
-    {
-        std::unique_ptr<QSettings> settings(openSettingsFile());
-        fillGroup(*settings, SettingsKey::userGroup, userDefaults());
-        fillGroup(*settings, SettingsKey::buttonsGroup, buttonDefaults());
+    // Where the file cannot be written (a read-only installation folder), the defaults exist
+    // only in the settings facility's shared view of the file, which lasts while some object on
+    // the file does: this one stays until the application ends.
+    static QPointer<QSettings> holder;
+    QSettings* settings = openSettingsFile();
+    fillGroup(*settings, SettingsKey::userGroup, userDefaults());
+    fillGroup(*settings, SettingsKey::buttonsGroup, buttonDefaults());
+    settings->sync();
+    delete holder;
+    if (QCoreApplication::instance()) {
+        settings->setParent(QCoreApplication::instance());
+        holder = settings;
+    } else {
+        delete settings;
     }
     // Where the process may write a read-only file anyway (root), the settings facility hands
     // the rewritten file the current user's rights; the owner's choice is put back.

@@ -23,6 +23,9 @@ constexpr char speech[] = "speech";
 // Lines of game text that Vorlesen leaves out: patterns one per line, "*" for any text;
 // written when the player first sets some.
 constexpr char speechSilent[] = "speech_silent";
+// Who speaks for Vorlesen: "screenreader" or "voice"; missing or empty, the screen reader while
+// one runs. Written only by the settings dialog.
+constexpr char speechOutput[] = "speech_output";
 // Hosts ("host:port") that have completed a verified TLS handshake, each by the name typed and
 // by the address reached; written when needed.
 constexpr char tlsHosts[] = "tls_hosts";

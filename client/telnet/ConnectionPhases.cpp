@@ -31,6 +31,8 @@ const Row rows[] = {
     {std::nullopt,
      Event::ConnectRequiringTls,
      {Phase::Idle, restart, Reason::None, {}, Event::DialTlsOnly}},
+    // Nothing of the attempt goes on, a fall-back to plain text included.
+    {std::nullopt, Event::Cancel, {Phase::Idle, restart, Reason::None, State::UnconnectedState}},
 
     {Phase::Idle, Event::Dial, {Phase::Dialling, A::DialPlain}},
     {Phase::Idle, Event::DialTls, {Phase::TlsReaching, A::DialEncrypted}},

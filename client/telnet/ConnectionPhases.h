@@ -40,6 +40,7 @@ public:
         ConnectPlain,         // the player connects: without TLS,
         ConnectPreferringTls, // with TLS where the server speaks it,
         ConnectRequiringTls,  // with TLS or not at all
+        Cancel,               // the player ends the attempt or the closing at once
         Dial,                 // the earlier connection is gone: plain,
         DialTls,              // TLS preferred,
         DialTlsOnly,          // TLS required

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <limits>
+#include <utility>
 
 namespace {
 using Event = ConnectionPhases::Event;
@@ -25,6 +26,7 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
                                   emitPendingText();
                                   emit echoLocal(echo);
                               },
+                              [this](int textLength) { promptEnds.push_back(textLength); },
                           })
 {
     setReadBufferSize(readBufferLimit);
@@ -36,6 +38,8 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
     moreInput.setInterval(0);
     deferred.setSingleShot(true);
     deferred.setInterval(0);
+    windowSizePause.setSingleShot(true);
+    windowSizePause.setInterval(windowSizePauseMs);
     connect(this, &QTelnetSocket::readyRead, this, &QTelnetSocket::onReadyRead);
     connect(&moreInput, &QTimer::timeout, this, &QTelnetSocket::onReadyRead);
     connect(this, &QAbstractSocket::stateChanged, this, &QTelnetSocket::onTransportState);
@@ -44,6 +48,12 @@ QTelnetSocket::QTelnetSocket(QObject* parent)
     connect(&silenceTimer, &QTimer::timeout, this, [this] { handle(Event::SilenceTimeout); });
     connect(&handshakeTimer, &QTimer::timeout, this, [this] { handle(Event::HandshakeTimeout); });
     connect(&deferred, &QTimer::timeout, this, [this] { handle(Event::Deferred); });
+    connect(&windowSizePause, &QTimer::timeout, this, &QTelnetSocket::passOnWindowSize);
+    connect(this, &QSslSocket::encryptedBytesWritten, this, [this] {
+        if (!isEncrypted()) {
+            ++handshakeWrites;
+        }
+    });
 }
 
 QTelnetSocket::~QTelnetSocket()
@@ -73,6 +83,11 @@ void QTelnetSocket::connectToHost(const QString& hostName, quint16 hostPort)
         handle(Event::ConnectRequiringTls);
         break;
     }
+}
+
+void QTelnetSocket::cancel()
+{
+    handle(Event::Cancel);
 }
 
 void QTelnetSocket::onTransportState(SocketState state)
@@ -165,6 +180,7 @@ void QTelnetSocket::perform(Action action)
         // Each attempt reports only its own error.
         setSocketError(UnknownSocketError);
         tlsFailureText.clear();
+        handshakeWrites = 0;
         reason = EndReason::None;
         break;
     case Action::WatchAnswer:
@@ -302,6 +318,26 @@ void QTelnetSocket::writeLimited(const char* data, int len)
     handle(Event::WriteBacklog);
 }
 
+void QTelnetSocket::setWindowSize(int columns, int lines)
+{
+    windowSize = QSize(columns, lines);
+    if (!windowSizePause.isActive()) {
+        passOnWindowSize();
+    }
+}
+
+// While the player drags the window's edge the size changes with every mouse move; the
+// server hears the first change at once and then at most one per pause.
+void QTelnetSocket::passOnWindowSize()
+{
+    if (windowSize == passedSize) {
+        return;
+    }
+    passedSize = windowSize;
+    protocol.setWindowSize(windowSize.width(), windowSize.height());
+    windowSizePause.start();
+}
+
 void QTelnetSocket::socketError(QAbstractSocket::SocketError err)
 {
     qCDebug(lcTelnet) << "socket error" << err;
@@ -398,9 +434,29 @@ void QTelnetSocket::readSlice(qint64 sliceNs)
             return;
         }
         const int count = protocol.parseInput(readBuffer, static_cast<int>(got), textBuffer);
+        if (!promptEnds.empty()) {
+            handOnPrompts(count);
+            continue;
+        }
         if (pendingText.size() + count > textChunkLimit) {
             emitPendingText();
         }
         pendingText.append(textBuffer, count);
     }
+}
+
+// Each prompt goes out as text of its own, followed by its mark. Receivers may read again from
+// within the signals, so the text and the marks of this read are taken out first.
+void QTelnetSocket::handOnPrompts(int count)
+{
+    const std::vector<int> ends = std::exchange(promptEnds, {});
+    const QByteArray text(textBuffer, count);
+    int from = 0;
+    for (const int end : ends) {
+        pendingText.append(text.constData() + from, end - from);
+        from = end;
+        emitPendingText();
+        emit promptMark();
+    }
+    pendingText.append(text.constData() + from, count - from);
 }

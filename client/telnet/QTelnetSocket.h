@@ -4,10 +4,12 @@
 #include "telnet/TelnetProtocol.h"
 
 #include <QHostAddress>
+#include <QSize>
 #include <QSslSocket>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 // The one connection to the game server: telnet over TCP, with TLS when asked for. Incoming
 // text arrives through newData with all telnet commands removed; option requests are answered
@@ -38,8 +40,16 @@ public:
     virtual void connectToHost(const QString& host, quint16 port);
     QT_WARNING_POP
 
+    // Ends a connection attempt or a closing at once; nothing more is tried until the next
+    // connectToHost.
+    void cancel();
+
     // Sends data escaped for telnet; dropped unless the session is up.
     void sendData(const QByteArray& data);
+    // The console's size in characters, for servers that ask for it (NAWS).
+    void setWindowSize(int columns, int lines);
+    // Whether the game is read aloud, which the terminal type tells servers that ask.
+    void setScreenReader(bool on) { protocol.setScreenReader(on); }
 
     // TLS is 1.2 or later with the server's certificate and host name verified; telnet runs
     // unchanged inside. Applies to the next connectToHost.
@@ -72,6 +82,9 @@ public:
     SocketError connectionError() const;
     // The TLS library's own text for the failure of EndReason TlsRefused or TlsBroken.
     QString tlsFailure() const { return tlsFailureText; }
+    // Whether this side wrote again in the TLS handshake after its hello, that is whether the
+    // server had accepted the hello: tells a refused hello from a refusal later on.
+    bool handshakeGotPastHello() const { return handshakeWrites > 1; }
 
     static constexpr int silenceLimitMs = 5000;
     static constexpr int handshakeLimitMs = 30000;
@@ -84,12 +97,17 @@ public:
     // The text of many reads goes out as one newData, up to this size: each piece of text
     // has a fixed cost downstream (one edit of the console, one scroll, one prompt scan).
     static constexpr int textChunkLimit = 64 * 1024;
+    // Shortest time between two window sizes passed on to the server.
+    static constexpr int windowSizePauseMs = 250;
 
 signals:
     // buff is valid only during the emission; len is at most textChunkLimit.
     void newData(const char* buff, int len);
     void endOfRecord();
     void echoLocal(bool echo);
+    // The server marked the text before it as a prompt (GA or EOR); that text has gone out
+    // through newData already.
+    void promptMark();
     void sessionStateChanged(QAbstractSocket::SocketState state);
     // The server does not speak TLS; a plain connection to it is being made.
     void fellBackToPlain();
@@ -116,6 +134,8 @@ private:
     void readSlice(qint64 sliceNs);
     void emitPendingText();
     void writeLimited(const char* data, int len);
+    void passOnWindowSize();
+    void handOnPrompts(int count);
 
     TelnetProtocol protocol;
     Tls tlsMode = Tls::Off;
@@ -126,6 +146,7 @@ private:
     SocketState session = UnconnectedState;
     EndReason reason = EndReason::None;
     QString tlsFailureText;
+    int handshakeWrites = 0;
     QString host;
     quint16 port = 0;
     QTimer silenceTimer;
@@ -133,8 +154,13 @@ private:
     QTimer moreInput;
     // Carries a step on from the event loop, not from inside a report of the socket.
     QTimer deferred;
+    QTimer windowSizePause;
+    QSize windowSize{-1, -1};
+    QSize passedSize{-1, -1};
     char readBuffer[bufferSize];
     char textBuffer[bufferSize];
     // Text of the reads of this slice that has not gone out yet.
     QByteArray pendingText;
+    // Where prompts end in the text of the read being parsed.
+    std::vector<int> promptEnds;
 };

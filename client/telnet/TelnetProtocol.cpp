@@ -1,5 +1,6 @@
 #include "telnet/TelnetProtocol.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -14,6 +15,7 @@ constexpr quint8 DO = 253;
 constexpr quint8 WONT = 252;
 constexpr quint8 WILL = 251;
 constexpr quint8 SB = 250;
+constexpr quint8 GA = 249;
 constexpr quint8 SE = 240;
 constexpr quint8 EOR = 239;
 
@@ -24,20 +26,53 @@ constexpr quint8 OPT_SGA = 3;
 constexpr quint8 OPT_TTYPE = 24;
 constexpr quint8 OPT_END_OF_RECORD = 25;
 constexpr quint8 OPT_NAWS = 31;
+constexpr quint8 OPT_CHARSET = 42;
 
 // Terminal-type sub-commands.
 constexpr char SUB_IS = 0;
 constexpr char SUB_SEND = 1;
+
+// Character-set sub-commands (RFC 2066).
+constexpr char CHARSET_REQUEST = 1;
+constexpr char CHARSET_ACCEPTED = 2;
+constexpr char CHARSET_REJECTED = 3;
+constexpr char CHARSET_TTABLE_IS = 4;
+constexpr char CHARSET_TTABLE_REJECTED = 5;
 } // namespace telnet
+
+// Capability bits of the MUD terminal type standard (MTTS).
+namespace mtts {
+constexpr int ansi = 1;
+constexpr int utf8 = 4;
+constexpr int colors256 = 8;
+constexpr int screenReader = 64;
+constexpr int trueColor = 256;
+} // namespace mtts
 
 constexpr char CR = 13;
 constexpr char LF = 10;
 constexpr char NUL = 0;
 constexpr char carriageReturnPair[] = {CR, NUL}; // how a CR is sent outside binary mode
+// The terminal types, in the order a server that asks again and again hears them: the
+// client's own name, the name of the terminal its console can stand in for, and the MTTS
+// capabilities. The last one repeats, which tells the server that the list has ended.
 constexpr char terminalType[] = "BrandorTerminal";
+constexpr char standInTerminalType[] = "XTERM-256COLOR";
+constexpr char capabilitiesPrefix[] = "MTTS ";
+constexpr int terminalTypeCount = 3;
+constexpr int consoleCapabilities = mtts::ansi | mtts::utf8 | mtts::colors256 | mtts::trueColor;
 
-// Only the first payload byte of a sub-negotiation is ever looked at; the cap keeps a server
-// that never ends one from growing the buffer without bound.
+// The one character set this side speaks, and how a request may announce a translation table
+// ahead of its list: the marker and one version byte.
+constexpr char charset[] = "UTF-8";
+constexpr char translationTableMarker[] = "[TTABLE]";
+constexpr int translationTableHeader = sizeof translationTableMarker - 1 + 1;
+
+// NAWS sends each dimension in two bytes.
+constexpr int largestWindowDimension = 0xffff;
+
+// A character-set list is the longest payload read; the cap keeps a server that never ends a
+// sub-negotiation from growing the buffer without bound.
 constexpr int maxSubnegotiationLength = 1024;
 
 // The option policy: which requests this side accepts, by option. Every option not listed is
@@ -58,6 +93,7 @@ constexpr OptionRule acceptedOptions[] = {
     {telnet::OPT_TTYPE, false, true, false},
     {telnet::OPT_END_OF_RECORD, true, false, false},
     {telnet::OPT_NAWS, false, true, true},
+    {telnet::OPT_CHARSET, true, true, false},
 };
 
 // How each request is answered, and what a request about ECHO means for the local echo: the
@@ -131,6 +167,8 @@ QByteArray optionName(int option)
         return "END-OF-RECORD";
     case telnet::OPT_NAWS:
         return "NAWS";
+    case telnet::OPT_CHARSET:
+        return "CHARSET";
     default:
         return QByteArray::number(option);
     }
@@ -150,6 +188,7 @@ void TelnetProtocol::reset()
     subnegOption = 0;
     sentWidth = -1;
     sentHeight = -1;
+    terminalTypesSent = 0;
 }
 
 int TelnetProtocol::parseInput(const char* data, int len, char* text)
@@ -228,6 +267,10 @@ int TelnetProtocol::parseInput(const char* data, int len, char* text)
                 if (hooks.endOfRecord) {
                     hooks.endOfRecord();
                 }
+                signalPrompt(count);
+            } else if (code == telnet::GA) {
+                qCDebug(lcTelnet, "received IAC GA");
+                signalPrompt(count);
             } else if (code == telnet::SB) {
                 subnegBuffer.clear();
                 parseState = ParseState::IacSb;
@@ -350,12 +393,14 @@ void TelnetProtocol::answerOnce(quint8 request, quint8 option, quint8 answer, Op
     received[option] = request;
 }
 
-// Answered every time, so a server that asks again always hears WILL NAWS.
+// Answered every time, so a server that asks again always hears WILL NAWS and the size.
 void TelnetProtocol::answerDoNaws()
 {
     doDontReceived[telnet::OPT_NAWS] = telnet::DO;
     willWontSent[telnet::OPT_NAWS] = telnet::WILL;
     writeAnswer(telnet::WILL, telnet::OPT_NAWS);
+    sentWidth = -1;
+    sentHeight = -1;
     sendWindowSize();
 }
 
@@ -374,37 +419,117 @@ void TelnetProtocol::appendToSubnegotiation(char byte)
     }
 }
 
+// The requests this side answers, by option and sub-command; every other sub-negotiation is
+// discarded. The answers are sent whenever asked, whatever the state of the option.
 void TelnetProtocol::finishSubnegotiation()
 {
-    if (subnegOption != telnet::OPT_TTYPE || subnegBuffer.isEmpty() ||
-        subnegBuffer.at(0) != telnet::SUB_SEND) {
-        qCDebug(lcTelnet, "ignored sub-negotiation of option %s (%d bytes)",
-                optionName(subnegOption).constData(), subnegBuffer.size());
-        return;
+    struct Request
+    {
+        quint8 option;
+        char command;
+        void (TelnetProtocol::*answer)();
+    };
+    static constexpr Request requests[] = {
+        {telnet::OPT_TTYPE, telnet::SUB_SEND, &TelnetProtocol::answerTerminalTypeRequest},
+        {telnet::OPT_CHARSET, telnet::CHARSET_REQUEST, &TelnetProtocol::answerCharsetRequest},
+        {telnet::OPT_CHARSET, telnet::CHARSET_TTABLE_IS, &TelnetProtocol::rejectTranslationTable},
+    };
+    if (!subnegBuffer.isEmpty()) {
+        for (const Request& request : requests) {
+            if (request.option == subnegOption && request.command == subnegBuffer.at(0)) {
+                (this->*request.answer)();
+                return;
+            }
+        }
     }
-    qCDebug(lcTelnet, "received IAC SB TTYPE SEND IAC SE");
-    QByteArray reply(1, telnet::SUB_IS);
-    reply.append(terminalType);
-    sendSubnegotiation(telnet::OPT_TTYPE, reply.constData(), reply.size());
-    qCDebug(lcTelnet, "sent IAC SB TTYPE IS %s IAC SE", terminalType);
+    qCDebug(lcTelnet, "ignored sub-negotiation of option %s (%d bytes)",
+            optionName(subnegOption).constData(), subnegBuffer.size());
 }
 
-void TelnetProtocol::sendSubnegotiation(quint8 option, const char* data, int len)
+void TelnetProtocol::answerTerminalTypeRequest()
+{
+    QByteArray name;
+    switch (std::min(terminalTypesSent, terminalTypeCount - 1)) {
+    case 0:
+        name = terminalType;
+        break;
+    case 1:
+        name = standInTerminalType;
+        break;
+    default:
+        name = capabilitiesPrefix +
+               QByteArray::number(consoleCapabilities | (screenReader ? mtts::screenReader : 0));
+        break;
+    }
+    ++terminalTypesSent;
+    qCDebug(lcTelnet, "received IAC SB TTYPE SEND IAC SE, sent IS %s", name.constData());
+    sendSubnegotiation(telnet::OPT_TTYPE, telnet::SUB_IS + name);
+}
+
+// The request lists the sets the server offers, each behind a separator that its first byte
+// names: ACCEPTED when UTF-8 is among them, REJECTED otherwise.
+void TelnetProtocol::answerCharsetRequest()
+{
+    QByteArray offer = subnegBuffer.mid(1);
+    if (offer.startsWith(translationTableMarker)) {
+        offer.remove(0, translationTableHeader);
+    }
+    if (!offer.isEmpty()) {
+        const char separator = offer.at(0);
+        for (const QByteArray& name : offer.mid(1).split(separator)) {
+            if (name.compare(charset, Qt::CaseInsensitive) == 0) {
+                qCDebug(lcTelnet, "accepted character set %s", name.constData());
+                sendSubnegotiation(telnet::OPT_CHARSET, telnet::CHARSET_ACCEPTED + name);
+                return;
+            }
+        }
+    }
+    qCDebug(lcTelnet, "rejected the character sets %s", offer.constData());
+    sendSubnegotiation(telnet::OPT_CHARSET, QByteArray(1, telnet::CHARSET_REJECTED));
+}
+
+void TelnetProtocol::rejectTranslationTable()
+{
+    qCDebug(lcTelnet, "rejected a translation table");
+    sendSubnegotiation(telnet::OPT_CHARSET, QByteArray(1, telnet::CHARSET_TTABLE_REJECTED));
+}
+
+// The payload goes with IAC doubled: a window 255 characters wide is a size, not a command.
+void TelnetProtocol::sendSubnegotiation(quint8 option, const QByteArray& data)
 {
     QByteArray message;
-    message.reserve(len + 5);
+    message.reserve(data.size() * 2 + 5);
     message.append(static_cast<char>(telnet::IAC));
     message.append(static_cast<char>(telnet::SB));
     message.append(static_cast<char>(option));
-    message.append(data, len);
+    for (const char byte : data) {
+        message.append(byte);
+        if (static_cast<quint8>(byte) == telnet::IAC) {
+            message.append(byte);
+        }
+    }
     message.append(static_cast<char>(telnet::IAC));
     message.append(static_cast<char>(telnet::SE));
     hooks.write(message.constData(), message.size());
 }
 
+void TelnetProtocol::signalPrompt(int textLength)
+{
+    if (hooks.promptMark) {
+        hooks.promptMark(textLength);
+    }
+}
+
+void TelnetProtocol::setWindowSize(int columns, int lines)
+{
+    windowWidth = std::clamp(columns, 0, largestWindowDimension);
+    windowHeight = std::clamp(lines, 0, largestWindowDimension);
+    sendWindowSize();
+}
+
 void TelnetProtocol::sendWindowSize()
 {
-    if (!hooks.isConnected() || doDontReceived[telnet::OPT_NAWS] != telnet::DO ||
+    if (windowWidth < 0 || !hooks.isConnected() || doDontReceived[telnet::OPT_NAWS] != telnet::DO ||
         (windowWidth == sentWidth && windowHeight == sentHeight)) {
         return;
     }
@@ -412,7 +537,8 @@ void TelnetProtocol::sendWindowSize()
     sentHeight = windowHeight;
     const char size[] = {static_cast<char>(windowWidth >> 8), static_cast<char>(windowWidth),
                          static_cast<char>(windowHeight >> 8), static_cast<char>(windowHeight)};
-    sendSubnegotiation(telnet::OPT_NAWS, size, sizeof size);
+    qCDebug(lcTelnet, "sent IAC SB NAWS %d %d IAC SE", windowWidth, windowHeight);
+    sendSubnegotiation(telnet::OPT_NAWS, QByteArray(size, sizeof size));
 }
 
 bool TelnetProtocol::isBinary() const

@@ -40,6 +40,9 @@ public:
         std::function<bool()> isConnected;
         std::function<void()> endOfRecord;
         std::function<void(bool echo)> echoLocal;
+        // GA or EOR: the text before it is a prompt, complete even without a line end. The
+        // prompt ends after the first textLength bytes of the text of this parseInput.
+        std::function<void(int textLength)> promptMark;
     };
 
     explicit TelnetProtocol(Hooks hooks);
@@ -54,6 +57,12 @@ public:
     // Sends data with IAC doubled and line ends translated for the current binary mode.
     void writeEscaped(const QByteArray& data);
 
+    // The console's size in characters, reported by NAWS once the server asks for it and
+    // again whenever it changes; kept across connections.
+    void setWindowSize(int columns, int lines);
+    // Whether the player has the client read the game aloud, as the terminal type tells it.
+    void setScreenReader(bool on) { screenReader = on; }
+
 private:
     using OptionTable = std::array<quint8, 256>;
 
@@ -64,7 +73,11 @@ private:
     void writeAnswer(quint8 command, quint8 option);
     void appendToSubnegotiation(char byte);
     void finishSubnegotiation();
-    void sendSubnegotiation(quint8 option, const char* data, int len);
+    void answerTerminalTypeRequest();
+    void answerCharsetRequest();
+    void rejectTranslationTable();
+    void sendSubnegotiation(quint8 option, const QByteArray& data);
+    void signalPrompt(int textLength);
     void sendWindowSize();
     bool isBinary() const;
 
@@ -80,4 +93,7 @@ private:
     OptionTable willWontSent{};
     QByteArray subnegBuffer;
     qint32 subnegOption = 0;
+    // Terminal-type requests answered in this connection: each names the next type.
+    int terminalTypesSent = 0;
+    bool screenReader = false;
 };

@@ -18,6 +18,7 @@ struct ConnectionFailure
     int port = 0;
     QTelnetSocket::EndReason endReason = QTelnetSocket::EndReason::None;
     QString tlsFailure; // the TLS library's text, for the TLS end reasons
+    bool handshakeGotPastHello = false;
 };
 
 QString connectionErrorText(const ConnectionFailure& failure);

@@ -1,6 +1,9 @@
 #include "window/HelpTexts.h"
 
+#include "settings/SettingsFile.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 
 namespace {
@@ -38,7 +41,12 @@ QString featureHelpText()
                "           Der Nummernblock ist für die Navigation reserviert.",
                "<Vexto> => !!! Autologin funktioniert nur MIT hinterlegten Logindaten!",
                "<Vexto> => !!! TLS funktioniert nur, wenn es der Server unterstützt!",
-               "<Vexto> => Die config-Datei Vexto.td liegt unter /bin.",
+           }) +
+           QLatin1Char('\n') +
+           QCoreApplication::translate("Vexto", "<Vexto> => Die config-Datei liegt unter %1")
+               .arg(QDir::toNativeSeparators(settingsFilePath())) +
+           QLatin1Char('\n') +
+           joined({
                "           Z.B. für Backups wichtig.",
                "",
                "<Vexto> Mit Screenreader: ",

@@ -1,9 +1,8 @@
 #include "window/IncomingText.h"
 
-#include "console/SgrScanner.h"
+#include "console/EscapeSequenceReader.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -42,6 +41,39 @@ int unfinishedCharacter(const QByteArray& data)
     return -1;
 }
 
+constexpr QChar escape(0x1b);
+
+// The chunk reader only looks where sequences begin and end.
+class NoHandler : public EscapeSequenceHandler
+{
+public:
+    void print(QStringView) override {}
+    void execute(QStringView) override {}
+    void csiDispatch(QStringView, QStringView, QChar) override {}
+    void escDispatch(QStringView, QChar) override {}
+    void oscDispatch(QStringView) override {}
+    void dcsDispatch(QStringView, QStringView, QChar, QStringView) override {}
+};
+
+// The text as it shows: without escape sequences and the controls that show nothing.
+class ShownText : public EscapeSequenceHandler
+{
+public:
+    QString text;
+
+    void print(QStringView part) override { text.append(part.data(), int(part.size())); }
+    void execute(QStringView control) override
+    {
+        if (isShownControl(control.front())) {
+            print(control);
+        }
+    }
+    void csiDispatch(QStringView, QStringView, QChar) override {}
+    void escDispatch(QStringView, QChar) override {}
+    void oscDispatch(QStringView) override {}
+    void dcsDispatch(QStringView, QStringView, QChar, QStringView) override {}
+};
+
 } // namespace
 
 QString IncomingText::take(const char* bytes, int count)
@@ -58,13 +90,14 @@ QString IncomingText::take(const char* bytes, int count)
         data.truncate(character);
     }
     QString text = std::exchange(pendingText, QString()) + QString::fromUtf8(data);
-    int cut = SgrScanner::unfinishedStart(text, maxCarry);
-    if (cut < 0) {
-        cut = text.size();
+    if (!text.contains(escape)) {
+        return text;
     }
-    // Colour changes at the very end wait as well, so they reach the console, the log and the
-    // speech together with the text they colour.
-    cut = SgrScanner::sequenceRunStart(text, cut, maxCarry);
+    NoHandler nothing;
+    const EscapeSequenceReader::Progress read = EscapeSequenceReader(nothing).readComplete(text);
+    // Sequences at the very end wait as well, so colour changes reach the console, the log
+    // and the speech together with the text they colour.
+    const int cut = text.size() - read.afterText <= maxCarry ? read.afterText : read.complete;
     if (cut < text.size()) {
         pendingText = text.mid(cut);
         text.truncate(cut);
@@ -90,11 +123,15 @@ bool MarkerWatch::foundIn(const QString& chunk)
     return found;
 }
 
-QString withoutEscapeSequences(QString text)
+QString withoutEscapeSequences(const QString& text)
 {
-    static const QRegularExpression escapeSequence(QStringLiteral("\x1b\\[[0-9;]*[A-Za-z]"));
-    if (text.contains(QChar(0x1b))) {
-        text.remove(escapeSequence);
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= u' ' || EscapeSequenceHandler::isShownControl(c);
+    });
+    if (plain) {
+        return text;
     }
-    return text;
+    ShownText shown;
+    EscapeSequenceReader(shown).read(text);
+    return shown.text;
 }

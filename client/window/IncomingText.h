@@ -1,21 +1,24 @@
 #pragma once
 
+#include "console/EscapeSequenceReader.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <utility>
 
 // Turns the byte chunks of one connection into text for the console, the log and the prompt
-// search. A chunk may end inside a UTF-8 character or a colour sequence; that unfinished tail
-// waits in front of the next chunk, so neither shows as broken text, and so do colour changes
-// at the very end, which belong to the text that follows. This is the only place that holds
-// anything back: the console shows what it is given at once. NUL bytes are dropped.
+// search. A chunk may end inside a UTF-8 character or an escape sequence of any kind; that
+// unfinished tail waits in front of the next chunk, so neither shows as broken text, and so do
+// sequences at the very end, such as colour changes, which belong to the text that follows. This is
+// the only place that holds anything back: the console shows what it is given at once. NUL bytes
+// are dropped.
 class IncomingText
 {
 public:
     // What may wait at most; an unfinished escape sequence longer than this is no sequence and
     // is shown as text.
-    static constexpr int maxCarry = 32;
+    static constexpr int maxCarry = EscapeSequenceReader::longestSequence;
 
     // The text of what waited and the given bytes, without an unfinished tail.
     QString take(const char* bytes, int count);
@@ -43,5 +46,6 @@ private:
     QString tail;
 };
 
-// Removes ESC [ digits/semicolons letter sequences, as written to the session log.
-QString withoutEscapeSequences(QString text);
+// The text as the console shows it, for the session log and the speech: without escape
+// sequences and without the controls that show nothing.
+QString withoutEscapeSequences(const QString& text);

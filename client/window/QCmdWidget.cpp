@@ -12,6 +12,12 @@ QCmdWidget::QCmdWidget(QWidget* parent) : QComboBox(parent)
     installEventFilter(this);
 }
 
+void QCmdWidget::showHistoryLine(int index)
+{
+    historyPosition = qBound(0, index, count());
+    setEditText(historyPosition < count() ? itemText(historyPosition) : QString());
+}
+
 void QCmdWidget::setSecretInput(bool secret)
 {
     secretInput = secret;
@@ -57,8 +63,18 @@ void QCmdWidget::keyPressEvent(QKeyEvent* event)
         }
         emit command(currentText());
         clearEditText();
+        historyPosition = count();
         return;
     }
+    // The combo box would step from its current item, which is not the line being edited.
+    case Qt::Key_Up:
+        if (count() > 0) {
+            showHistoryLine(historyPosition - 1);
+        }
+        return;
+    case Qt::Key_Down:
+        showHistoryLine(historyPosition + 1);
+        return;
     default:
         QComboBox::keyPressEvent(event);
     }

@@ -17,6 +17,9 @@ public:
     // kept out of the history.
     void setSecretInput(bool secret);
     bool isSecretInput() const { return secretInput; }
+    // Shows history line `index` for editing; the count (or any index past the newest) shows
+    // the empty line after the newest, as in a shell.
+    void showHistoryLine(int index);
 
 signals:
     void command(QString cmd);
@@ -28,4 +31,6 @@ protected:
 
 private:
     bool secretInput = false;
+    // The history line shown; count() while the line after the newest is edited.
+    int historyPosition = 0;
 };

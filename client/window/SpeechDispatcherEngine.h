@@ -24,6 +24,7 @@ public:
     void say(const QString& text) override;
     void sayMessage(const QString& text) override;
     void stop() override;
+    bool canSpeak() const override { return isConnected(); }
 
 private:
     // From speech-dispatcher's thread, for each message of this connection that ended.

@@ -20,6 +20,8 @@ public:
     virtual void sayMessage(const QString& text) { say(text); }
     // Silent at once; no `finished` for what was cut off.
     virtual void stop() = 0;
+    // False for an engine that only stands in where there is no speech at all.
+    virtual bool canSpeak() const { return true; }
 
 signals:
     void finished();

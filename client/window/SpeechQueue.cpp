@@ -29,10 +29,20 @@ void SpeechQueue::setEngine(std::unique_ptr<SpeechEngine> engine)
     });
 }
 
+void SpeechQueue::setEngineMaker(EngineMaker maker)
+{
+    if (speechEngine) {
+        speechEngine->stop();
+        speechEngine.reset();
+    }
+    speaking = false;
+    engineMaker = std::move(maker);
+}
+
 SpeechEngine& SpeechQueue::engine()
 {
     if (!speechEngine) {
-        setEngine(makeSystemSpeechEngine());
+        setEngine(engineMaker ? engineMaker() : makeSystemSpeechEngine());
     }
     return *speechEngine;
 }
@@ -50,7 +60,7 @@ void SpeechQueue::setEnabled(bool on)
 
 namespace {
 
-// What is said of a line: without colour sequences and blanks around it.
+// What is said of a line: without escape sequences and blanks around it.
 QString spokenForm(const QString& line)
 {
     return withoutEscapeSequences(line).trimmed();
@@ -74,11 +84,13 @@ int linesWithText(QStringView text)
 } // namespace
 
 // Newest lines first: in a flood, what is older than the backlog holds is counted, not read.
-void SpeechQueue::addText(const QString& text)
+void SpeechQueue::addText(const QString& arrived)
 {
-    if (!enabled || text.isEmpty()) {
+    if (!enabled || arrived.isEmpty()) {
         return;
     }
+    // Whole, before it is cut into lines: a sequence may hold a line end.
+    const QString text = withoutEscapeSequences(arrived);
     const int lastEnd = text.lastIndexOf(QLatin1Char('\n'));
     if (lastEnd >= 0) {
         std::vector<QString> newest;
@@ -139,6 +151,12 @@ void SpeechQueue::addMessage(const QString& text)
         }
     }
     speakNext();
+}
+
+void SpeechQueue::speakUnfinishedLine()
+{
+    unfinishedLineTimer.stop();
+    finishUnfinishedLine();
 }
 
 void SpeechQueue::finishUnfinishedLine()

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 // Speaks the lines of game text in order, one after the other, and keeps up with a flood:
@@ -29,8 +30,15 @@ public:
     explicit SpeechQueue(QObject* parent = nullptr);
     ~SpeechQueue() override;
 
-    // The queue owns the engine. Without one, the system's is made when first needed.
+    using EngineMaker = std::function<std::unique_ptr<SpeechEngine>()>;
+
+    // The queue owns the engine. Without one, the maker's (or the system's) is made when first
+    // needed.
     void setEngine(std::unique_ptr<SpeechEngine> engine);
+    // Replaces the engine there is with the maker's, made when next needed.
+    void setEngineMaker(EngineMaker maker);
+    // Whether anything said is heard; makes the engine when there is none yet.
+    bool canSpeak() { return engine().canSpeak(); }
 
     // Off: nothing of `addText` is spoken, and what was waiting is dropped.
     void setEnabled(bool enabled);
@@ -39,9 +47,12 @@ public:
     // Game text lines that match are not spoken.
     void setSilentLines(const SilentLines& lines) { silent = lines; }
 
-    // Text as it arrives, in pieces that need not end at line ends; colour sequences are not
+    // Text as it arrives, in pieces that need not end at line ends; escape sequences are not
     // spoken.
-    void addText(const QString& text);
+    void addText(const QString& arrived);
+    // The server marked the end of a prompt: the line without its end is spoken now, without
+    // waiting for quiet.
+    void speakUnfinishedLine();
     // A message of the client itself, in whole lines.
     void addMessage(const QString& text);
     // Says this at once, on or off, instead of everything that is spoken or waiting.
@@ -59,6 +70,7 @@ private:
     void finishUnfinishedLine();
 
     std::unique_ptr<SpeechEngine> speechEngine;
+    EngineMaker engineMaker;
     bool enabled = false;
     bool speaking = false;
     std::deque<QString> messages;

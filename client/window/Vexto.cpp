@@ -21,6 +21,7 @@
 #include "telnet/QTelnetSocket.h"
 #include "themes/Themes.h"
 #include "window/ConnectionErrors.h"
+#include "window/ConsoleSizeWatch.h"
 #include "window/HelpTexts.h"
 #include "window/IncomingText.h"
 #include "window/InitialWindowGeometry.h"
@@ -31,6 +32,7 @@
 #include "window/RecentLines.h"
 #include "window/ScreenReaderKeys.h"
 #include "window/SilentLines.h"
+#include "window/SpeechOutputChoice.h"
 #include "window/SpeechQueue.h"
 
 #include <QAccessible>
@@ -38,8 +40,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QScreen>
 #include <QScrollBar>
@@ -51,8 +55,6 @@
 
 namespace {
 
-constexpr char namePrompt[] = "Spieler) ?";
-constexpr char passwordPrompt[] = "Password";
 constexpr char statusPrefix[] = "\n<Vexto> ";
 constexpr char logTimePattern[] = "yyyy-MM-dd_hh-mm-ss-zzz";
 
@@ -61,8 +63,7 @@ constexpr char logTimePattern[] = "yyyy-MM-dd_hh-mm-ss-zzz";
 Vexto::Vexto(QWidget* parent)
     : QMainWindow(parent), ui(new Ui::Vexto), telnet(new QTelnetSocket(this)), infoDialog(nullptr),
       settingsDialog(nullptr), collector(nullptr), loginSent(false), passwordSent(false),
-      logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr),
-      namePromptWatch(QLatin1String(namePrompt)), passwordPromptWatch(QLatin1String(passwordPrompt))
+      logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr)
 {
     new LateWindowIcon(this, QStringLiteral(":/logo.png"));
     installAccessibleInterfaces();
@@ -84,7 +85,8 @@ Vexto::Vexto(QWidget* parent)
 
     QFont consoleFont(QStringLiteral("Consolas"), 13, 1, false);
     // A monospace font needs no kerning or ligatures; without them a line of game text is
-    // measured from its characters' advances alone, many times faster than shaping it.
+    // measured from its characters' advances alone, many times faster than shaping it. The
+    // console's layout shapes the paragraphs that would look wrong without.
     consoleFont.setStyleStrategy(QFont::PreferNoShaping);
     consoleFont.setKerning(false);
     ui->txtConsole->setFont(consoleFont);
@@ -93,11 +95,17 @@ Vexto::Vexto(QWidget* parent)
     ui->txtConsole->setOpenLinks(false);
     ui->txtConsole->setOpenExternalLinks(false);
     ui->cbCmd->setCompleter(nullptr);
+    securityLabel = new QLabel(ui->statusBar);
+    securityLabel->setObjectName(QStringLiteral("lblSecurity"));
+    securityLabel->setAccessibleDescription(tr("Verschlüsselung der Verbindung"));
+    ui->statusBar->addPermanentWidget(securityLabel);
+    showSessionSecurity(QString());
     nameAccessibleParts();
     setUpScreenReaderSupport();
 
     loadConnectionSettings();
     loadSpeechSetting();
+    reportUnsavedSettings();
     applyTheme();
     updateButtonCaptions();
     connectSignals();
@@ -162,9 +170,27 @@ void Vexto::loadConnectionSettings()
             break;
         }
     };
-    restoreCheckBox(ui->cbTLS, SettingsKey::tls);
+    // Plain text is the player's choice only where the file says "0": anything else, or
+    // nothing (a file that could not be read or made), leaves TLS on.
+    ui->cbTLS->setChecked(settings->value(QLatin1String(SettingsKey::tls)).toString() !=
+                          QLatin1String("0"));
     restoreCheckBox(ui->cbAutologin, SettingsKey::autologin);
     settings->endGroup();
+}
+
+// A read-only installation folder: the window works with the values in memory.
+void Vexto::reportUnsavedSettings()
+{
+    if (settings->isWritable()) {
+        return;
+    }
+    const QFileInfo file(settingsFilePath());
+    setStatusText(tr("\n<Vexto> Die Einstellungen lassen sich im Ordner %1 nicht speichern, "
+                     "%2 ist dort nicht beschreibbar. Was du änderst, gilt nur bis zum Beenden. "
+                     "Abhilfe: Vexto in einen Ordner kopieren, in dem du schreiben darfst "
+                     "(etwa unter Dokumente), oder dem Ordner Schreibrechte geben.")
+                      .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName()),
+                  true);
 }
 
 void Vexto::connectSignals()
@@ -203,6 +229,9 @@ void Vexto::connectSignals()
     connect(ui->cbCmd, &QCmdWidget::numPadKeyEvent, this, &Vexto::handleNumPadEvent);
     connect(ui->txtConsole, &QTextBrowser::anchorClicked, this, &Vexto::openLinkInExternalBrowser);
     connect(telnet, &QTelnetSocket::echoLocal, this, [this](bool echo) { setServerEcho(!echo); });
+    connect(new ConsoleSizeWatch(ui->txtConsole), &ConsoleSizeWatch::sizeChanged, telnet,
+            &QTelnetSocket::setWindowSize);
+    connect(telnet, &QTelnetSocket::promptMark, speech, &SpeechQueue::speakUnfinishedLine);
 }
 
 void Vexto::btnClose()
@@ -263,12 +292,27 @@ void Vexto::openSettings()
 
 void Vexto::on_btConnect_clicked()
 {
-    if (telnet->sessionState() == QAbstractSocket::ConnectedState) {
+    switch (telnet->sessionState()) {
+    case QAbstractSocket::ConnectedState:
         loginSent = false;
         passwordSent = false;
+        endedByPlayer = true;
         telnet->disconnectFromHost();
-    } else {
+        break;
+    case QAbstractSocket::UnconnectedState:
         connectToGame();
+        break;
+    case QAbstractSocket::ClosingState:
+        // "Schließen erzwingen"
+        endedByPlayer = true;
+        telnet->cancel();
+        break;
+    default:
+        // "Abbrechen": the attempt ends, and nothing is tried again until the player asks.
+        setStatusText(tr("\n<Vexto> Verbindungsaufbau abgebrochen"), true);
+        endedByPlayer = true;
+        telnet->cancel();
+        break;
     }
     ui->cbCmd->setFocus();
 }
@@ -295,8 +339,8 @@ void Vexto::connectToGame()
         telnet->setTls(QTelnetSocket::Tls::Preferred);
     }
     if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
-        namePromptWatch.reset();
-        passwordPromptWatch.reset();
+        loginPrompts.reset();
+        endedByPlayer = false;
     }
     telnet->connectToHost(host, port);
 }
@@ -370,10 +414,13 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     switch (s) {
     case QAbstractSocket::UnconnectedState: {
         setServerEcho(false);
-        const QString reason = connectionErrorText();
+        showSessionSecurity(QString());
+        // What the player ended needs no reason: any error left from before is stale.
+        const QString reason = endedByPlayer ? QString() : connectionErrorText();
         if (!reason.isEmpty()) {
             setStatusText(reason, true);
         }
+        endedByPlayer = false;
         text = tr("\n<Vexto> Getrennt");
         caption = tr("Verbinde");
         break;
@@ -385,7 +432,8 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     case QAbstractSocket::ConnectingState:
         return;
     case QAbstractSocket::ConnectedState:
-        text = tr("\n<Vexto> Verbunden zu %1").arg(peerDescription());
+        text = tr("\n<Vexto> Verbunden zu %1, %2").arg(peerDescription(), sessionSecurity());
+        showSessionSecurity(sessionSecurity());
         caption = tr("Trennen");
         break;
     case QAbstractSocket::BoundState:
@@ -407,11 +455,34 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     ui->btConnect->setText(caption);
 }
 
+QString Vexto::sessionSecurity() const
+{
+    if (!telnet->isEncrypted()) {
+        return tr("unverschlüsselt");
+    }
+    switch (telnet->sessionProtocol()) {
+    case QSsl::TlsV1_3:
+        return tr("verschlüsselt (TLS 1.3)");
+    case QSsl::TlsV1_2:
+        return tr("verschlüsselt (TLS 1.2)");
+    default:
+        return tr("verschlüsselt (TLS)");
+    }
+}
+
+// A label of its own beside the status texts, which a screen reader reads with the status bar
+// and which stays while other texts come and go; empty when no session is up.
+void Vexto::showSessionSecurity(const QString& security)
+{
+    securityLabel->setText(security.isEmpty() ? tr("nicht verbunden") : security);
+}
+
 QString Vexto::connectionErrorText() const
 {
     return ::connectionErrorText({telnet->connectionError(), telnet->sslHandshakeErrors(),
                                   telnet->errorString(), telnet->peerName(), ui->sbPort->value(),
-                                  telnet->endReason(), telnet->tlsFailure()});
+                                  telnet->endReason(), telnet->tlsFailure(),
+                                  telnet->handshakeGotPastHello()});
 }
 
 void Vexto::setServerEcho(bool serverEchoes)
@@ -434,9 +505,12 @@ void Vexto::setStatusText(QString msg, bool onMainWindow)
 
 // Incoming text and the session log
 
+// Only the server's text can hold its prompts; the client's own texts pass showText alone.
 void Vexto::addText(const char* msg, int count)
 {
-    showText(incomingText.take(msg, count));
+    const QString text = incomingText.take(msg, count);
+    showText(text);
+    runAutologin(text);
 }
 
 void Vexto::showText(const QString& text, TextOrigin origin)
@@ -453,7 +527,6 @@ void Vexto::showText(const QString& text, TextOrigin origin)
             speech->addText(text);
         }
     }
-    runAutologin(text);
 }
 
 void Vexto::writeLog(QString text)
@@ -465,16 +538,46 @@ void Vexto::writeLog(QString text)
         QTextStream stream(logFile);
         stream.setCodec("UTF-8");
         stream << text;
+        logFailureShown = false;
+    } else if (!logFailureShown) {
+        // Straight into the console: through the pipeline it would be logged, and fail again.
+        logFailureShown = true;
+        ui->txtConsole->appendPlainText(logFailureText());
+        scrollToBottom();
     }
     if (logFile->isOpen()) {
         logFile->close();
     }
 }
 
+QString Vexto::logFailureText() const
+{
+    const QFileInfo file(logFile->fileName());
+    const QFileInfo folder(file.absolutePath());
+    QString reason;
+    if (!folder.exists()) {
+        reason = tr("den Ordner %1 gibt es nicht").arg(QDir::toNativeSeparators(folder.filePath()));
+    } else if (!folder.isDir()) {
+        reason =
+            tr("%1 ist eine Datei, kein Ordner").arg(QDir::toNativeSeparators(folder.filePath()));
+    } else if (file.exists() && !file.isWritable()) {
+        reason = tr("die Datei ist schreibgeschützt");
+    } else if (!file.exists() && !folder.isWritable()) {
+        reason = tr("im Ordner %1 darf Vexto nicht schreiben")
+                     .arg(QDir::toNativeSeparators(folder.filePath()));
+    } else {
+        reason = tr("das System verweigert es (%1)").arg(logFile->errorString());
+    }
+    return tr("\n<Vexto> Das Log %1 lässt sich nicht schreiben: %2. \"Log\" bleibt an und "
+              "versucht es mit jedem neuen Text wieder.\n")
+        .arg(QDir::toNativeSeparators(file.filePath()), reason);
+}
+
 void Vexto::logChanged(int val)
 {
     if (val == Qt::Checked) {
         logging = true;
+        logFailureShown = false;
         delete logFile;
         logFile = new QFile(QDir::currentPath() + QStringLiteral("/logs/") +
                             QDateTime::currentDateTime().toString(QLatin1String(logTimePattern)) +
@@ -500,19 +603,25 @@ void Vexto::runAutologin(const QString& text)
         return;
     }
 
-    // Both watches see every chunk, so neither misses the start of a marker.
-    const bool namePromptSeen = namePromptWatch.foundIn(text);
-    const bool passwordPromptSeen = passwordPromptWatch.foundIn(text);
-    if (!loginSent && namePromptSeen) {
-        loginSent = true;
-        // The name is no secret, even when the server echoes at its prompt.
-        sendCommand(login, WhileEchoing::Log);
-    }
-    if (!passwordSent && passwordPromptSeen) {
-        passwordSent = true;
-        if (telnet->sessionState() == QAbstractSocket::ConnectedState) {
-            sendStoredPassword(pass);
+    switch (loginPrompts.take(text)) {
+    case LoginPrompts::Prompt::Name:
+        if (!loginSent) {
+            loginSent = true;
+            loginPrompts.nameSent();
+            // The name is no secret, even when the server echoes at its prompt.
+            sendCommand(login, WhileEchoing::Log);
         }
+        break;
+    case LoginPrompts::Prompt::Password:
+        if (!passwordSent) {
+            passwordSent = true;
+            if (telnet->sessionState() == QAbstractSocket::ConnectedState) {
+                sendStoredPassword(pass);
+            }
+        }
+        break;
+    case LoginPrompts::Prompt::None:
+        break;
     }
 }
 
@@ -565,13 +674,13 @@ void Vexto::sendCommand(const QString& cmd, WhileEchoing echoing)
 void Vexto::focusNewestHistory()
 {
     ui->cbCmd->setFocus(Qt::OtherFocusReason);
-    ui->cbCmd->setCurrentIndex(ui->cbCmd->count() - 1);
+    ui->cbCmd->showHistoryLine(ui->cbCmd->count() - 1);
 }
 
 void Vexto::focusOldestHistory()
 {
     ui->cbCmd->setFocus(Qt::OtherFocusReason);
-    ui->cbCmd->setCurrentIndex(0);
+    ui->cbCmd->showHistoryLine(0);
 }
 
 // Free buttons, function keys and the keypad
@@ -729,6 +838,7 @@ void Vexto::setUpScreenReaderSupport()
 {
     speech = new SpeechQueue(this);
     speech->setObjectName(QStringLiteral("speech"));
+    speechOutput = new SpeechOutputChoice(speech, this);
     readingMode = new ReadingMode(ui->txtConsole, ui->cbCmd);
     new ConsoleTextEvents(ui->txtConsole);
     screenReader = new ScreenReaderPresence(this);
@@ -748,6 +858,8 @@ void Vexto::loadSpeechSetting()
     speech->setSilentLines(
         SilentLines(settings->value(QLatin1String(SettingsKey::speechSilent)).toString()));
     settings->endGroup();
+    telnet->setScreenReader(speech->isEnabled());
+    speechOutput->update(*settings);
 }
 
 void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
@@ -773,8 +885,15 @@ void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
 void Vexto::toggleSpeech()
 {
     const bool on = !speech->isEnabled();
+    // A screen reader started since is heard from now on.
+    speechOutput->update(*settings);
+    if (on && !speech->canSpeak()) {
+        ui->statusBar->showMessage(tr("Keine Sprachausgabe vorhanden, Vorlesen bleibt aus"));
+        return;
+    }
     writeUserSetting(SettingsKey::speech, on ? QStringLiteral("1") : QStringLiteral("0"));
     speech->setEnabled(on);
+    telnet->setScreenReader(on);
     const QString said = on ? tr("Vorlesen an") : tr("Vorlesen aus");
     speech->sayNow(said);
     ui->statusBar->showMessage(said);

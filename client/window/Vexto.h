@@ -1,6 +1,7 @@
 #pragma once
 
 #include "window/IncomingText.h"
+#include "window/LoginPrompts.h"
 #include "window/ReadbackKeys.h"
 
 #include <QAbstractSocket>
@@ -14,12 +15,14 @@ class NewsDownload;
 class PasswordStore;
 class QFile;
 class QKeyEvent;
+class QLabel;
 class QNetworkAccessManager;
 class QSettings;
 class QTelnetSocket;
 class Settings;
 class ReadingMode;
 class ScreenReaderPresence;
+class SpeechOutputChoice;
 class SpeechQueue;
 struct ScreenReaderKey;
 
@@ -80,11 +83,12 @@ private:
     void toggleSpeech();
     void speakRecentLine(int n);
     void loadConnectionSettings();
+    void reportUnsavedSettings();
     void scrollToEnd();
     void scrollToBottom();
     void connectSignals();
-    // Logs, renders and scrolls to a piece of text and runs the automatic login over it.
-    // Whose text it is: the client's own is spoken before game text and never skipped.
+    // Logs, renders and scrolls to a piece of text. Whose text it is: the client's own is
+    // spoken before game text and never skipped.
     enum class TextOrigin
     {
         Server,
@@ -92,6 +96,8 @@ private:
     };
     void showText(const QString& text, TextOrigin origin = TextOrigin::Server);
     void writeLog(QString text);
+    // Which log file cannot be written and why, as the console says it.
+    QString logFailureText() const;
     // How a command goes into the session log while the server echoes (when what the player
     // types is a password).
     enum class WhileEchoing
@@ -118,6 +124,9 @@ private:
     void writeCheckBoxSetting(const char* key, int val);
     void setServerEcho(bool serverEchoes);
     QString connectionErrorText() const;
+    // "verschlüsselt (TLS 1.3)" or "unverschlüsselt", for the session that is up.
+    QString sessionSecurity() const;
+    void showSessionSecurity(const QString& security);
     QString peerDescription() const;
 
     Ui::Vexto* ui;
@@ -135,10 +144,15 @@ private:
     // Until it has told what came of the request.
     QPointer<NewsDownload> newsDownload;
     bool serverEcho = false;
+    // The player ended the connection or the attempt with the connect button.
+    bool endedByPlayer = false;
+    QLabel* securityLabel = nullptr;
+    // Until a write succeeds again or a new log is started.
+    bool logFailureShown = false;
     IncomingText incomingText;
     SpeechQueue* speech = nullptr;
+    SpeechOutputChoice* speechOutput = nullptr;
     ReadingMode* readingMode = nullptr;
     ScreenReaderPresence* screenReader = nullptr;
-    MarkerWatch namePromptWatch;
-    MarkerWatch passwordPromptWatch;
+    LoginPrompts loginPrompts;
 };

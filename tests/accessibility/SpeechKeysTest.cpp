@@ -1,3 +1,4 @@
+#include "Bytes.h"
 #include "RecordingSpeechEngine.h"
 #include "WindowFixture.h"
 
@@ -137,8 +138,8 @@ private slots:
             engine->finishAll();
             return engine->spoken.contains(QLatin1String("<Vexto> Getrennt"));
         }));
-        const int connected = engine->spoken.indexOf(
-            QRegularExpression(QStringLiteral("^<Vexto> Verbunden zu .*127\\.0\\.0\\.1:\\d+$")));
+        const int connected = engine->spoken.indexOf(QRegularExpression(
+            QStringLiteral("^<Vexto> Verbunden zu .*127\\.0\\.0\\.1:\\d+, unverschlüsselt$")));
         QVERIFY2(connected >= 0, qPrintable(engine->spoken.join(" | ")));
         QCOMPARE(engine->spoken.mid(connected + 1).join(" | "),
                  QStringLiteral(
@@ -207,6 +208,25 @@ private slots:
         QVERIFY(!f->window().isActiveWindow());
         f->server.send("Jemand ruft dich.\n");
         QTRY_COMPARE(engine->spoken.last(), QStringLiteral("Jemand ruft dich."));
+    }
+
+    // A prompt the server marks (GA, EOR) is spoken at its mark: text that follows at once is
+    // not taken for the rest of its line.
+    void aMarkedPromptIsSpokenAtItsMark()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
+                                    QStringLiteral("1"));
+        startWindow();
+        QVERIFY(f->connectToServer());
+        engine->finishAll();
+        const int before = engine->spoken.size();
+        f->server.send(bytes("HP 20> %FF%F9Ein Ork kommt.\r\nHP 12> %FF%EF"));
+        QTRY_VERIFY(QTest::qWaitFor([this, before] {
+            engine->finishAll();
+            return engine->spoken.size() >= before + 3;
+        }));
+        QCOMPARE(engine->spoken.mid(before).join(" | "),
+                 QStringLiteral("HP 20> | Ein Ork kommt. | HP 12>"));
     }
 
     void escapeStopsSpeechAtOnce()

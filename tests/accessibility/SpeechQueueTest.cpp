@@ -48,6 +48,16 @@ private slots:
         QCOMPARE(engine->spoken, (QStringList{"Ein Händler ruft.", "Danach Stille."}));
     }
 
+    // What the console shows, nothing of what a terminal would act on: a window title may
+    // even hold a line end.
+    void escapeSequencesAreNotSpoken()
+    {
+        queue->addText(QStringLiteral("\x1b]0;Eldrakar\nTitel\a\x1b[2J\x1b[H\x1b[91mDer "
+                                      "Goblin\x1b[m knurrt.\a\n\x1bP1$r0m\x1b\\Stille.\n"));
+        engine->finishAll();
+        QCOMPARE(engine->spoken, (QStringList{"Der Goblin knurrt.", "Stille."}));
+    }
+
     void aPromptWithoutLineEndIsSpokenWhenNothingFollows()
     {
         queue->addText(QStringLiteral("Name (neuer Spieler) ? "));

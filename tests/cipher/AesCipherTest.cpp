@@ -119,7 +119,7 @@ void AesCipherTest::publishedVectorsEncryptAndDecrypt_data()
                "71ab47a086e86eedf39d1c5bba97c4080126141d67f37be8538f5a8be740e484");
 }
 
-// The plaintexts are whole blocks, so no scheme adds anything.
+// The plaintexts are whole blocks, so zero padding adds nothing.
 void AesCipherTest::publishedVectorsEncryptAndDecrypt()
 {
     QFETCH(int, keySize);
@@ -129,10 +129,8 @@ void AesCipherTest::publishedVectorsEncryptAndDecrypt()
     QFETCH(QByteArray, plaintext);
     QFETCH(QByteArray, ciphertext);
 
-    for (int padding : {QAesCipher::Zero, QAesCipher::Iso}) {
-        QCOMPARE(QAesCipher::encrypt(keySize, mode, plaintext, key, iv, padding).toHex(),
-                 ciphertext.toHex());
-    }
+    QCOMPARE(QAesCipher::encrypt(keySize, mode, plaintext, key, iv, QAesCipher::Zero).toHex(),
+             ciphertext.toHex());
     QCOMPARE(QAesCipher::decrypt(keySize, mode, ciphertext, key, iv, QAesCipher::Zero).toHex(),
              plaintext.toHex());
 }
@@ -155,8 +153,12 @@ void AesCipherTest::encryptionPadsOrRejectsAsItsSettingsSay_data()
     QTest::newRow("pkcs7 adds a whole block to 16 bytes")
         << aes256 << cbc << int(QAesCipher::Pkcs7) << 32 << iv << bytes(16)
         << bytes(16) + bytes(16, '\x10');
-    QTest::newRow("iso adds nothing to 16 bytes")
-        << aes256 << cbc << int(QAesCipher::Iso) << 32 << iv << bytes(16) << bytes(16);
+    QTest::newRow("iso adds a whole block to 16 bytes")
+        << aes256 << cbc << int(QAesCipher::Iso) << 32 << iv << bytes(16)
+        << bytes(16) + '\x80' + zeros(15);
+    QTest::newRow("iso adds a whole block to 16 bytes that end in 0x80")
+        << aes256 << cbc << int(QAesCipher::Iso) << 32 << iv << bytes(15) + '\x80'
+        << bytes(15) + '\x80' + '\x80' + zeros(15);
     QTest::newRow("zero adds nothing to 16 bytes")
         << aes256 << cbc << int(QAesCipher::Zero) << 32 << iv << bytes(16) << bytes(16);
     QTest::newRow("iso pads 5 bytes with 0x80 and ten zeros")
@@ -173,8 +175,9 @@ void AesCipherTest::encryptionPadsOrRejectsAsItsSettingsSay_data()
     const char* const modeNames[] = {"ecb", "cbc", "cfb", "ofb"};
     for (int mode = QAesCipher::Ecb; mode <= QAesCipher::Ofb; ++mode) {
         const char* name = modeNames[mode];
-        QTest::addRow("%s: empty data with iso stays empty", name)
-            << aes256 << mode << int(QAesCipher::Iso) << 32 << iv << QByteArray() << QByteArray();
+        QTest::addRow("%s: empty data with iso is one block", name)
+            << aes256 << mode << int(QAesCipher::Iso) << 32 << iv << QByteArray()
+            << '\x80' + zeros(15);
         QTest::addRow("%s: empty data with zero stays empty", name)
             << aes256 << mode << int(QAesCipher::Zero) << 32 << iv << QByteArray() << QByteArray();
         QTest::addRow("%s: empty data with pkcs7 is one block", name)

@@ -57,7 +57,7 @@ QByteArray padForComparison(const QByteArray& data, int padding)
         return data + QByteArray(count, char(count));
     }
     case QAesCipher::Iso:
-        return missing == 0 ? data : data + char(0x80) + QByteArray(missing - 1, '\0');
+        return data + char(0x80) + QByteArray((missing == 0 ? 16 : missing) - 1, '\0');
     default:
         return data + QByteArray(missing, '\0');
     }

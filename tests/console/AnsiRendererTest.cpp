@@ -1,8 +1,8 @@
+#include "console/EscapeSequenceReader.h"
 #include "console/QTextConsole.h"
 #include "window/IncomingText.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -21,45 +21,63 @@ QTextCharFormat probeFormat(QTextConsole& console)
     return cursor.charFormat();
 }
 
-// The renderer step by step: a regular expression, one insertion per run, no edit grouping.
-// Its format lasts from chunk to chunk.
-class StepByStep
+// The renderer step by step: one insertion per run of text between sequences, SGR codes applied
+// afresh each time, no edit grouping. Its format lasts from chunk to chunk.
+class StepByStep : public EscapeSequenceHandler
 {
 public:
     void appendAnsiText(const QString& text)
     {
-        static const QRegularExpression escape(QStringLiteral("\x1b\\[([0-9;]+)m"));
-        QTextCursor cursor = console.textCursor();
-        int readPos = 0;
-        QRegularExpressionMatchIterator matches = escape.globalMatch(text);
-        while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
-            insert(cursor, text.mid(readPos, match.capturedStart() - readPos));
-            cursor.setCharFormat(current);
-            console.applySgrCodes(cursor, match.captured(1).split(QLatin1Char(';')));
-            current = cursor.charFormat();
-            readPos = match.capturedEnd();
-        }
-        insert(cursor, text.mid(readPos));
+        cursor = console.textCursor();
+        EscapeSequenceReader(*this).read(text);
+        insertRun();
     }
 
+    // On a paragraph of its own above the line at the end, which goes on below it.
     void appendHtml(const QString& html)
     {
-        QTextCursor cursor = console.textCursor();
+        const QTextBlock open = console.document()->lastBlock();
+        QTextCursor cursor(open);
+        cursor.insertBlock(open.blockFormat(), open.charFormat());
+        cursor.movePosition(QTextCursor::PreviousBlock);
         cursor.insertHtml(html);
     }
 
     QTextConsole console;
 
 private:
-    void insert(QTextCursor& cursor, const QString& text)
+    void print(QStringView text) override { run += text.toString(); }
+    void execute(QStringView control) override
     {
-        if (!text.isEmpty()) {
-            cursor.insertText(text, current);
+        if (isShownControl(control.front())) {
+            print(control);
+        }
+    }
+    void csiDispatch(QStringView parameters, QStringView intermediates, QChar final) override
+    {
+        if (final == QLatin1Char('m') && intermediates.isEmpty() &&
+            (parameters.isEmpty() || parameters.front() < QLatin1Char('<'))) {
+            insertRun();
+            cursor.setCharFormat(current);
+            console.applySgrCodes(cursor, parameters.toString().split(QLatin1Char(';')));
+            current = cursor.charFormat();
+        }
+    }
+    void escDispatch(QStringView, QChar) override {}
+    void oscDispatch(QStringView) override {}
+    void dcsDispatch(QStringView, QStringView, QChar, QStringView) override {}
+
+    void insertRun()
+    {
+        if (!run.isEmpty()) {
+            cursor.insertText(run, current);
+            run.clear();
         }
     }
 
+    QTextCursor cursor;
     QTextCharFormat current;
+    QString run;
 };
 
 // Every paragraph and fragment with all format properties, for comparing two documents.
@@ -88,13 +106,34 @@ QStringList describe(const QTextDocument& document)
 
 QString randomFlood(QRandomGenerator& random)
 {
-    static const QStringList pieces = {
-        "Drache", " ",      "Grüße",   "ß",       "\n",   "\r\n",      "\r",      "x",
-        "\x1b[",  "\x1b[m", "\x1b[2J", "\x1b[31", "\x1b", "\x1b[?25l", "\x1b[1;", "\x1b[\x1b[32m"};
+    static const QStringList pieces = {"Drache",
+                                       " ",
+                                       "Grüße",
+                                       "ß",
+                                       "\n",
+                                       "\r\n",
+                                       "\r",
+                                       "x",
+                                       "\x1b[",
+                                       "\x1b[m",
+                                       "\x1b[2J",
+                                       "\x1b[31",
+                                       "\x1b",
+                                       "\x1b[?25l",
+                                       "\x1b[1;",
+                                       "\x1b[\x1b[32m",
+                                       "\x1b]0;Titel\a",
+                                       "\x1b]2;",
+                                       "\x1b\\",
+                                       "\x1bP1$r",
+                                       "\a",
+                                       "\x1b(B",
+                                       "\x18"};
     static const QStringList parameters = {
         "0", "1", "4", "22", "24", "31", "1;32", "0;36", "44", "1;40", "", ";", "38;5;196",
-        "38;5;1", "38;2;0;0;0", "031", "7", "39;49", "0;0", "4;0;35", "99999999999;33", "1;31;0",
-        "37;47;4", "22;34", "38;5;110", "48;2;1;2;3", "38;5", "1;48;5;300;4",
+        "38;5;1", "38;2;0;0;0", "031", "7", "27", "39;49", "91;104", "31;7;39", "0;0", "4;0;35",
+        "99999999999;33", "1;31;0", "37;47;4", "22;34", "38;5;110", "48;2;1;2;3", "38;5",
+        "1;48;5;300;4",
         // around the longest parameter strings whose effect is remembered
         "1;1;1;1;1;1;1;1;4", "1;1;1;1;1;1;1;1;44", "38;2;255;255;255;1;31", "0000000000000000031"};
     QString flood;
@@ -119,6 +158,8 @@ private slots:
     void sgrSequencesSetTheFormatOfTheFollowingText();
     void textThatIsNoSgrSequenceAppearsLiterally_data();
     void textThatIsNoSgrSequenceAppearsLiterally();
+    void inverseSwapsTheColoursShown_data();
+    void inverseSwapsTheColoursShown();
     void colouredRunsKeepTheirOwnFormats();
     void everyTrueColourOfAGradientIsShown();
     void aCutSequenceComesOutAsTextBeforeTheClientsOwnText();
@@ -170,8 +211,19 @@ void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText_data()
     row("reset then colour in one sequence")
         << QStringList{esc + "[1;33;0;35mX"} << QColor(187, 0, 187) << none << noLine << 50
         << false;
-    row("empty parameters change nothing") << QStringList{esc + "[31mA" + esc + "[;mX"}
-                                           << QColor(187, 0, 0) << none << unset << unset << false;
+    row("no parameter is a reset")
+        << QStringList{esc + "[1;31;4mA" + esc + "[mX"} << none << none << noLine << 50 << false;
+    row("empty parameters are resets")
+        << QStringList{esc + "[31mA" + esc + "[;mX"} << none << none << noLine << 50 << false;
+    row("39 and 49 are the theme's colours") << QStringList{esc + "[31;44mA" + esc + "[39;49mX"}
+                                             << none << none << unset << unset << false;
+    row("a colour after 39") << QStringList{esc + "[39;33mX"} << QColor(187, 187, 0) << none
+                             << unset << unset << false;
+    row("bright colours without the flag") << QStringList{esc + "[91;104mX"} << QColor(255, 85, 85)
+                                           << QColor(85, 85, 255) << unset << unset << false;
+    row("bright colours at the ends of their ranges")
+        << QStringList{esc + "[90;107mX"} << QColor(85, 85, 85) << QColor(255, 255, 255) << unset
+        << unset << false;
     row("palette colours 0 to 15 are the sixteen colours")
         << QStringList{esc + "[38;5;1;48;5;12mX"} << QColor(187, 0, 0) << QColor(85, 85, 255)
         << unset << unset << false;
@@ -204,9 +256,11 @@ void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText_data()
                                << unset << false;
     row("an oversized number is skipped") << QStringList{esc + "[99999999999;32mX"}
                                           << QColor(0, 187, 0) << none << unset << unset << false;
-    row("unsupported codes are ignored")
-        << QStringList{esc + "[31mA" + esc + "[2;3;5;7;39;49;91;101mX"} << QColor(187, 0, 0) << none
-        << unset << unset << false;
+    row("unsupported codes are ignored") << QStringList{esc + "[31mA" + esc + "[2;3;5;8;98;108mX"}
+                                         << QColor(187, 0, 0) << none << unset << unset << false;
+    row("other sequences between change nothing")
+        << QStringList{esc + "[1;31mA" + esc + "[2J" + esc + "]0;Titel\a" + esc + "[?25lX"}
+        << QColor(255, 85, 85) << none << unset << unset << true;
     row("colour carries over a line break")
         << QStringList{esc + "[36mA\nX"} << QColor(0, 187, 187) << none << unset << unset << false;
     row("colour carries to the next chunk through its text")
@@ -258,36 +312,99 @@ void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText()
 void AnsiRendererTest::textThatIsNoSgrSequenceAppearsLiterally_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
 
-    QTest::newRow("no parameter") << esc + "[mtext";
-    QTest::newRow("cursor movement") << esc + "[2;5Htext";
-    QTest::newRow("erase display") << esc + "[2Jtext";
-    QTest::newRow("private mode") << esc + "[?25ltext";
-    QTest::newRow("unterminated") << esc + "[31";
-    QTest::newRow("lone escape") << esc + "text" + esc;
-    QTest::newRow("escape and bracket") << esc + "[";
-    QTest::newRow("too long to wait for") << esc + "[" + QString(70, QLatin1Char('1'));
-    QTest::newRow("no bracket") << esc + "31mtext";
+    QTest::newRow("cursor movement") << esc + "[2;5Htext"
+                                     << "text";
+    QTest::newRow("erase display and line, home") << esc + "[2J" + esc + "[K" + esc + "[Htext"
+                                                  << "text";
+    QTest::newRow("private mode") << esc + "[?25ltext"
+                                  << "text";
+    QTest::newRow("window title") << esc + "]0;Eldrakar\atext" + esc + "]2;x" + esc + "\\"
+                                  << "text";
+    QTest::newRow("device control, SOS, PM, APC")
+        << esc + "P1$r0m" + esc + "\\t" + esc + "Xa" + esc + "\\e" + esc + "^b" + esc + "\\x" +
+               esc + "_c" + esc + "\\t"
+        << "text";
+    QTest::newRow("character set and keypad escapes") << esc + "(Bte" + esc + "=xt"
+                                                      << "text";
+    QTest::newRow("a bell and a backspace show nothing") << "te\axt\b"
+                                                         << "text";
+    QTest::newRow("no bracket") << esc + "31mtext"
+                                << "1mtext";
+    QTest::newRow("unterminated") << esc + "[31" << esc + "[31";
+    QTest::newRow("escape at the end") << "text" + esc << "text" + esc;
+    QTest::newRow("escape and bracket") << esc + "[" << esc + "[";
+    QTest::newRow("window title without its end") << esc + "]0;Tit" << esc + "]0;Tit";
     QTest::newRow("markup is not interpreted")
+        << QStringLiteral("<b>fett</b> &amp; <a href=\"x\">y</a>")
         << QStringLiteral("<b>fett</b> &amp; <a href=\"x\">y</a>");
-    QTest::newRow("umlauts") << QStringLiteral("Grüße aus Älvdal, Straße");
+    QTest::newRow("umlauts") << QStringLiteral("Grüße aus Älvdal, Straße")
+                             << QStringLiteral("Grüße aus Älvdal, Straße");
 }
 
+// Sequences other than SGR show nothing; what is no sequence, or the start of one that the
+// chunk ends before it ends, shows as it is.
 void AnsiRendererTest::textThatIsNoSgrSequenceAppearsLiterally()
 {
     QFETCH(QString, text);
+    QFETCH(QString, shown);
 
     QTextConsole console;
     console.appendAnsiText(text);
     // Shown at once, and the next chunk does not make a sequence of it.
     console.appendAnsiText(QStringLiteral("|"));
 
-    QCOMPARE(console.document()->toPlainText(), text + "|");
+    QCOMPARE(console.document()->toPlainText(), shown + "|");
     QCOMPARE(console.document()->blockCount(), 1);
     QTextBlock::iterator fragments = console.document()->firstBlock().begin();
     QVERIFY(!fragments.atEnd());
     QVERIFY(!fragments.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush));
     QVERIFY((++fragments).atEnd());
+}
+
+// Inverse text shows its colours swapped, the theme's where it has none; they change back with
+// 27, and colours given while inverse take the swapped places.
+void AnsiRendererTest::inverseSwapsTheColoursShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("background");
+    const QColor none;
+    const QColor themeForeground(0x10, 0x20, 0x30);
+    const QColor themeBackground(0x40, 0x50, 0x60);
+    QTest::newRow("own colours") << esc + "[31;44;7mX" << QColor(0, 0, 187) << QColor(187, 0, 0);
+    QTest::newRow("the theme's colours") << esc + "[7mX" << themeBackground << themeForeground;
+    QTest::newRow("a colour given while inverse")
+        << esc + "[7mA" + esc + "[32mX" << themeBackground << QColor(0, 187, 0);
+    QTest::newRow("the theme's colour given while inverse")
+        << esc + "[31;44;7mA" + esc + "[49mX" << themeBackground << QColor(187, 0, 0);
+    QTest::newRow("back with 27") << esc + "[31;7mA" + esc + "[27mX" << QColor(187, 0, 0) << none;
+    QTest::newRow("back with a reset") << esc + "[31;7mA" + esc + "[0mX" << none << none;
+    QTest::newRow("twice on is on")
+        << esc + "[33;7mA" + esc + "[7mX" << themeBackground << QColor(187, 187, 0);
+}
+
+void AnsiRendererTest::inverseSwapsTheColoursShown()
+{
+    QFETCH(QString, text);
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+
+    QTextConsole console;
+    console.setStyleSheet(QStringLiteral("color: #102030; background-color: #405060;"));
+    console.ensurePolished();
+    console.appendAnsiText(text);
+    const QTextCharFormat format = probeFormat(console);
+
+    QCOMPARE(format.hasProperty(QTextFormat::ForegroundBrush), foreground.isValid());
+    if (foreground.isValid()) {
+        QCOMPARE(format.foreground().color(), foreground);
+    }
+    QCOMPARE(format.hasProperty(QTextFormat::BackgroundBrush), background.isValid());
+    if (background.isValid()) {
+        QCOMPARE(format.background().color(), background);
+    }
 }
 
 // The whole document, fragment by fragment: what each run of text looks like.

@@ -38,6 +38,21 @@ QFont proportionalWithShaping()
     return QFont(QStringLiteral("DejaVu Sans"), 11);
 }
 
+// Characters below the combining marks look the same shaped or not.
+constexpr char16_t firstMark = 0x0300;
+
+bool holdsCharacterFrom(const QString& text, char16_t first)
+{
+    return std::any_of(text.begin(), text.end(), [first](QChar c) { return c.unicode() >= first; });
+}
+
+// The font as a plain text browser would draw it: every run shaped.
+QFont normallyShaped(QFont font)
+{
+    font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+
 // Lines of all lengths around the wrap width, coloured and underlined, with umlauts, letters
 // from fallback fonts and empty lines; two of them long enough to be laid out in pieces, one
 // with a word wider than the window.
@@ -65,14 +80,33 @@ QString gameOutput()
 }
 
 // Coloured lines in scripts and letters that the console font lacks, so other fonts stand in
-// for them: Chinese and Japanese, emoji, combining marks, Hebrew and Arabic, and Latin letters
-// such as ǆ; some lines wrap, two are long enough to be laid out in pieces.
+// for them: Chinese and Japanese, emoji with skin tones, joiners and variation selectors, flags,
+// combining marks (also after a space), Hebrew, Arabic and Devanagari, and Latin letters such
+// as ǆ; some lines wrap, two are long enough to be laid out in pieces.
 QString scriptsOutput()
 {
-    const QStringList words = {
-        "Drache",        "龍の巣", "火龍", "🐉", "👍🏽", "e\u0301te\u0301",
-        "a\u0308\u0323", "ǆungla", "Ǳin",  "ɂ", "שלום",     "مرحبا",
-        "Straße",        "über",   "ŋ",    "Ω", "€"};
+    const QStringList words = {"Drache",
+                               "龍の巣",
+                               "火龍",
+                               "🐉",
+                               "👍🏽",
+                               "e\u0301te\u0301",
+                               "a\u0308\u0323",
+                               "ǆungla",
+                               "Ǳin",
+                               "ɂ",
+                               "שָׁלוֹם",
+                               "مرحبا",
+                               "नमस्ते",
+                               "👨\u200d👩\u200d👧",
+                               "🇩🇪🇦🇹",
+                               "\u2764\ufe0f",
+                               " \u0301",
+                               "Straße",
+                               "über",
+                               "ŋ",
+                               "Ω",
+                               "€"};
     const QStringList sequences = {"\x1b[1;32m", "\x1b[0m",     "\x1b[4m",
                                    "\x1b[24m",   "\x1b[37;44m", "\x1b[33m"};
     std::mt19937 random(11);
@@ -181,9 +215,10 @@ const char* const listsHtml =
 
 Q_DECLARE_METATYPE(Content)
 
-// The console lays its document out itself. Qt's own layout of the same document is the
-// reference: paragraphs must end up at the same heights, hits at the same places, and game
-// output in the same pixels, also after the window changes width and after zooming.
+// The console lays its document out itself. Qt's own layout of the same document, with every
+// run shaped, is the reference: paragraphs must end up at the same heights, hits at the same
+// places, and game output in the same pixels, also after the window changes width and after
+// zooming, though the console shapes only what needs it.
 class ConsoleLayoutTest : public QObject
 {
     Q_OBJECT
@@ -197,6 +232,8 @@ private slots:
     void appendingToALongLineCostsOnlyItsEnd_data();
     void appendingToALongLineCostsOnlyItsEnd();
     void zoomAndWidthMeasureTheViewFirst();
+    void gameTextIsMeasuredWithoutLayoutInEveryColouring_data();
+    void gameTextIsMeasuredWithoutLayoutInEveryColouring();
     void tablesAreLaidOutAsTables();
 
 private:
@@ -265,8 +302,8 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
         console->appendAnsiText(QStringLiteral("\nNach den News\n"));
     }
 
-    reference->setFont(font);
     reference->setDocument(console->document()->clone(reference));
+    reference->setFont(normallyShaped(font));
     reference->document()->addResource(QTextDocument::ImageResource, coatOfArmsName, coatOfArms());
     // The console takes paragraphs for left-to-right until it meets a right-to-left letter.
     QTextOption option = reference->document()->defaultTextOption();
@@ -472,8 +509,8 @@ void ConsoleLayoutTest::zoomAndWidthMeasureTheViewFirst()
         QVERIFY(!layout->settled());
         QTRY_VERIFY_WITH_TIMEOUT(layout->settled(), settleMillis);
 
-        reference->setFont(console->font());
         reference->setDocument(console->document()->clone(reference));
+        reference->setFont(normallyShaped(console->font()));
         reference->resize(console->size());
         reference->show();
         QVERIFY(QTest::qWaitForWindowExposed(reference));
@@ -481,6 +518,44 @@ void ConsoleLayoutTest::zoomAndWidthMeasureTheViewFirst()
         QCOMPARE(layout->documentSize().height(),
                  reference->document()->documentLayout()->documentSize().height());
     }
+}
+
+void ConsoleLayoutTest::gameTextIsMeasuredWithoutLayoutInEveryColouring_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no colour codes")
+        << QStringLiteral("Der Drache faucht über die Brücke, und der König grüßt.\r\n");
+    QTest::newRow("a few colours")
+        << QStringLiteral("Der \x1b[1;32mDrache\x1b[0m faucht über die \x1b[33mBrücke\x1b[0m, und "
+                          "der König grüßt.\r\n");
+    QTest::newRow("a colour every few words")
+        << QStringLiteral("\x1b[31mDer Drache \x1b[32mfaucht über \x1b[1;33mdie Brücke, "
+                          "\x1b[36mund der \x1b[0mKönig grüßt.\r\n");
+}
+
+// Lines of Latin text that fit the window are measured from their advances, whatever their
+// colours: no text of theirs goes through a layout until they are drawn.
+void ConsoleLayoutTest::gameTextIsMeasuredWithoutLayoutInEveryColouring()
+{
+    QFETCH(QString, line);
+    constexpr int chunks = 200;
+    constexpr int linesPerChunk = 10;
+    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf")) >= 0);
+    console->setFont(consoleFont(13));
+    console->resize(900, 300);
+    auto* layout = qobject_cast<ConsoleLayout*>(console->document()->documentLayout());
+    QVERIFY(layout);
+    QString chunk;
+    for (int i = 0; i < linesPerChunk; ++i) {
+        chunk += line;
+    }
+    // The first text of a document, and a format the first time it is met, may be laid out.
+    console->appendAnsiText(chunk);
+    const qint64 before = layout->charactersLaidOut();
+    for (int i = 0; i < chunks; ++i) {
+        console->appendAnsiText(chunk);
+    }
+    QCOMPARE(layout->charactersLaidOut() - before, qint64(0));
 }
 
 // Cells side by side as Qt lays them out, hits on the cells' own text, and the text after
@@ -496,8 +571,8 @@ void ConsoleLayoutTest::tablesAreLaidOutAsTables()
     console->document()->addResource(QTextDocument::ImageResource, coatOfArmsName, coatOfArms());
     console->textCursor().insertHtml(QString::fromUtf8(tableHtml));
     console->appendAnsiText(QStringLiteral("\nNach den News\n"));
-    reference->setFont(console->font());
     reference->setDocument(console->document()->clone(reference));
+    reference->setFont(normallyShaped(console->font()));
     reference->document()->addResource(QTextDocument::ImageResource, coatOfArmsName, coatOfArms());
     reference->show();
     QVERIFY(QTest::qWaitForWindowExposed(reference));
@@ -609,12 +684,16 @@ void ConsoleLayoutTest::compareWithReference(Content content, const char* step)
             }
             QVERIFY2(hits > 0, step);
         }
-        // The text cursor where Qt puts it, in the middle of paragraphs and at their end.
+        // The text cursor where Qt puts it, in the middle of paragraphs and at their end. The
+        // invisible cursor goes by the paragraph's own layout, which Qt shapes as the font says:
+        // in the console's font, not where it must be shaped to look right.
+        const bool unshapedFont = console->font().styleStrategy() & QFont::PreferNoShaping;
         if (content != Content::Lists) {
             QTextBlock expected = reference->document()->firstBlock();
             for (QTextBlock block = console->document()->firstBlock(); block.isValid();
                  block = block.next(), expected = expected.next()) {
-                if (block.blockNumber() % 3 != 0 || block.length() > shortParagraph) {
+                if (block.blockNumber() % 3 != 0 || block.length() > shortParagraph ||
+                    (unshapedFont && holdsCharacterFrom(block.text(), firstMark))) {
                     continue;
                 }
                 for (const int offset : {block.length() / 2, block.length() - 1}) {

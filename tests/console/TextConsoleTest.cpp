@@ -17,6 +17,9 @@
 
 namespace {
 
+// Measuring a long history again after a zoom or a resize, under ASan on a busy 2-core machine.
+constexpr int settleMs = 120000;
+
 // Records what the console passes on: ignored events travel to the parent.
 class Parent : public QWidget
 {
@@ -76,8 +79,12 @@ private slots:
     void theMouseFindsALinkBelowALongHistoryWithoutLayingItOut();
     void zoomAndWidthKeepTheView_data();
     void zoomAndWidthKeepTheView();
+    void theViewIsMeasuredBeforeItIsDrawn_data();
+    void theViewIsMeasuredBeforeItIsDrawn();
     void largeRichTextComesInSlicesAsItWouldAtOnce_data();
     void largeRichTextComesInSlicesAsItWouldAtOnce();
+    void newsGoesInOnLinesOfItsOwn_data();
+    void newsGoesInOnLinesOfItsOwn();
     void linesAfterTheNewsHaveTheConsolesOwnParagraphFormat_data();
     void linesAfterTheNewsHaveTheConsolesOwnParagraphFormat();
 
@@ -341,8 +348,10 @@ void TextConsoleTest::everyWriterAppendsAtTheEndAfterALinkClick()
     console.appendHtml(QStringLiteral("<i>kursiv"));
     console.appendAnsiText(QStringLiteral("Ende"));
 
+    // The news went in above the open line; the next news as well, on a line of its own.
+    QVERIFY(news.endsWith(QStringLiteral("\nNeues: Hafen\nGrün ")));
     QCOMPARE(console.toPlainText(), news + QStringLiteral("\n<Vexto> Verbindung steht\nDer "
-                                                          "Wächter grüßt\nHilfe\nkursivEnde"));
+                                                          "Wächter grüßt\nHilfe\nkursiv\nEnde"));
     struct Expected
     {
         const char* text;
@@ -377,7 +386,8 @@ void TextConsoleTest::theMouseFindsALinkBelowALongHistoryWithoutLayingItOut()
     console.appendHtml(QStringLiteral("Neues: <a href=\"https://eldrakar.test/n\">Hafen</a> frei"));
     console.showEnd();
     QCoreApplication::processEvents();
-    const QTextBlock linked = console.document()->lastBlock();
+    // Above the empty line at the end.
+    const QTextBlock linked = console.document()->lastBlock().previous();
     QTextCursor onLink(linked);
     onLink.setPosition(linked.position() + int(qstrlen("Neues: Ha")));
     const QPoint link = console.cursorRect(onLink).center();
@@ -464,7 +474,7 @@ void TextConsoleTest::zoomAndWidthKeepTheView()
     } else {
         parent->resize(parent->width() + widthChange, parent->height());
     }
-    QTRY_VERIFY(qobject_cast<ConsoleLayout*>(layout)->settled());
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ConsoleLayout*>(layout)->settled(), settleMs);
     QCoreApplication::processEvents();
 
     if (following) {
@@ -478,9 +488,52 @@ void TextConsoleTest::zoomAndWidthKeepTheView()
     // Back to the end while the history is measured again: the end it is.
     console.zoomIn(1);
     console.showEnd();
-    QTRY_VERIFY(qobject_cast<ConsoleLayout*>(layout)->settled());
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ConsoleLayout*>(layout)->settled(), settleMs);
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TextConsoleTest::theViewIsMeasuredBeforeItIsDrawn_data()
+{
+    QTest::addColumn<int>("zoomSteps");
+    QTest::addColumn<int>("width");
+    QTest::newRow("wider") << 0 << 1100;
+    QTest::newRow("zoomed out") << -3 << 0;
+}
+
+// Reading back in a long history, the window grows wider or the text smaller: lines that
+// wrapped fit on one, and more paragraphs come into view than were in it. The view drawn at
+// once shows them as it does once the whole history is measured, not at their old heights.
+void TextConsoleTest::theViewIsMeasuredBeforeItIsDrawn()
+{
+    QFETCH(int, zoomSteps);
+    QFETCH(int, width);
+    QTextConsole& console = *this->console;
+    QString history;
+    for (int i = 0; i < 3000; ++i) {
+        history +=
+            QStringLiteral("Zeile %1, lang genug, um im schmalen Fenster umzubrechen\n").arg(i);
+    }
+    console.appendAnsiText(history);
+    parent->resize(parent->width(), 420);
+    QCoreApplication::processEvents();
+    console.verticalScrollBar()->setValue(console.verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    const auto* layout = qobject_cast<ConsoleLayout*>(console.document()->documentLayout());
+    QVERIFY(layout);
+    QVERIFY(layout->settled());
+
+    // Both take effect at once: the console is no window of its own.
+    if (width > 0) {
+        console.resize(width, console.height());
+    } else {
+        console.zoomOut(-zoomSteps);
+    }
+    QVERIFY(!layout->settled());
+    const QImage atOnce = console.viewport()->grab().toImage();
+    QTRY_VERIFY(layout->settled());
+    QCoreApplication::processEvents();
+    QCOMPARE(atOnce, console.viewport()->grab().toImage());
 }
 
 void TextConsoleTest::largeRichTextComesInSlicesAsItWouldAtOnce_data()
@@ -517,17 +570,71 @@ void TextConsoleTest::largeRichTextComesInSlicesAsItWouldAtOnce()
     sliced.appendHtml(QStringLiteral("<i>kurz</i>"));
     QTRY_VERIFY(!sliced.insertingHtml());
 
-    QTextCursor end(atOnce.document());
-    end.movePosition(QTextCursor::End);
-    end.insertHtml(html);
+    // On paragraphs of its own above the open line.
+    QTextCursor above(atOnce.document()->lastBlock());
+    above.insertBlock();
+    above.movePosition(QTextCursor::PreviousBlock);
+    above.insertHtml(html);
     const QString news = atOnce.toPlainText();
-    QCOMPARE(sliced.toPlainText(), news + QStringLiteral("\nDer Wächter grüßt\nkurz"));
+    QVERIFY(news.endsWith(QStringLiteral("\nVorher grün")));
+    QCOMPARE(sliced.toPlainText(), news + QStringLiteral("\nDer Wächter grüßt\nkurz\n"));
     // Formats and all, up to the news's end.
     QTextCursor newsInSlices(sliced.document());
     newsInSlices.setPosition(news.size(), QTextCursor::KeepAnchor);
     QTextCursor whole(atOnce.document());
     whole.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     QCOMPARE(newsInSlices.selection().toHtml(), whole.selection().toHtml());
+}
+
+void TextConsoleTest::newsGoesInOnLinesOfItsOwn_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("news");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("lastLines");
+    const QString news = QStringLiteral("<p>Willkommen in Eldrakar! Mehr</p>");
+    // Large enough to go in in slices, while game text waits.
+    const QString page = QStringLiteral("<p>Der Drache faucht über die Brücke.</p>").repeated(600) +
+                         "<p>NEWS-END</p>";
+    QTest::newRow("after a line end")
+        << "Zeile\r\n"
+        << news << "Tick 000181\r\n"
+        << QStringList{"Zeile", "Willkommen in Eldrakar! Mehr", "Tick 000181", ""};
+    QTest::newRow("after an open prompt")
+        << "Name (neuer Spieler) ? " << news << "Hans\r\nTick 000181\r\n"
+        << QStringList{"Willkommen in Eldrakar! Mehr", "Name (neuer Spieler) ? Hans", "Tick 000181",
+                       ""};
+    QTest::newRow("within a prompt")
+        << "Name (neuer " << news << "Spieler) ? "
+        << QStringList{"Willkommen in Eldrakar! Mehr", "Name (neuer Spieler) ? "};
+    QTest::newRow("large page, game text meanwhile")
+        << "Zeile\r\n"
+        << page << "Tick 000181\r\n"
+        << QStringList{"Der Drache faucht über die Brücke.", "NEWS-END", "Tick 000181", ""};
+    QTest::newRow("large page after an open prompt")
+        << "Name (neuer Spieler) ? " << page << "Hans\r\n"
+        << QStringList{"NEWS-END", "Name (neuer Spieler) ? Hans", ""};
+}
+
+// The news arrives whenever its server answers, also between the parts of a game line: it
+// neither joins a line nor cuts one. A prompt the server left open goes on below it, and the
+// game text after it starts on a line of its own.
+void TextConsoleTest::newsGoesInOnLinesOfItsOwn()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, news);
+    QFETCH(QString, after);
+    QFETCH(QStringList, lastLines);
+    console->appendAnsiText(before);
+    console->appendHtml(news);
+    console->appendAnsiText(after);
+    QTRY_VERIFY(!console->insertingHtml());
+    QStringList lines;
+    for (QTextBlock block = console->document()->lastBlock();
+         block.isValid() && lines.size() < lastLines.size(); block = block.previous()) {
+        lines.prepend(block.text());
+    }
+    QCOMPARE(lines, lastLines);
 }
 
 void TextConsoleTest::linesAfterTheNewsHaveTheConsolesOwnParagraphFormat_data()

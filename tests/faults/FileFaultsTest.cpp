@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -53,8 +54,8 @@ QByteArray randomBytes(quint32 seed, int count)
     return data;
 }
 
-// A file the test process cannot write. Root ignores permission bits, so for root the file is
-// made immutable; the attribute is taken away again in every case.
+// A file or folder the test process cannot write. Root ignores permission bits, so for root the
+// file is made immutable; the attribute is taken away again in every case.
 class UnwritableFile
 {
 public:
@@ -63,10 +64,22 @@ public:
         if (isSuperUser()) {
             locked = QProcess::execute("chattr", {"+i", path}) == 0;
         } else {
-            locked = QFile::setPermissions(path, QFile::ReadOwner);
+            locked = QFile::setPermissions(path, QFile::ReadOwner | folderBits());
+        }
+        // Windows takes a folder's read-only attribute for a mark, not a lock.
+        if (locked && QFileInfo(path).isDir()) {
+            QFile probe(path + "/probe");
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                unlock();
+            }
         }
     }
-    ~UnwritableFile()
+    ~UnwritableFile() { unlock(); }
+    bool isLocked() const { return locked; }
+
+private:
+    void unlock()
     {
         if (!locked) {
             return;
@@ -74,12 +87,16 @@ public:
         if (isSuperUser()) {
             QProcess::execute("chattr", {"-i", path});
         } else {
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | folderBits());
         }
+        locked = false;
     }
-    bool isLocked() const { return locked; }
+    // A folder keeps the right to be entered.
+    QFile::Permissions folderBits() const
+    {
+        return QFileInfo(path).isDir() ? QFile::ExeOwner : QFile::Permissions();
+    }
 
-private:
     QString path;
     bool locked = false;
 };
@@ -112,21 +129,37 @@ private slots:
         QDir(logFolder()).removeRecursively();
     }
 
-    void anUnwritableLogFolderLosesTextQuietlyUntilItIsBack_data()
+    void anUnwritableLogFolderIsNamedOnceAndTriedAgainUntilItIsBack_data()
     {
-        QTest::addColumn<bool>("fileInItsPlace");
-        QTest::newRow("folder missing") << false;
-        QTest::newRow("a file in its place") << true;
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("reason");
+        const QString folder = QDir::toNativeSeparators(logFolder());
+        QTest::newRow("folder missing") << "missing"
+                                        << "den Ordner " + folder + " gibt es nicht";
+        QTest::newRow("a file in its place") << "file" << folder + " ist eine Datei, kein Ordner";
+        QTest::newRow("a folder without write rights")
+            << "read-only"
+            << "im Ordner " + folder + " darf Vexto nicht schreiben";
     }
-    void anUnwritableLogFolderLosesTextQuietlyUntilItIsBack()
+    void anUnwritableLogFolderIsNamedOnceAndTriedAgainUntilItIsBack()
     {
-        QFETCH(bool, fileInItsPlace);
+        QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
         WindowFixture f;
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
         QVERIFY(QDir(logFolder()).removeRecursively());
-        const QByteArray obstacle = "kein Ordner";
-        if (fileInItsPlace) {
-            QVERIFY(writeFile(logFolder(), obstacle));
+        const QByteArray content = "kein Ordner";
+        if (obstacle == "file") {
+            QVERIFY(writeFile(logFolder(), content));
+        }
+        std::unique_ptr<UnwritableFile> lock;
+        if (obstacle == "read-only") {
+            QVERIFY(QDir().mkpath(logFolder()));
+            lock = std::make_unique<UnwritableFile>(logFolder());
+            if (!lock->isLocked()) {
+                QSKIP(
+                    "the folder cannot be made unwritable here (root without chattr, or Windows)");
+            }
         }
 
         f.checkBox("cbLog")->setChecked(true);
@@ -136,11 +169,24 @@ private slots:
         f.enterCommand("schau");
         QVERIFY(f.server.waitForReceived("schau\r\n"));
         QVERIFY(f.checkBox("cbLog")->isChecked());
-        if (fileInItsPlace) {
-            QCOMPARE(fileContent(logFolder()), obstacle);
-        } else {
+        if (obstacle == "file") {
+            QCOMPARE(fileContent(logFolder()), content);
+        } else if (obstacle == "missing") {
             QVERIFY(!QFile::exists(logFolder()));
+        } else {
+            QVERIFY(QDir(logFolder()).entryList(QDir::Files).isEmpty());
+            lock.reset();
         }
+        // Once, with the file and the reason, however many writes failed.
+        const QRegularExpression said(
+            QRegularExpression::escape("\n<Vexto> Das Log " +
+                                       QDir::toNativeSeparators(logFolder() + "/")) +
+            "\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}\\.log" +
+            QRegularExpression::escape(" lässt sich nicht schreiben: " + reason +
+                                       ". \"Log\" bleibt an und versucht es mit jedem neuen "
+                                       "Text wieder.\n"));
+        QCOMPARE(f.consoleText().count(said), 1);
+        QCOMPARE(f.consoleText().count("lässt sich nicht schreiben"), 1);
 
         QFile::remove(logFolder());
         QVERIFY(QDir().mkpath(logFolder()));
@@ -246,6 +292,42 @@ private slots:
             QTRY_VERIFY(f.consoleText().endsWith("Hallo\n"));
         }
         QCOMPARE(fileContent(settingsFilePath()), before);
+    }
+
+    // As in Program Files: no settings file can be made beside the executable.
+    void aReadOnlyInstallationFolderStartsWithTheDefaultsAndSaysSoOnce()
+    {
+        QFile::remove(settingsFilePath());
+        UnwritableFile lock(QCoreApplication::applicationDirPath());
+        if (!lock.isLocked()) {
+            QSKIP("the folder cannot be made unwritable here (root without chattr, or Windows)");
+        }
+        initSettingsFile();
+        QVERIFY(!QFile::exists(settingsFilePath()));
+        WindowFixture f;
+        QCOMPARE(f.address()->text(), QString::fromUtf8(BuildConfig::gameHost));
+        QCOMPARE(f.port()->value(), 4712);
+        // TLS stays on: an unticked box would count as the player's choice of plain text.
+        QVERIFY(f.checkBox("cbTLS")->isChecked());
+        QVERIFY(!f.checkBox("cbAutologin")->isChecked());
+        for (int n : {1, 10}) {
+            auto* button = f.child<QPushButton>(qPrintable(QString("btn%1").arg(n)));
+            QVERIFY(button->isVisible());
+            QCOMPARE(button->text(), n == 1 ? QString("F1: Inventar") : "F10: freier Button 5");
+        }
+        const QString said =
+            "\n<Vexto> Die Einstellungen lassen sich im Ordner " +
+            QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+            " nicht speichern, Vexto.td ist dort nicht beschreibbar. Was du änderst, gilt nur "
+            "bis zum Beenden. Abhilfe: Vexto in einen Ordner kopieren, in dem du schreiben "
+            "darfst (etwa unter Dokumente), oder dem Ordner Schreibrechte geben.\n";
+        QCOMPARE(f.consoleText().count(said), 1);
+
+        // What the player changes holds for the session, for every window.
+        f.port()->setValue(4000);
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "port"), QString("4000"));
+        QCOMPARE(f.consoleText().count("lassen sich im Ordner"), 1);
+        QVERIFY(!QFile::exists(settingsFilePath()));
     }
 };
 

@@ -217,9 +217,12 @@ private slots:
     void newsImagesShowOnlyWhatTheyEmbed_data();
     void newsImagesShowOnlyWhatTheyEmbed();
     void embeddedImagesShareOneBudgetOfPixels();
+    void anImageWithOneSideGivenKeepsWithinTheBoundPerSide();
     void styleSheetsAndBackgroundsOfTheNewsOpenNothing();
     void onlyNewsTheConsoleLaysOutQuicklyIsShown_data();
     void onlyNewsTheConsoleLaysOutQuicklyIsShown();
+    void afterHostileNewsTheConsoleShowsItsLinesAndGameText_data();
+    void afterHostileNewsTheConsoleShowsItsLinesAndGameText();
 
 private:
     struct Outcome
@@ -345,12 +348,14 @@ void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
     QCOMPARE(outcome.failed, 0);
     const QString text = console.toPlainText();
     QVERIFY(text.startsWith(QStringLiteral("Zeile 0\n")));
-    QVERIFY(text.contains(QStringLiteral("Zeile 99Neues aus Eldrakar")));
+    // The last line, which no line end closed, goes on below the news.
+    QVERIFY(text.contains(QStringLiteral("Zeile 98\nNeues aus Eldrakar")));
+    QVERIFY(text.endsWith(QStringLiteral("\nZeile 99")));
     QVERIFY(text.contains(QString(66, QLatin1Char('_'))));
     QVERIFY(!text.contains(QString(67, QLatin1Char('_'))));
     QVERIFY(!text.contains(QStringLiteral("<hr>")));
     QVERIFY(text.contains(QStringLiteral("Größere Änderungen am Hafen")));
-    QVERIFY(text.endsWith(QStringLiteral("Ende")));
+    QVERIFY(text.contains(QStringLiteral("Ende\nZeile 99")));
     QVERIFY(!text.contains(QStringLiteral("Abfall")));
     QCOMPARE(console.verticalScrollBar()->value(), 0);
 }
@@ -432,7 +437,8 @@ void NewsFeedTest::aBodyUpToTheCapIsNewsAndOneByteMoreIsNot()
             fetchInto(console, newsUrl(server.serverPort()), trustingTls(), limits);
         QCOMPARE(outcome.received, 1 - extra);
         QCOMPARE(outcome.failed, extra);
-        QCOMPARE(console.toPlainText(), extra ? failureLine : QString(1000 - 7, QLatin1Char('n')));
+        QCOMPARE(console.toPlainText(),
+                 extra ? failureLine : QString(1000 - 7, QLatin1Char('n')) + QLatin1Char('\n'));
     }
 }
 
@@ -494,6 +500,12 @@ void NewsFeedTest::newsImagesShowOnlyWhatTheyEmbed_data()
            "<image xlink:href='FILE' width='37' height='23'/></svg>"
         << placeholder;
     QTest::newRow("embedded garbage") << dataUrl("image/png", "kein Bild") << placeholder;
+    QTest::newRow("embedded PNG 2048 pixels wide")
+        << dataUrl("image/png", pngBytes(filledImage(2048, 10))) << QSize(2048, 10);
+    QTest::newRow("embedded PNG 2049 pixels wide")
+        << dataUrl("image/png", pngBytes(filledImage(2049, 10))) << placeholder;
+    QTest::newRow("embedded PNG 2049 pixels high")
+        << dataUrl("image/png", pngBytes(filledImage(1, 2049))) << placeholder;
 }
 
 // An image the news names is never read from the machine, whatever it is: the console shows
@@ -528,7 +540,7 @@ void NewsFeedTest::newsImagesShowOnlyWhatTheyEmbed()
     const QVariant resource =
         console.document()->resource(QTextDocument::ImageResource, QUrl(source));
     QVERIFY(resource.userType() != QMetaType::QByteArray || resource.toByteArray().isEmpty());
-    QVERIFY(console.toPlainText().endsWith(QStringLiteral(" Ende")));
+    QVERIFY(console.toPlainText().endsWith(QStringLiteral(" Ende\n")));
     QVERIFY(!pipe.wasOpened());
     QFile::remove(QStringLiteral("picture.png"));
 }
@@ -550,6 +562,22 @@ void NewsFeedTest::embeddedImagesShareOneBudgetOfPixels()
     console.grab();
 
     QCOMPARE(imageSizes(console), (QList<QSize>{{2048, 2048}, {2048, 2048}, {16, 16}}));
+}
+
+// The side the news leaves out follows the image's proportions, but not past the bound.
+void NewsFeedTest::anImageWithOneSideGivenKeepsWithinTheBoundPerSide()
+{
+    const QByteArray narrow = dataUrl("image/png", pngBytes(filledImage(1, 2000))).toLatin1();
+    const QByteArray flat = dataUrl("image/png", pngBytes(filledImage(2000, 1))).toLatin1();
+    QTextConsole console;
+    console.resize(400, 300);
+    console.show();
+    NewsFeed::showNews(&console, "<p><img src=\"" + narrow + "\" width=2048><img src=\"" + flat +
+                                     "\" height=\"2000\"><img src=\"" + flat + "\" height=1></p>");
+    QTRY_VERIFY(!console.insertingHtml());
+    console.grab();
+
+    QCOMPARE(imageSizes(console), (QList<QSize>{{1, 2048}, {2048, 1}, {2000, 1}}));
 }
 
 void NewsFeedTest::styleSheetsAndBackgroundsOfTheNewsOpenNothing()
@@ -641,6 +669,59 @@ void NewsFeedTest::onlyNewsTheConsoleLaysOutQuicklyIsShown_data()
         << QByteArray("<table width=99999><tr><td>x</td></tr></table>") << false;
     QTest::newRow("a comment that names a width")
         << QByteArray("<!-- width=99999 --><p>x</p>") << true;
+    // Values as the engine reads them: after character references, and as its number reading
+    // takes them.
+    QTest::newRow("30 margins written with a decimal reference")
+        << QByteArray("<p style=\"margin-top:1&#48;0000000px\">weg</p>").repeated(30) << false;
+    QTest::newRow("a margin written with a hexadecimal reference")
+        << QByteArray("<p style=\"margin-top:1&#X30;0000000px\">weg</p>") << false;
+    QTest::newRow("a reference with leading zeros")
+        << QByteArray("<p style=\"margin-top:1&#0000048;0000000px\">weg</p>") << false;
+    QTest::newRow("a reference that is none: no semicolon near")
+        << QByteArray("<p style=\"margin-top:1&#48 0000000px\">x</p>") << true;
+    QTest::newRow("a width written with references")
+        << QByteArray("<table width=\"&#57;&#57;&#57;&#57;&#57;\"><tr><td>x</td></tr></table>")
+        << false;
+    QTest::newRow("a reference in a style sheet")
+        << QByteArray("<style>p { margin-top: 9&#57;999999px }</style><p>weg</p>") << false;
+    QTest::newRow("references that make nothing large")
+        << QByteArray("<p style=\"margin-top:1&#48;px; color:&#35;123456\" title=\"&amp;&nbsp;"
+                      "&eacute;&#0;&#x110000;\">x &amp; y</p>")
+        << true;
+    QTest::newRow("a cell padding of infinity")
+        << QByteArray("<table cellpadding=\"inf\"><tr><td>x</td></tr></table>") << false;
+    QTest::newRow("a cell spacing of 101")
+        << QByteArray("<table cellspacing=101><tr><td>x</td></tr></table>") << false;
+    QTest::newRow("cell padding, spacing and border of 100")
+        << QByteArray("<table cellpadding=100 cellspacing=\"100\" border=100><tr><td "
+                      "style=\"padding: 100px\">x</td></tr></table>")
+        << true;
+    QTest::newRow("a padding of 9000 pixels")
+        << QByteArray("<table><tr><td style=\"padding-top:9000px\">x</td></tr></table>") << false;
+    QTest::newRow("fonts of 100 pixels, 100 points, 8 ems and 800 per cent")
+        << QByteArray("<p style=\"font-size:100px\">a</p><p style=\"font-size: 100pt\">b</p>"
+                      "<p style=\"font-size:8em\">c</p><p style=\"font-size:800%\">d</p>")
+        << true;
+    QTest::newRow("a font of 101 pixels")
+        << QByteArray("<p style=\"font-size:101px\">gross</p>") << false;
+    QTest::newRow("a font of 9 ems") << QByteArray("<p style=\"font-size:9em\">gross</p>") << false;
+    QTest::newRow("a font of 9000 points in a style sheet")
+        << QByteArray("<style>h1 { font-size: 9000pt }</style><h1>gross</h1>") << false;
+    const QByteArray tiny = dataUrl("image/png", pngBytes(filledImage(2, 2))).toLatin1();
+    QTest::newRow("a small image drawn 2048 pixels square")
+        << "<p><img src=\"" + tiny + "\" width=2048 height=\"2048\"></p>" << true;
+    QTest::newRow("a small image drawn 9999 pixels square")
+        << "<p><img src=\"" + tiny + "\" width=9999 height=9999></p>" << false;
+    QTest::newRow("a small image drawn 2049 pixels wide")
+        << "<p><img src=\"" + tiny + "\" width=\"2049\" height=10></p>" << false;
+    QTest::newRow("a small image drawn large by its style")
+        << "<p><img src=\"" + tiny + "\" style=\"width: 9999px; height: 10px\"></p>" << false;
+    QTest::newRow("a word of 2001 letters split by wbr")
+        << "<p>" + w.left(1000) + "<wbr>" + w.left(1001) + "</p>" << false;
+    QTest::newRow("a word of 2001 letters split by an element the engine does not know")
+        << "<p>" + w.left(1000) + "<teil>" + w.left(1001) + "</teil></p>" << false;
+    QTest::newRow("words of 2000 letters split by a line break")
+        << "<p>" + w + "<br>" + w + "</p>" << true;
     QTest::newRow("style sheet and embedded image")
         << "<style>p{color:" + QByteArray(5000, 'r') + "}</STYLE><p>Bild <img src=\"" +
                dataUrl("image/png", pngBytes(noiseImage(60))).toLatin1() + "\"></p>"
@@ -658,6 +739,69 @@ void NewsFeedTest::onlyNewsTheConsoleLaysOutQuicklyIsShown()
     QTRY_VERIFY(!console.insertingHtml());
     QCOMPARE(console.toPlainText() == failureLine, !shown);
     QVERIFY(!console.toPlainText().isEmpty());
+}
+
+void NewsFeedTest::afterHostileNewsTheConsoleShowsItsLinesAndGameText_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<bool>("shown");
+    const QByteArray tiny = dataUrl("image/png", pngBytes(filledImage(2, 2))).toLatin1();
+    QTest::newRow("30 margins written with character references")
+        << QByteArray("<p style=\"margin-top:1&#48;0000000px\">weg</p>").repeated(30) << false;
+    QTest::newRow("margins in hexadecimal references, in a style sheet")
+        << QByteArray("<style>p { margin-bottom: 1&#x30;0000000px }</style>") +
+               QByteArray("<p>weg</p>").repeated(30)
+        << false;
+    QTest::newRow("a cell padding of infinity")
+        << QByteArray("<table cellpadding=\"inf\"><tr><td>x</td><td>y</td></tr></table>") << false;
+    QTest::newRow("a font 9000 points large")
+        << QByteArray("<p style=\"font-size:9&#48;00pt\">Riesig</p>") << false;
+    QTest::newRow("a small image drawn 9999 pixels square")
+        << "<p><img src=\"" + tiny + "\" width=9999 height=9999></p>" << false;
+    QTest::newRow("a word of 30000 letters split by wbr")
+        << "<p>" + QByteArray("w").repeated(1000) + QByteArray("<wbr>w").repeated(29000) + "</p>"
+        << false;
+    QTest::newRow("an image 2049 pixels wide")
+        << "<p>Bild <img src=\"" +
+               dataUrl("image/png", pngBytes(filledImage(2049, 10))).toLatin1() + "\"></p>"
+        << true;
+}
+
+// News that would fill the console with nothing is not shown, or is shown in bounds; the
+// client's lines and the game's text that follow it are in view.
+void NewsFeedTest::afterHostileNewsTheConsoleShowsItsLinesAndGameText()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(bool, shown);
+    TlsHttpServer server(certificate, key, httpResponse("200 OK", html));
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QTextConsole console;
+    console.setStyleSheet(QStringLiteral("color: #000000; background-color: #ffffff;"));
+    console.resize(400, 300);
+    console.show();
+
+    const Outcome outcome = fetchInto(console, newsUrl(server.serverPort()), trustingTls());
+    QCOMPARE(outcome.received, 1);
+    QCOMPARE(console.toPlainText().startsWith(failureLine), !shown);
+
+    console.appendPlainText(QStringLiteral("\n<Vexto> Verbunden\n"));
+    console.appendAnsiText(QStringLiteral("\x1b[31mSpieltext\x1b[0m\n"));
+    console.showEnd();
+    QTest::qWait(0);
+    const QImage view = console.viewport()->grab().toImage();
+    for (const QString& line : {QStringLiteral("<Vexto> Verbunden"), QStringLiteral("Spieltext")}) {
+        QTextCursor cursor(console.document()->find(line));
+        QVERIFY2(!cursor.isNull(), qPrintable(line));
+        const QRect place = console.cursorRect(cursor);
+        QVERIFY2(console.viewport()->rect().contains(place), qPrintable(line));
+    }
+    int red = 0;
+    for (int y = 0; y < view.height(); ++y) {
+        for (int x = 0; x < view.width(); ++x) {
+            red += view.pixelColor(x, y) == QColor(187, 0, 0) ? 1 : 0;
+        }
+    }
+    QVERIFY2(red > 0, "the game text is not drawn");
 }
 
 QTEST_MAIN(NewsFeedTest)

@@ -80,6 +80,17 @@ void PasswordStoreTest::passwordsComeBackFromTheirStoredValue_data()
     QTest::newRow("umlauts") << QStringLiteral("Passwörter für Drachenflügel");
     QTest::newRow("umlauts and eszett only") << QStringLiteral("ÄÖÜäöüß");
     QTest::newRow("eight umlauts") << QStringLiteral("üüüüüüüü");
+    // Whole blocks whose last byte is 0x80: "À" in UTF-8 ends in it, "€" is it in Windows-1252.
+    for (const QString& end : {QStringLiteral("À"), QStringLiteral("€")}) {
+        const QByteArray endBytes = end.toLocal8Bit();
+        if (!localEncodingHolds(end) || !endBytes.endsWith('\x80')) {
+            continue;
+        }
+        for (int blocks : {1, 2}) {
+            const QString password = QString(16 * blocks - endBytes.size(), QLatin1Char('p')) + end;
+            QTest::addRow("%d whole blocks ending in 0x80", blocks) << password;
+        }
+    }
 }
 
 // A second store stands for the other window that reads the value.
@@ -102,13 +113,13 @@ void PasswordStoreTest::storedValueLengthFollowsThePasswordBytes_data()
     QTest::addColumn<int>("passwordLength");
     QTest::addColumn<int>("storedLength");
 
-    QTest::newRow("empty: the prefix alone") << 0 << 32;
+    QTest::newRow("empty: one block of padding") << 0 << 56;
     QTest::newRow("1 byte: one block") << 1 << 56;
     QTest::newRow("15 bytes: one block") << 15 << 56;
-    QTest::newRow("16 bytes: one block, nothing added") << 16 << 56;
+    QTest::newRow("16 bytes: a block of padding added") << 16 << 76;
     QTest::newRow("17 bytes: two blocks") << 17 << 76;
     QTest::newRow("31 bytes: two blocks") << 31 << 76;
-    QTest::newRow("32 bytes: two blocks, nothing added") << 32 << 76;
+    QTest::newRow("32 bytes: a block of padding added") << 32 << 96;
     QTest::newRow("33 bytes: three blocks") << 33 << 96;
 }
 
@@ -146,6 +157,9 @@ void PasswordStoreTest::earlierStoredValuesStillDecrypt_data()
 
     const QString prefix = QLatin1String(knownPrefix);
     QTest::newRow("empty password") << prefix << QString();
+    // Stored before padding was added to whole blocks.
+    QTest::newRow("one whole block without padding")
+        << prefix + "SoKew5DOVWFO6FzkzmgVoA==" << QStringLiteral("Drachenfeuer1234");
     QTest::newRow("one block") << prefix + "tl+S5J8Xxu4jfmAI56pzCw==" << QStringLiteral("Geheim!");
     QTest::newRow("two blocks") << prefix + "ptHSShkJGA37dp1tGfYveEpm8bPnmJG03DcrBufGDsg="
                                 << QStringLiteral("Zauberstab und Kessel");

@@ -56,7 +56,7 @@ private slots:
     void everyKeystrokeInAFieldIsStoredUnderItsOwnKeyAlone_data();
     void everyKeystrokeInAFieldIsStoredUnderItsOwnKeyAlone();
     void everyPasswordKeystrokeStoresAFreshEncryptedValue();
-    void aClearedPasswordStoresThePrefixAlone();
+    void aClearedPasswordFieldStoresTheEmptyValue();
     void hidingTheButtonsStoresZeroAndShowingThemStoresOne();
     void vorlesenShowsTheStoredSettingAndStoresEveryChange();
     void vorlesenSwitchedWhileTheDialogWasClosedShowsWhenItOpensAgain();
@@ -158,6 +158,9 @@ void SettingsDialogTest::theFormTabsThroughTheFieldsInOrderAndUsesCarolingiaForL
     QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
 
     QStringList expected = {"cmbTheme", "cbVis", "cbSpeech", "leChar", "lePW"};
+#ifdef Q_OS_WIN
+    expected.insert(3, "cmbSpeechOutput");
+#endif
     for (int n = 1; n <= 10; ++n) {
         expected << QStringLiteral("leButtonText%1").arg(n) << QStringLiteral("leCMD%1").arg(n);
     }
@@ -166,7 +169,7 @@ void SettingsDialogTest::theFormTabsThroughTheFieldsInOrderAndUsesCarolingiaForL
     QStringList order;
     QWidget* widget = child<QComboBox>(dialog, "cmbTheme");
     do {
-        if (widget->focusPolicy() & Qt::TabFocus) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&dialog)) {
             order << widget->objectName();
         }
         widget = widget->nextInFocusChain();
@@ -305,7 +308,7 @@ void SettingsDialogTest::everyPasswordKeystrokeStoresAFreshEncryptedValue()
     QVERIFY(!settingsFileBytes().contains("Geh31m"));
 }
 
-void SettingsDialogTest::aClearedPasswordStoresThePrefixAlone()
+void SettingsDialogTest::aClearedPasswordFieldStoresTheEmptyValue()
 {
     writeSetting(SettingsKey::userGroup, SettingsKey::pass,
                  PasswordStore().encrypt(QStringLiteral("alt")));
@@ -319,8 +322,7 @@ void SettingsDialogTest::aClearedPasswordStoresThePrefixAlone()
 
     QCOMPARE(password->text(), QString());
     const QString stored = readSetting(SettingsKey::userGroup, SettingsKey::pass);
-    QCOMPARE(stored.size(), 32);
-    QCOMPARE(PasswordStore().decrypt(stored), QString());
+    QCOMPARE(stored, QString());
 }
 
 void SettingsDialogTest::hidingTheButtonsStoresZeroAndShowingThemStoresOne()

@@ -241,12 +241,13 @@ void ConnectionPhasesTest::eachPhaseAnswersEachEventAsListed()
 }
 
 // So a row that is added to the table, or changed from doing nothing, shows here until it is
-// listed above. The connects are the next test's.
+// listed above. The connects and the cancel are the next test's.
 void ConnectionPhasesTest::everyPairNotListedChangesNothing()
 {
     const QMetaEnum phases = QMetaEnum::fromType<Phase>();
     const QMetaEnum events = QMetaEnum::fromType<Event>();
-    const QStringList connects{"ConnectPlain", "ConnectPreferringTls", "ConnectRequiringTls"};
+    const QStringList connects{"ConnectPlain", "ConnectPreferringTls", "ConnectRequiringTls",
+                               "Cancel"};
     QSet<QString> listed;
     QStringList unlisted;
     for (const ListedStep& step : listedSteps) {
@@ -286,6 +287,8 @@ void ConnectionPhasesTest::aConnectStartsOverFromEveryPhase()
              QString(restart) + " then DialTls");
     QCOMPARE(describe(ConnectionPhases::next(phase, Event::ConnectRequiringTls)),
              QString(restart) + " then DialTlsOnly");
+    QCOMPARE(describe(ConnectionPhases::next(phase, Event::Cancel)),
+             QString(restart) + " show UnconnectedState");
 }
 
 void ConnectionPhasesTest::onlyASessionCarriesTextAndTakesInput_data()

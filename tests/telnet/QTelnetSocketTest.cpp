@@ -32,6 +32,8 @@ struct Session
         });
         QObject::connect(&telnet, &QTelnetSocket::endOfRecord, &telnet,
                          [this] { events << QStringLiteral("endOfRecord"); });
+        QObject::connect(&telnet, &QTelnetSocket::promptMark, &telnet,
+                         [this] { events << QStringLiteral("promptMark"); });
     }
 
     bool open()
@@ -70,6 +72,8 @@ private slots:
     void answersReachTheServerByteExact();
     void signalsComeBeforeTheTextOfTheSameRead();
     void sequencesSplitAcrossReadsOnTheWire();
+    void aPromptMarkFollowsThePromptsText();
+    void windowSizesReachTheServerAtMostOncePerPause();
     void nothingIsSentBeforeTheConnectionIsUp();
     void connectToHostWhileConnectedIsIgnored();
     void aNewConnectionStartsWithFreshNegotiations();
@@ -102,8 +106,45 @@ void QTelnetSocketTest::signalsComeBeforeTheTextOfTheSameRead()
 
     session.server.send(bytes("Willkommen\r\n%FF%FB%01Passwort: %FF%EF"));
     QVERIFY(session.waitForText("Willkommen\nPasswort: "));
-    QCOMPARE(session.events,
-             (QStringList{"echoLocal false", "endOfRecord", "text Willkommen%0APasswort: "}));
+    QCOMPARE(session.events, (QStringList{"echoLocal false", "endOfRecord",
+                                          "text Willkommen%0APasswort: ", "promptMark"}));
+}
+
+// A prompt is complete when its mark comes: its text has gone out, and what follows the mark
+// in the same read has not.
+void QTelnetSocketTest::aPromptMarkFollowsThePromptsText()
+{
+    Session session;
+    QVERIFY(session.open());
+
+    session.server.send(bytes("Willkommen!\r\nHP 20> %FF%F9Ein Ork kommt.\r\nHP 12> %FF%EF"));
+    QVERIFY(session.waitForText("Willkommen!\nHP 20> Ein Ork kommt.\nHP 12> "));
+    // EOR's own signal comes before the text of its read, as it always has.
+    QCOMPARE(session.events, (QStringList{"endOfRecord", "text Willkommen!%0AHP 20> ", "promptMark",
+                                          "text Ein Ork kommt.%0AHP 12> ", "promptMark"}));
+}
+
+// A size goes out at once unless one went out less than a pause ago; the many of a window edge
+// being dragged leave only the last one for the end of the pause.
+void QTelnetSocketTest::windowSizesReachTheServerAtMostOncePerPause()
+{
+    Session session;
+    session.telnet.setWindowSize(80, 24);
+    QVERIFY(session.open());
+    session.server.send(bytes("%FF%FD%1F"));
+    const QByteArray first = bytes("%FF%FB%1F%FF%FA%1F%00%50%00%18%FF%F0");
+    QVERIFY(session.server.waitForReceived(first));
+
+    session.server.clearReceived();
+    for (int columns = 81; columns <= 120; ++columns) {
+        session.telnet.setWindowSize(columns, 30);
+    }
+    const QByteArray changed = bytes("%FF%FA%1F%00%51%00%1E%FF%F0");
+    const QByteArray last = bytes("%FF%FA%1F%00%78%00%1E%FF%F0");
+    QVERIFY(session.server.waitForReceived(last));
+    // The first change goes out at once when the pause after the connection's size is over.
+    const QByteArray received = session.server.received();
+    QVERIFY2(received == last || received == changed + last, qPrintable(escaped(received)));
 }
 
 void QTelnetSocketTest::sequencesSplitAcrossReadsOnTheWire()

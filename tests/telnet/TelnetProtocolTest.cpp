@@ -2,6 +2,7 @@
 
 #include "Bytes.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <vector>
@@ -26,13 +27,19 @@ struct Recorder
         [] { return true; },
         [this] { events << QStringLiteral("endOfRecord"); },
         [this](bool echo) { events << (echo ? "echoLocal true" : "echoLocal false"); },
+        [this](int textLength) {
+            events << QStringLiteral("promptMark after %1").arg(textBefore + textLength);
+        },
     }};
+    // Text of the earlier parses, so that a mark reads the same however the input is split.
+    int textBefore = 0;
 
     // The text buffer is exactly as large as the input, so a longer text is a memory error.
     QByteArray parse(const QByteArray& input)
     {
         std::vector<char> text(static_cast<size_t>(input.size()));
         const int count = protocol.parseInput(input.constData(), input.size(), text.data());
+        textBefore += count;
         return QByteArray(text.data(), count);
     }
 };
@@ -41,6 +48,8 @@ QByteArray terminalTypeReply()
 {
     return bytes("%FF%FA%18%00BrandorTerminal%FF%F0");
 }
+
+const QByteArray terminalTypeRequest = bytes("%FF%FA%18%01%FF%F0");
 } // namespace
 
 class TelnetProtocolTest : public QObject
@@ -57,6 +66,10 @@ private slots:
     void escapesOutgoingBytesForTheBinaryMode();
     void resetForgetsNegotiationsAndHalfParsedInput();
     void anOverlongTerminalTypeRequestIsStillAnswered();
+    void reportsTheWindowSizeOnceTheServerAsks_data();
+    void reportsTheWindowSizeOnceTheServerAsks();
+    void theCapabilitiesTellOfTheScreenReaderWhileItIsOn();
+    void aNewConnectionStartsTheTerminalTypesAgain();
 };
 
 void TelnetProtocolTest::parsesInputIntoTextAnswersAndSignals_data()
@@ -85,7 +98,7 @@ void TelnetProtocolTest::parsesInputIntoTextAnswersAndSignals_data()
     QTest::newRow("LF-only lines keep their blank line")
         << bytes("one\n\ntwo\n") << bytes("one\n\ntwo\n") << none;
     QTest::newRow("a lone LF before a command ends the line")
-        << bytes("a\n%FF%FFb%FF%F9\n") << bytes("a\n%FFb\n") << none;
+        << bytes("a\n%FF%FFb%FF%F9\n") << bytes("a\n%FFb\n") << QStringList{"promptMark after 4"};
     QTest::newRow("a lone CR joins the words") << bytes("word\rnext") << bytes("wordnext") << none;
     QTest::newRow("CR NUL yields NUL") << bytes("a\r%00b") << bytes("a%00b") << none;
     QTest::newRow("NUL in text is kept") << bytes("a%00b%00") << bytes("a%00b%00") << none;
@@ -96,17 +109,32 @@ void TelnetProtocolTest::parsesInputIntoTextAnswersAndSignals_data()
     QTest::newRow("a trailing lone CR waits") << bytes("prompt\r") << bytes("prompt") << none;
 
     // Commands.
-    QTest::newRow("IAC GA and IAC NOP vanish") << bytes("a%FF%F9b%FF%F1c") << bytes("abc") << none;
-    QTest::newRow("IAC EOR signals the end of a record")
-        << bytes("prompt>%FF%EF") << bytes("prompt>") << QStringList{"endOfRecord"};
+    QTest::newRow("IAC NOP vanishes") << bytes("a%FF%F1b") << bytes("ab") << none;
+    QTest::newRow("IAC GA marks a prompt")
+        << bytes("Name: %FF%F9") << bytes("Name: ") << QStringList{"promptMark after 6"};
+    QTest::newRow("a prompt ends at IAC GA, text goes on after it")
+        << bytes("HP 20> %FF%F9Ein Ork kommt.\r\nHP 12> %FF%F9")
+        << bytes("HP 20> Ein Ork kommt.\nHP 12> ")
+        << QStringList{"promptMark after 7", "promptMark after 29"};
+    QTest::newRow("IAC GA after a line end marks a prompt")
+        << bytes("Willkommen\r\n> %FF%F9") << bytes("Willkommen\n> ")
+        << QStringList{"promptMark after 13"};
+    QTest::newRow("IAC EOR ends a record and marks a prompt")
+        << bytes("prompt>%FF%EF") << bytes("prompt>")
+        << QStringList{"endOfRecord", "promptMark after 7"};
     QTest::newRow("a line end before IAC EOR is dropped")
-        << bytes("a\r%FF%EFb") << bytes("ab") << QStringList{"endOfRecord"};
+        << bytes("a\r%FF%EFb") << bytes("ab") << QStringList{"endOfRecord", "promptMark after 1"};
 
     // Sub-negotiations.
     QTest::newRow("TTYPE SEND gets the terminal type")
         << bytes("%FF%FA%18%01%FF%F0") << QByteArray() << QStringList{ttypeReply};
     QTest::newRow("TTYPE SEND with more payload gets the terminal type")
         << bytes("%FF%FA%18%01xyz%FF%F0") << QByteArray() << QStringList{ttypeReply};
+    QTest::newRow("further TTYPE SENDs get the stand-in type, then the capabilities, repeated")
+        << terminalTypeRequest + terminalTypeRequest + terminalTypeRequest + terminalTypeRequest
+        << QByteArray()
+        << QStringList{ttypeReply + "%FF%FA%18%00XTERM-256COLOR%FF%F0"
+                                    "%FF%FA%18%00MTTS 269%FF%F0%FF%FA%18%00MTTS 269%FF%F0"};
     QTest::newRow("TTYPE IS is ignored") << bytes("%FF%FA%18%00foo%FF%F0") << QByteArray() << none;
     QTest::newRow("an empty TTYPE sub-negotiation is ignored")
         << bytes("%FF%FA%18%FF%F0") << QByteArray() << none;
@@ -120,7 +148,7 @@ void TelnetProtocolTest::parsesInputIntoTextAnswersAndSignals_data()
         << bytes("%FF%FA%18%01\r\n%FF%F0x") << bytes("x") << QStringList{ttypeReply};
     QTest::newRow("IAC SB ends one sub-negotiation and starts the next")
         << bytes("%FF%FA%18%01%FF%FA%18%01%FF%F0") << QByteArray()
-        << QStringList{ttypeReply + escaped(terminalTypeReply())};
+        << QStringList{ttypeReply + "%FF%FA%18%00XTERM-256COLOR%FF%F0"};
     QTest::newRow("a malformed sub-negotiation is abandoned")
         << bytes("%FF%FA%18%01%FFxabc") << bytes("abc") << none;
     QTest::newRow("an abandoned sub-negotiation leaves its IAC SE ignored")
@@ -129,6 +157,35 @@ void TelnetProtocolTest::parsesInputIntoTextAnswersAndSignals_data()
         << bytes("%FF%FA%FF%FFabc") << bytes("abc") << none;
     QTest::newRow("IAC SB IAC and another byte is ignored")
         << bytes("%FF%FA%FFxabc") << bytes("abc") << none;
+
+    // Character sets.
+    const QString accepted = QStringLiteral("send %FF%FA*%02UTF-8%FF%F0");
+    const QString rejected = QStringLiteral("send %FF%FA*%03%FF%F0");
+    QTest::newRow("CHARSET REQUEST with UTF-8 among others gets ACCEPTED UTF-8")
+        << bytes("%FF%FA%2A%01;ISO-8859-1;UTF-8;US-ASCII%FF%F0") << QByteArray()
+        << QStringList{accepted};
+    QTest::newRow("CHARSET REQUEST with another separator")
+        << bytes("%FF%FA%2A%01 UTF-8 ISO-8859-1%FF%F0") << QByteArray() << QStringList{accepted};
+    QTest::newRow("CHARSET REQUEST is answered in the spelling offered")
+        << bytes("%FF%FA%2A%01;utf-8%FF%F0") << QByteArray()
+        << QStringList{"send %FF%FA*%02utf-8%FF%F0"};
+    QTest::newRow("CHARSET REQUEST with a translation-table version")
+        << bytes("%FF%FA%2A%01[TTABLE]%01;ISO-8859-1;UTF-8%FF%F0") << QByteArray()
+        << QStringList{accepted};
+    QTest::newRow("CHARSET REQUEST without UTF-8 gets REJECTED")
+        << bytes("%FF%FA%2A%01;ISO-8859-1;UTF-16;UTF-8X%FF%F0") << QByteArray()
+        << QStringList{rejected};
+    QTest::newRow("CHARSET REQUEST with an empty list gets REJECTED")
+        << bytes("%FF%FA%2A%01%FF%F0") << QByteArray() << QStringList{rejected};
+    QTest::newRow("CHARSET REQUEST with a separator only gets REJECTED")
+        << bytes("%FF%FA%2A%01;%FF%F0") << QByteArray() << QStringList{rejected};
+    QTest::newRow("a CHARSET translation table gets TTABLE-REJECTED")
+        << bytes("%FF%FA%2A%04%01;x;%00%FF%F0") << QByteArray()
+        << QStringList{"send %FF%FA*%05%FF%F0"};
+    QTest::newRow("CHARSET ACCEPTED from the server is ignored")
+        << bytes("%FF%FA%2A%02UTF-8%FF%F0") << QByteArray() << none;
+    QTest::newRow("text around a CHARSET REQUEST stays joined")
+        << bytes("a%FF%FA%2A%01;UTF-8%FF%F0b") << bytes("ab") << QStringList{accepted};
 
     // The option policy, one row per rule.
     QTest::newRow("WILL BINARY gets DO")
@@ -157,6 +214,10 @@ void TelnetProtocolTest::parsesInputIntoTextAnswersAndSignals_data()
         << bytes("%FF%FD%01") << QByteArray() << QStringList{"send %FF%FB%01", "echoLocal true"};
     QTest::newRow("DO NAWS gets WILL and no size")
         << bytes("%FF%FD%1F") << QByteArray() << QStringList{"send %FF%FB%1F"};
+    QTest::newRow("WILL CHARSET gets DO")
+        << bytes("%FF%FB%2A") << QByteArray() << QStringList{"send %FF%FD*"};
+    QTest::newRow("DO CHARSET gets WILL")
+        << bytes("%FF%FD%2A") << QByteArray() << QStringList{"send %FF%FB*"};
     QTest::newRow("DO END-OF-RECORD gets WONT")
         << bytes("%FF%FD%19") << QByteArray() << QStringList{"send %FF%FC%19"};
     QTest::newRow("DO SGA gets WONT")
@@ -255,7 +316,7 @@ void TelnetProtocolTest::parsesTheSameWhenSplitAcrossReads()
 void TelnetProtocolTest::commandsWithoutMeaningVanishWithoutEffect()
 {
     for (int command = 0; command <= 249; ++command) {
-        if (command == 239) { // EOR has a meaning
+        if (command == 239 || command == 249) { // EOR and GA mark prompts
             continue;
         }
         Recorder recorder;
@@ -324,6 +385,86 @@ void TelnetProtocolTest::anOverlongTerminalTypeRequestIsStillAnswered()
     Recorder recorder;
     const QByteArray input = bytes("%FF%FA%18%01") + QByteArray(100000, 'x') + bytes("%FF%F0after");
     QCOMPARE(recorder.parse(input), QByteArray("after"));
+    QCOMPARE(recorder.written, terminalTypeReply());
+}
+
+void TelnetProtocolTest::reportsTheWindowSizeOnceTheServerAsks_data()
+{
+    // Each step is a size ("80x24"), the reset of a new connection ("reset"), or bytes from
+    // the server.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QByteArray>("written");
+    const QByteArray will = bytes("%FF%FB%1F");
+    const QByteArray size80x24 = bytes("%FF%FA%1F%00%50%00%18%FF%F0");
+    const QByteArray size100x30 = bytes("%FF%FA%1F%00%64%00%1E%FF%F0");
+
+    QTest::newRow("a size known before DO NAWS follows WILL")
+        << QStringList{"80x24", "%FF%FD%1F"} << will + size80x24;
+    QTest::newRow("a size known after DO NAWS goes out when it is known")
+        << QStringList{"%FF%FD%1F", "80x24"} << will + size80x24;
+    QTest::newRow("each change is reported, the same size once")
+        << QStringList{"%FF%FD%1F", "80x24", "80x24", "100x30", "100x30"}
+        << will + size80x24 + size100x30;
+    QTest::newRow("every DO NAWS hears the size again")
+        << QStringList{"80x24", "%FF%FD%1F", "%FF%FD%1F"} << will + size80x24 + will + size80x24;
+    QTest::newRow("no size before the server asks")
+        << QStringList{"80x24", "100x30"} << QByteArray();
+    QTest::newRow("no size after DONT NAWS")
+        << QStringList{"%FF%FD%1F", "80x24", "%FF%FE%1F", "100x30"}
+        << will + size80x24 + bytes("%FF%FC%1F");
+    QTest::newRow("WILL NAWS from the server is refused and gets no size")
+        << QStringList{"80x24", "%FF%FB%1F"} << bytes("%FF%FE%1F");
+    QTest::newRow("a byte 255 in the size is doubled")
+        << QStringList{"%FF%FD%1F", "255x511"} << will + bytes("%FF%FA%1F%00%FF%FF%01%FF%FF%FF%F0");
+    QTest::newRow("sizes beyond two bytes are cut to the largest")
+        << QStringList{"%FF%FD%1F", "70000x0"} << will + bytes("%FF%FA%1F%FF%FF%FF%FF%00%00%FF%F0");
+    QTest::newRow("the size outlasts the connection, the server's request does not")
+        << QStringList{"%FF%FD%1F", "80x24", "reset", "100x30", "%FF%FD%1F"}
+        << will + size80x24 + will + size100x30;
+}
+
+void TelnetProtocolTest::reportsTheWindowSizeOnceTheServerAsks()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArray, written);
+
+    Recorder recorder;
+    static const QRegularExpression size(QStringLiteral("^(\\d+)x(\\d+)$"));
+    for (const QString& step : steps) {
+        const QRegularExpressionMatch match = size.match(step);
+        if (match.hasMatch()) {
+            recorder.protocol.setWindowSize(match.captured(1).toInt(), match.captured(2).toInt());
+        } else if (step == QLatin1String("reset")) {
+            recorder.protocol.reset();
+        } else {
+            QCOMPARE(recorder.parse(bytes(qPrintable(step))), QByteArray());
+        }
+    }
+    QCOMPARE(escaped(recorder.written), escaped(written));
+}
+
+void TelnetProtocolTest::theCapabilitiesTellOfTheScreenReaderWhileItIsOn()
+{
+    Recorder recorder;
+    recorder.protocol.setScreenReader(true);
+    recorder.parse(terminalTypeRequest + terminalTypeRequest + terminalTypeRequest);
+    // ANSI 1, UTF-8 4, 256 colours 8, screen reader 64, true colour 256.
+    QVERIFY2(recorder.written.endsWith(bytes("%FF%FA%18%00MTTS 333%FF%F0")),
+             qPrintable(escaped(recorder.written)));
+
+    recorder.protocol.setScreenReader(false);
+    recorder.written.clear();
+    recorder.parse(terminalTypeRequest);
+    QCOMPARE(recorder.written, bytes("%FF%FA%18%00MTTS 269%FF%F0"));
+}
+
+void TelnetProtocolTest::aNewConnectionStartsTheTerminalTypesAgain()
+{
+    Recorder recorder;
+    recorder.parse(terminalTypeRequest + terminalTypeRequest);
+    recorder.protocol.reset();
+    recorder.written.clear();
+    recorder.parse(terminalTypeRequest);
     QCOMPARE(recorder.written, terminalTypeReply());
 }
 

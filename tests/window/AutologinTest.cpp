@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 // The automatic login against the fake server: what is sent at which prompt, and when.
@@ -64,13 +65,68 @@ private slots:
         QVERIFY(!content.contains("geheim"));
     }
 
-    void bothPromptsInOneChunkGetNameThenPassword()
+    // Each step is a chunk from the server, or with a leading ">" a line the player types. The
+    // password answers only a password prompt in the newest line after the name the automatic
+    // login sent in this connection.
+    void thePasswordAnswersOnlyThePromptAfterItsOwnName_data()
     {
+        QTest::addColumn<QByteArrayList>("steps");
+        QTest::addColumn<bool>("everyByteApart");
+        QTest::addColumn<QByteArray>("sent");
+        const QByteArray both("Thorin\r\npw\r\n");
+        const QByteArrayList normal{"Willkommen!\r\nName (neuer Spieler) ?", "Password: "};
+        const QByteArrayList coloured{"Name (neuer \x1b[1mSpieler\x1b[0m) ?",
+                                      "\x1b[1;33mPass\x1b[0mword: \x1b[0m"};
+        QTest::newRow("the normal login") << normal << false << both;
+        QTest::newRow("the normal login, every byte apart") << normal << true << both;
+        QTest::newRow("coloured prompts") << coloured << false << both;
+        QTest::newRow("coloured prompts, every byte apart") << coloured << true << both;
+        QTest::newRow("the server echoes the name before its prompt")
+            << QByteArrayList{"(Spieler) ?", "Thorin\r\nPassword:\r\n"} << false << both;
+        QTest::newRow("a greeting before the name prompt")
+            << QByteArrayList{"News: Password vergessen? Schreib den G\xc3\xb6ttern.\r\n",
+                              "Name (neuer Spieler) ?", "Password: "}
+            << false << both;
+        QTest::newRow("a page after a manual login")
+            << QByteArrayList{"Dein Name: ", ">Thorin", "Dein Passwort: ", ">handgetippt",
+                              "Gandalf teilt dir mit: Password bitte nicht vergessen\r\n"}
+            << false << QByteArray("Thorin\r\nhandgetippt\r\n");
+        QTest::newRow("a password prompt without a name sent")
+            << QByteArrayList{"Willkommen!\r\n", "Password: "} << false << QByteArray();
+        QTest::newRow("a password prompt sent before the name arrived")
+            << QByteArrayList{"(Spieler) ?Password: "} << false << QByteArray("Thorin\r\n");
+        QTest::newRow("the marker in a line that is no longer the newest")
+            << QByteArrayList{"(Spieler) ?", "Gandalf ruft: Password!\r\nWillkommen zur\xc3\xbc"
+                                             "ck.\r\n"}
+            << false << QByteArray("Thorin\r\n");
+    }
+    void thePasswordAnswersOnlyThePromptAfterItsOwnName()
+    {
+        QFETCH(QByteArrayList, steps);
+        QFETCH(bool, everyByteApart);
+        QFETCH(QByteArray, sent);
         WindowFixture::storeCredentials("Thorin", "pw");
         f = std::make_unique<WindowFixture>();
         QVERIFY(f->connectToServer());
-        f->server.send("Password? (Spieler) ?");
-        QVERIFY(f->server.waitForReceived("Thorin\r\npw\r\n"));
+        QByteArray typed;
+        for (const QByteArray& step : steps) {
+            if (step.startsWith('>')) {
+                f->enterCommand(QString::fromUtf8(step.mid(1)));
+                typed += step.mid(1) + "\r\n";
+                QVERIFY(f->server.waitForReceived(typed));
+                continue;
+            }
+            const int shown = f->consoleText().size();
+            if (everyByteApart) {
+                f->server.sendChunked(step, 1, 5);
+            } else {
+                f->server.send(step);
+            }
+            QString text = QString::fromUtf8(step).replace("\r\n", "\n");
+            text.remove(QRegularExpression("\x1b\\[[0-9;]*m"));
+            QVERIFY(QTest::qWaitFor([&] { return f->consoleText().mid(shown).contains(text); }));
+        }
+        QVERIFY2(nothingMoreArrives(sent), f->server.received().constData());
     }
 
     void nothingIsSentWithoutAStoredPasswordOrWhenSwitchedOff_data()
@@ -196,8 +252,11 @@ private slots:
     {
         WindowFixture::storeCredentials("Thorin", "pw");
         f = std::make_unique<WindowFixture>();
+        const auto login = [this] {
+            return sendAndWaitForIt("(Spieler) ?") && sendAndWaitForIt("Password: ");
+        };
         QVERIFY(f->connectToServer());
-        f->server.send("(Spieler) ?Password");
+        QVERIFY(login());
         QVERIFY(f->server.waitForReceived("Thorin\r\npw\r\n"));
 
         // The server ends the session: the next connection is not logged in.
@@ -205,15 +264,16 @@ private slots:
         QTRY_COMPARE(f->connectButton()->text(), QString("Verbinde"));
         f->server.clearReceived();
         QVERIFY(f->connectToServer());
-        f->server.send("(Spieler) ?Password");
+        QVERIFY(login());
         QVERIFY(nothingMoreArrives(QByteArray()));
 
         // The player ends it with the button: the next connection is.
         QTest::mouseClick(f->connectButton(), Qt::LeftButton);
         QVERIFY(f->server.waitForDisconnect());
         QTRY_COMPARE(f->connectButton()->text(), QString("Verbinde"));
+        f->server.clearReceived();
         QVERIFY(f->connectToServer());
-        f->server.send("(Spieler) ?Password");
+        QVERIFY(login());
         QVERIFY(f->server.waitForReceived("Thorin\r\npw\r\n"));
     }
 };

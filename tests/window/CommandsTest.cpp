@@ -4,6 +4,8 @@
 #include "window/Vexto.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -76,6 +78,31 @@ private slots:
         QCOMPARE(f->commandBox()->currentText(), QString());
         QCOMPARE(history(), QStringList{"norden"});
         QCOMPARE(f->consoleText(), before);
+    }
+
+    // As in a shell: Up goes back from the newest line, Down forward, and past the newest the
+    // line is empty again.
+    void upAndDownInTheBoxStepThroughTheHistoryFromTheNewestLine()
+    {
+        for (const char* line : {"sag eins", "sag zwei", "sag drei"}) {
+            f->enterCommand(line);
+        }
+        const QList<QPair<Qt::Key, QString>> steps = {
+            {Qt::Key_Up, "sag drei"},  {Qt::Key_Up, "sag zwei"},   {Qt::Key_Up, "sag eins"},
+            {Qt::Key_Up, "sag eins"},  {Qt::Key_Down, "sag zwei"}, {Qt::Key_Down, "sag drei"},
+            {Qt::Key_Down, QString()}, {Qt::Key_Down, QString()},  {Qt::Key_Up, "sag drei"},
+        };
+        for (const auto& step : steps) {
+            QTest::keyClick(f->commandBox(), step.first);
+            QCOMPARE(f->commandBox()->currentText(), step.second);
+        }
+        // A line taken from the history and sent is the newest; Up brings it back first.
+        QTest::keyClick(f->commandBox(), Qt::Key_Up);
+        QTest::keyClick(f->commandBox(), Qt::Key_Return);
+        QTest::keyClick(f->commandBox(), Qt::Key_Up);
+        QCOMPARE(f->commandBox()->currentText(), QString("sag zwei"));
+        QTest::keyClick(f->commandBox(), Qt::Key_Up);
+        QCOMPARE(f->commandBox()->currentText(), QString("sag drei"));
     }
 
     // Up and Down pressed in a widget that does not use them (the console refuses every key)
@@ -217,7 +244,9 @@ private slots:
             "           Der Nummernblock ist für die Navigation reserviert.\n"
             "<Vexto> => !!! Autologin funktioniert nur MIT hinterlegten Logindaten!\n"
             "<Vexto> => !!! TLS funktioniert nur, wenn es der Server unterstützt!\n"
-            "<Vexto> => Die config-Datei Vexto.td liegt unter /bin.\n"
+            "<Vexto> => Die config-Datei liegt unter " +
+            QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/Vexto.td") +
+            "\n"
             "           Z.B. für Backups wichtig.\n"
             "\n"
             "<Vexto> Mit Screenreader: \n"

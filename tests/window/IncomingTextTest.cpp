@@ -65,6 +65,12 @@ private slots:
             << QString("a\ufffdb\ufffdc") << QString("a\ufffdb\ufffdc") << 0;
         QTest::newRow("an escape without its letter is text at the end")
             << QByteArray("Ende\x1b[1;") << QString("Ende\x1b[1;") << QString("Ende\x1b[1;") << 0;
+        QTest::newRow("a window title, screen controls and a bell, as a shell sends them")
+            << QByteArray("\x1b]0;Eldrakar: ~\x07\x1b[2J\x1b[H\x1b[?2004h\x1b[91mName\x1b[m "
+                          "(neuer Spieler) ?\x07\x1bP1$r0m\x1b\\\x1b(B\n")
+            << QString("\x1b]0;Eldrakar: ~\x07\x1b[2J\x1b[H\x1b[?2004h\x1b[91mName\x1b[m "
+                       "(neuer Spieler) ?\x07\x1bP1$r0m\x1b\\\x1b(B\n")
+            << QString("Name (neuer Spieler) ?\n") << 1;
     }
     void everySplitReadsLikeTheWhole()
     {
@@ -130,13 +136,25 @@ private slots:
             << QByteArray("a\x1b[1;31m") << QByteArray("\x1b[1;31m");
         QTest::newRow("colour changes before an unfinished one")
             << QByteArray("a\x1b[0m\x1b[1m\x1b[3") << QByteArray("\x1b[0m\x1b[1m\x1b[3");
+        const QByteArray manyColours = QByteArray("\x1b[1;31m").repeated(IncomingText::maxCarry);
         QTest::newRow("colour changes longer than the bound")
-            << QByteArray("a\x1b[1;31m\x1b[1;32m\x1b[1;33m\x1b[1;34m\x1b[1;35m")
-            << QByteArray("\x1b[1;32m\x1b[1;33m\x1b[1;34m\x1b[1;35m");
+            << QByteArray("a" + manyColours) << QByteArray();
+        QTest::newRow("colour changes longer than the bound, then an unfinished one")
+            << QByteArray("a" + manyColours + "\x1b[3") << QByteArray("\x1b[3");
         QTest::newRow("a finished escape before text") << QByteArray("\x1b[1;31mx") << QByteArray();
         QTest::newRow("an escape that is no colour change")
-            << QByteArray("a\x1b[2J") << QByteArray();
-        QTest::newRow("another kind of escape") << QByteArray("\x1b[?25") << QByteArray();
+            << QByteArray("a\x1b[2J") << QByteArray("\x1b[2J");
+        QTest::newRow("a control inside an unfinished escape")
+            << QByteArray("a\x1b\x03") << QByteArray("\x1b\x03");
+        QTest::newRow("a private mode") << QByteArray("\x1b[?25") << QByteArray("\x1b[?25");
+        QTest::newRow("a window title") << QByteArray("a\x1b]0;Tit") << QByteArray("\x1b]0;Tit");
+        QTest::newRow("a window title and the escape of its ST")
+            << QByteArray("a\x1b]0;T\x1b") << QByteArray("\x1b]0;T\x1b");
+        QTest::newRow("a finished window title before text")
+            << QByteArray("a\x1b]0;T\x1b\\b") << QByteArray();
+        QTest::newRow("device control") << QByteArray("a\x1bPq#0;2") << QByteArray("\x1bPq#0;2");
+        QTest::newRow("a window title longer than the bound")
+            << QByteArray("a\x1b]0;" + QByteArray(IncomingText::maxCarry, 'T')) << QByteArray();
         QTest::newRow("an escape longer than the bound")
             << QByteArray("\x1b[" + QByteArray(IncomingText::maxCarry, '1')) << QByteArray();
         QTest::newRow("two of three bytes") << QByteArray("a\xe2\x82") << QByteArray("\xe2\x82");

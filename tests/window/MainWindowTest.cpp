@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "settings/SettingsFile.h"
+#include "telnet/QTelnetSocket.h"
 #include "window/LinkPolicy.h"
 #include "window/Vexto.h"
 
@@ -80,6 +81,23 @@ private slots:
         QVERIFY(f.checkBox("cbAutologin")->isChecked());
     }
 
+    // Only "0" is the player's choice of plain text; nothing is written back.
+    void aTlsValueThatIsNotZeroLeavesTlsTicked_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("garbage") << "ja";
+        QTest::newRow("another number") << "2";
+        QTest::newRow("empty") << "";
+    }
+    void aTlsValueThatIsNotZeroLeavesTlsTicked()
+    {
+        QFETCH(QString, value);
+        WindowFixture::writeSetting(SettingsKey::userGroup, "tls", value);
+        WindowFixture f;
+        QVERIFY(f.checkBox("cbTLS")->isChecked());
+        QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "tls"), value);
+    }
+
     void editsAreStoredPerKeystroke()
     {
         WindowFixture f;
@@ -102,7 +120,8 @@ private slots:
     {
         WindowFixture f;
         QVERIFY(f.connectToServer());
-        const QString peer = QString("Verbunden zu 127.0.0.1 127.0.0.1:%1").arg(f.server.port());
+        const QString peer =
+            QString("Verbunden zu 127.0.0.1 127.0.0.1:%1, unverschlüsselt").arg(f.server.port());
         QVERIFY(f.consoleText().contains("<Vexto> DNS Auflösung 127.0.0.1\n"));
         QVERIFY(f.consoleText().contains("<Vexto> " + peer + "\n"));
         QCOMPARE(f.window().statusBar()->currentMessage(), peer);
@@ -129,6 +148,56 @@ private slots:
         QCOMPARE(f.server.connectionCount(), 2);
     }
 
+    // Also after the server has sent something, which leaves the connection below asked
+    // whether it has ended.
+    void thePlayersOwnDisconnectShowsNoError()
+    {
+        WindowFixture f;
+        QVERIFY(f.connectToServer());
+        f.server.send("Hallo!\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("Hallo!\n"));
+        f.server.send("Noch da?\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("Noch da?\n"));
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(f.server.waitForDisconnect());
+        QVERIFY(f.endsDisconnected());
+        QVERIFY2(
+            f.consoleText().endsWith("Noch da?\n\n<Vexto> Trenne Verbindung\n\n<Vexto> Getrennt\n"),
+            qPrintable(f.consoleText().right(200)));
+        QCOMPARE(f.window().statusBar()->currentMessage(), QString("Getrennt"));
+    }
+
+    // A server that takes the connection and never answers the TLS handshake keeps the attempt
+    // going; "Abbrechen" ends it, and no plain connection follows.
+    void abbrechenCancelsTheAttempt()
+    {
+        WindowFixture f;
+        auto* telnet = f.window().findChild<QTelnetSocket*>();
+        QVERIFY(telnet);
+        constexpr int silenceMs = 100;
+        telnet->setHandshakeLimits(silenceMs, 30000);
+        f.connectWithTls(f.server.port());
+        QVERIFY(f.server.waitForClient());
+        QCOMPARE(f.connectButton()->text(), QString("Abbrechen"));
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(f.server.waitForDisconnect());
+        QVERIFY(f.endsDisconnected());
+        QVERIFY2(f.consoleText().endsWith("\n<Vexto> Verbindungsaufbau abgebrochen\n"
+                                          "\n<Vexto> Getrennt\n"),
+                 qPrintable(f.consoleText().right(200)));
+        QCOMPARE(f.connectButton()->text(), QString("Verbinde"));
+        // Long past the time a fall-back to plain text would have taken.
+        QTest::qWait(10 * silenceMs);
+        QCOMPARE(f.server.connectionCount(), 1);
+        QCOMPARE(telnet->sessionState(), QAbstractSocket::UnconnectedState);
+        QVERIFY(!f.consoleText().contains("Fehler"));
+
+        // Until the player asks again.
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(f.server.waitForClient());
+        QTRY_COMPARE(f.server.connectionCount(), 2);
+    }
+
     void receivedTextKeepsWhatFollowsANulAndIsDecodedAsUtf8()
     {
         WindowFixture f;
@@ -151,8 +220,8 @@ private slots:
         log->setChecked(true);
         QVERIFY(logFiles().isEmpty());
         QVERIFY(f.connectToServer());
-        f.server.send("\x1b[1;31mHallo\x1b[0m \x1b[?25lWelt\r\n");
-        QTRY_VERIFY(f.consoleText().contains("Welt"));
+        f.server.send("\x1b[1;31mHallo\x1b[0m \x1b[?25lWelt\x1b]0;Titel\x07\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("Hallo Welt\n"));
 
         QCOMPARE(logFiles().size(), 1);
         const QString name = logFiles().first();
@@ -162,7 +231,8 @@ private slots:
                  qPrintable(name));
         const QByteArray content = logContent(name);
         QVERIFY(content.contains("\n<Vexto> DNS Auflösung 127.0.0.1\n"));
-        QVERIFY(content.endsWith("Hallo \x1b[?25lWelt\n"));
+        // The log holds what the console shows.
+        QVERIFY(content.endsWith("Hallo Welt\n"));
 
         log->setChecked(false);
         f.server.send("ungeloggt\r\n");

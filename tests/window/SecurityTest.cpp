@@ -8,17 +8,31 @@
 #include "telnet/QTelnetSocket.h"
 #include "window/Vexto.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSslConfiguration>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 // What the console says when a host that spoke TLS before answers in plain text.
 const char nowAnswersWithoutTls[] = "\n<Vexto> TLS-Fehler: dieser Server hat schon TLS gesprochen "
                                     "und antwortet jetzt ohne; unverschlüsselt nur ohne Haken bei "
                                     "\"TLS\"\n";
+
+// Writes a file for a server the test starts; empty when it could not.
+QString writeTestFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    QFile file(dir.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+               ? file.fileName()
+               : QString();
+}
 
 // TLS with a certificate made for the test, and what the window does with the player's
 // secret while the server echoes.
@@ -60,6 +74,57 @@ private slots:
         QVERIFY(!f.consoleText().contains("TLS-Fehler"));
     }
 
+    // In the console, the status bar and the label a screen reader reads with it.
+    void theSessionSaysWhetherItIsEncrypted_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("security");
+        QTest::newRow("plain by choice") << "plain"
+                                         << "unverschlüsselt";
+        QTest::newRow("plain after the server offered no TLS") << "fallback"
+                                                               << "unverschlüsselt";
+        QTest::newRow("TLS 1.3") << "tls1_3"
+                                 << "verschlüsselt (TLS 1.3)";
+        QTest::newRow("TLS 1.2") << "tls1_2"
+                                 << "verschlüsselt (TLS 1.2)";
+    }
+    void theSessionSaysWhetherItIsEncrypted()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, security);
+        WindowFixture::trust(identity.certificate);
+        OpenSslServer tls(identity, {"-" + kind});
+        WindowFixture f;
+        quint16 port = f.server.port();
+        if (kind == "plain") {
+            QVERIFY(f.connectToServer());
+        } else {
+            if (kind != "fallback") {
+                QVERIFY2(tls.start(), qPrintable(tls.output()));
+                port = tls.port();
+            }
+            f.window().findChild<QTelnetSocket*>()->setHandshakeLimits(200, 30000);
+            f.connectWithTls(port);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.connectButton()->text(), QString("Trennen"), 20000);
+        const QString connected =
+            QString("Verbunden zu 127.0.0.1 127.0.0.1:%1, %2").arg(port).arg(security);
+        QVERIFY2(f.consoleText().contains("\n<Vexto> " + connected + "\n"),
+                 qPrintable(f.consoleText().right(300)));
+        QCOMPARE(f.window().statusBar()->currentMessage(), connected);
+        auto* label = f.child<QLabel>("lblSecurity");
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), security);
+        QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(readable->text(QAccessible::Name), security);
+        QCOMPARE(readable->text(QAccessible::Description),
+                 QString("Verschlüsselung der Verbindung"));
+
+        QTest::mouseClick(f.connectButton(), Qt::LeftButton);
+        QVERIFY(f.endsDisconnected());
+        QCOMPARE(readable->text(QAccessible::Name), QString("nicht verbunden"));
+    }
+
     void anUntrustedCertificateEndsTheConnectionBeforeAnyGameData()
     {
         TlsGameServer server(identity);
@@ -77,6 +142,39 @@ private slots:
         QCOMPARE(server.connectionCount(), 1);
         QVERIFY(!f.consoleText().contains("kein TLS an"));
         QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "tls_hosts"), QString());
+    }
+
+    // Only a certificate that vouches for itself is self-signed; one from an authority the
+    // system does not know is not, whether the server sends the authority along or not.
+    void aCertificateFromAnUnknownAuthorityIsNotCalledSelfSigned_data()
+    {
+        QTest::addColumn<bool>("sendsAuthority");
+        QTest::newRow("the server's certificate alone") << false;
+        QTest::newRow("the authority's certificate sent along") << true;
+    }
+    void aCertificateFromAnUnknownAuthorityIsNotCalledSelfSigned()
+    {
+        QFETCH(bool, sendsAuthority);
+        const TestCertificate authority = TestCertificate::generateAuthority();
+        QVERIFY2(authority.isValid(), qPrintable(authority.error));
+        const TestCertificate issued = TestCertificate::generateIssuedBy(authority);
+        QVERIFY2(issued.isValid(), qPrintable(issued.error));
+        QTemporaryDir dir;
+        const QString chain =
+            writeTestFile(dir, QStringLiteral("chain.pem"), authority.certificate.toPem());
+        QVERIFY(!chain.isEmpty());
+        OpenSslServer server(issued,
+                             sendsAuthority ? QStringList{"-cert_chain", chain} : QStringList{});
+        QVERIFY2(server.start(), qPrintable(server.output()));
+
+        WindowFixture f;
+        f.connectWithTls(server.port());
+        QVERIFY(f.endsDisconnected());
+        QVERIFY2(f.consoleText().contains(
+                     "\n<Vexto> TLS-Fehler: das Zertifikat des Servers stammt von einer "
+                     "Zertifizierungsstelle, der dieses System nicht vertraut\n"),
+                 qPrintable(f.consoleText().right(300)));
+        QVERIFY(!f.consoleText().contains("selbst signiert"));
     }
 
     void aPlainServerIsReachedWithTlsCheckedAndSaysSo_data()
@@ -115,7 +213,7 @@ private slots:
         const QString expected =
             QString("\n<Vexto> DNS Auflösung 127.0.0.1\n"
                     "\n<Vexto> Der Server bietet kein TLS an, die Verbindung ist unverschlüsselt.\n"
-                    "\n<Vexto> Verbunden zu 127.0.0.1 127.0.0.1:%1\n"
+                    "\n<Vexto> Verbunden zu 127.0.0.1 127.0.0.1:%1, unverschlüsselt\n"
                     "Hallo (Spieler) ?\n")
                 .arg(f.server.port());
         QVERIFY2(console.contains(expected), qPrintable(console.right(400)));
@@ -252,32 +350,56 @@ private slots:
     void aServerThatSpeaksTlsThisSideRefusesGetsNoPlainText_data()
     {
         QTest::addColumn<QStringList>("server");
+        QTest::addColumn<int>("alert");
+        QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("remembered");
         QTest::addColumn<QString>("reason");
         const QStringList oldTls{"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"};
         const QStringList noSharedCipher{"-tls1_2", "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256"};
         const QStringList clientCertificate{"-tls1_2", "-Verify", "1"};
-        // Not a server: a TLS alert (internal error) sent by the test at the client's hello.
-        const QStringList otherAlert;
+        // A server that serves another name than the one the client asks for.
+        const QStringList otherName{
+            "-servername", "eldrakar.example", "-servername_fatal", "-cert2", "%cert", "-key2",
+            "%key"};
+        // Not a server: the test sends the alert itself at the client's hello.
+        const QStringList byTheTest;
+        const QString ip("127.0.0.1");
         const QString tooOld("der Server kann nur TLS-Versionen vor 1.2, die als unsicher gelten");
-        const QString refused("der Server lehnt die Verschlüsselung ab (kein gemeinsames "
-                              "Verfahren, oder er verlangt ein Client-Zertifikat)");
-        QTest::newRow("only TLS 1.0 and 1.1") << oldTls << false << tooOld;
-        QTest::newRow("only TLS 1.0 and 1.1, remembered") << oldTls << true << tooOld;
-        QTest::newRow("no shared cipher") << noSharedCipher << false << refused;
-        QTest::newRow("no shared cipher, remembered") << noSharedCipher << true << refused;
+        const QString noCipher("der Server lehnt die Verschlüsselung ab: er kennt kein Verfahren, "
+                               "das auch dieser Client beherrscht");
+        QTest::newRow("only TLS 1.0 and 1.1") << oldTls << 0 << ip << false << tooOld;
+        QTest::newRow("only TLS 1.0 and 1.1, remembered") << oldTls << 0 << ip << true << tooOld;
+        QTest::newRow("no shared cipher") << noSharedCipher << 0 << ip << false << noCipher;
+        QTest::newRow("no shared cipher, remembered")
+            << noSharedCipher << 0 << ip << true << noCipher;
         QTest::newRow("a client certificate demanded in TLS 1.2")
-            << clientCertificate << false << refused;
+            << clientCertificate << 0 << ip << false
+            << "der Server verlangt ein Client-Zertifikat\n";
+        QTest::newRow("a name the server does not serve")
+            << otherName << 0 << "localhost" << false
+            << "der Server antwortet nicht unter dem Namen localhost; bitte die Adresse "
+               "prüfen\n";
+        QTest::newRow("an internal error")
+            << byTheTest << 80 << ip << false
+            << "der Server meldet einen internen Fehler beim Aufbau der Verschlüsselung\n";
         QTest::newRow("any other alert")
-            << otherAlert << false << "die TLS-Verbindung ist gescheitert (";
+            << byTheTest << 49 << ip << false
+            << "der Server hat den Aufbau der Verschlüsselung abgebrochen (TLS-Alarm 49)\n";
     }
     void aServerThatSpeaksTlsThisSideRefusesGetsNoPlainText()
     {
         QFETCH(QStringList, server);
+        QFETCH(int, alert);
+        QFETCH(QString, host);
         QFETCH(bool, remembered);
         QFETCH(QString, reason);
         WindowFixture::trust(identity.certificate);
         WindowFixture::storeCredentials("Bromir", "geheim123");
+        QTemporaryDir dir;
+        server.replaceInStrings(
+            "%cert", writeTestFile(dir, QStringLiteral("cert.pem"), identity.certificate.toPem()));
+        server.replaceInStrings(
+            "%key", writeTestFile(dir, QStringLiteral("key.pem"), identity.key.toPem()));
         OpenSslServer tls(identity, server);
         FakeGameServer alerting;
         const bool byTheTest = server.isEmpty();
@@ -291,10 +413,10 @@ private slots:
         }
 
         WindowFixture f;
-        f.connectWithTls(port);
+        f.connectWithTls(port, host);
         if (byTheTest) {
             QVERIFY(alerting.waitForReceived(bytes("%16%03")));
-            alerting.send(bytes("%15%03%03%00%02%02%50"));
+            alerting.send(bytes("%15%03%03%00%02%02") + char(alert));
             alerting.closeClient();
         }
         QVERIFY(f.endsDisconnected());

@@ -1,23 +1,23 @@
-#include "console/SgrScanner.h"
+#include "console/SgrCodes.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace {
 
-constexpr char16_t escape = 0x1b;
 constexpr char16_t separator = u';';
 
 struct PaletteEntry
 {
-    SgrScanner::Rgb normal;
-    SgrScanner::Rgb bright;
+    SgrCodes::Rgb normal;
+    SgrCodes::Rgb bright;
 };
 
-constexpr SgrScanner::Rgb opaque = 0xff000000;
+constexpr SgrCodes::Rgb opaque = 0xff000000;
 
 constexpr PaletteEntry palette[8] = {
     {opaque | 0x000000, opaque | 0x555555}, {opaque | 0xbb0000, opaque | 0xff5555},
@@ -29,10 +29,16 @@ constexpr PaletteEntry palette[8] = {
 constexpr int reset = 0;
 constexpr int bold = 1;
 constexpr int underlined = 4;
+constexpr int inverse = 7;
 constexpr int normalIntensity = 22;
 constexpr int notUnderlined = 24;
+constexpr int notInverse = 27;
 constexpr int firstForeground = 30;
+constexpr int defaultForeground = 39;
 constexpr int firstBackground = 40;
+constexpr int defaultBackground = 49;
+constexpr int firstBrightForeground = 90;
+constexpr int firstBrightBackground = 100;
 constexpr int basicColours = std::size(palette);
 // 38 and 48 take their colour from the parameters after them: "5;n" picks one of the 256
 // palette colours, "2;r;g;b" gives it directly.
@@ -48,39 +54,30 @@ constexpr int cubeLevels[cubeSide] = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
 constexpr int firstGreyLevel = 0x08;
 constexpr int greyStep = 10;
 
-bool isParameter(char16_t c)
+SgrCodes::Rgb rgb(int red, int green, int blue)
 {
-    return (c >= u'0' && c <= u'9') || c == separator;
+    return opaque | SgrCodes::Rgb(red) << 16 | SgrCodes::Rgb(green) << 8 | SgrCodes::Rgb(blue);
 }
 
-SgrScanner::Rgb rgb(int red, int green, int blue)
-{
-    return opaque | SgrScanner::Rgb(red) << 16 | SgrScanner::Rgb(green) << 8 |
-           SgrScanner::Rgb(blue);
-}
-
-// The parameters as numbers; one that is empty or too large for an int is no number.
+// The parameters as numbers; an empty one is 0, one too large for an int is no number.
 class Codes
 {
 public:
     explicit Codes(QStringView parameters)
     {
         int value = 0;
-        bool digits = false;
         for (const QChar c : parameters) {
             if (c == separator) {
-                values.append(digits ? value : noNumber);
+                values.append(value);
                 value = 0;
-                digits = false;
                 continue;
             }
             const int digit = c.unicode() - u'0';
             value = value < 0 || value > (std::numeric_limits<int>::max() - digit) / 10
                         ? noNumber
                         : value * 10 + digit;
-            digits = true;
         }
-        values.append(digits ? value : noNumber);
+        values.append(value);
     }
     int size() const { return values.size(); }
     bool valid(int i) const { return values[i] != noNumber; }
@@ -93,7 +90,7 @@ private:
 
 struct ExtendedColour
 {
-    std::optional<SgrScanner::Rgb> rgb;
+    std::optional<SgrCodes::Rgb> rgb;
     int parametersUsed = 0; // after the 38 or 48
 };
 
@@ -121,76 +118,19 @@ ExtendedColour readExtendedColour(const Codes& codes, int from)
             return colour;
         }
     }
-    colour.rgb = components == 1 ? SgrScanner::paletteColour(values[0])
-                                 : rgb(values[0], values[1], values[2]);
+    colour.rgb =
+        components == 1 ? SgrCodes::paletteColour(values[0]) : rgb(values[0], values[1], values[2]);
     return colour;
+}
+
+SgrCodes::Colour given(SgrCodes::Rgb rgb)
+{
+    return SgrCodes::Colour{SgrCodes::Colour::Kind::Given, rgb};
 }
 
 } // namespace
 
-int SgrScanner::sequenceEnd(QStringView text, int start)
-{
-    const int size = int(text.size());
-    int i = start + 1;
-    if (i >= size || text[i] != u'[') {
-        return -1;
-    }
-    const int parametersStart = ++i;
-    while (i < size && isParameter(text[i].unicode())) {
-        ++i;
-    }
-    return i < size && text[i] == u'm' && i > parametersStart ? i : -1;
-}
-
-int SgrScanner::nextSequence(QStringView text, int from, int& end)
-{
-    for (int start = int(text.indexOf(QChar(escape), from)); start >= 0;
-         start = int(text.indexOf(QChar(escape), start + 1))) {
-        end = sequenceEnd(text, start);
-        if (end >= 0) {
-            return start;
-        }
-    }
-    return -1;
-}
-
-int SgrScanner::unfinishedStart(QStringView text, int limit)
-{
-    const int size = int(text.size());
-    const int start = int(text.lastIndexOf(QChar(escape)));
-    if (start < 0 || size - start > limit) {
-        return -1;
-    }
-    for (int i = start + 1; i < size; ++i) {
-        const bool fits = i == start + 1 ? text[i] == u'[' : isParameter(text[i].unicode());
-        if (!fits) {
-            return -1;
-        }
-    }
-    return start;
-}
-
-int SgrScanner::sequenceRunStart(QStringView text, int end, int limit)
-{
-    const int size = int(text.size());
-    int start = end;
-    for (;;) {
-        if (start < 1 || text[start - 1] != u'm') {
-            return start;
-        }
-        int i = start - 2;
-        while (i >= 0 && isParameter(text[i].unicode())) {
-            --i;
-        }
-        if (i == start - 2 || i < 1 || text[i] != u'[' || text[i - 1] != escape ||
-            size - (i - 1) > limit) {
-            return start;
-        }
-        start = i - 1;
-    }
-}
-
-SgrScanner::Change SgrScanner::change(QStringView parameters, bool bright)
+SgrCodes::Change SgrCodes::change(QStringView parameters, bool bright)
 {
     Change change;
     change.bright = bright;
@@ -205,33 +145,41 @@ SgrScanner::Change SgrScanner::change(QStringView parameters, bool bright)
             change.resets = true;
         } else if (value == bold) {
             change.bright = true;
-        } else if (value == underlined) {
-            change.underline = Underline::On;
+        } else if (value == underlined || value == notUnderlined) {
+            change.underline = value == underlined ? Toggle::On : Toggle::Off;
+        } else if (value == inverse || value == notInverse) {
+            change.inverse = value == inverse ? Toggle::On : Toggle::Off;
         } else if (value == normalIntensity) {
             change.bright = false;
-        } else if (value == notUnderlined) {
-            change.underline = Underline::Off;
         } else if (value >= firstForeground && value < firstForeground + basicColours) {
-            change.foreground = basicColour(value - firstForeground, change.bright);
+            change.foreground = given(basicColour(value - firstForeground, change.bright));
         } else if (value >= firstBackground && value < firstBackground + basicColours) {
-            change.background = basicColour(value - firstBackground, change.bright);
+            change.background = given(basicColour(value - firstBackground, change.bright));
+        } else if (value >= firstBrightForeground && value < firstBrightForeground + basicColours) {
+            change.foreground = given(basicColour(value - firstBrightForeground, true));
+        } else if (value >= firstBrightBackground && value < firstBrightBackground + basicColours) {
+            change.background = given(basicColour(value - firstBrightBackground, true));
+        } else if (value == defaultForeground || value == defaultBackground) {
+            (value == defaultForeground ? change.foreground : change.background) =
+                Colour{Colour::Kind::Default, 0};
         } else if (value == extendedForeground || value == extendedBackground) {
             const ExtendedColour colour = readExtendedColour(codes, i + 1);
             i += colour.parametersUsed;
             if (colour.rgb) {
-                (value == extendedForeground ? change.foreground : change.background) = colour.rgb;
+                (value == extendedForeground ? change.foreground : change.background) =
+                    given(*colour.rgb);
             }
         }
     }
     return change;
 }
 
-SgrScanner::Rgb SgrScanner::basicColour(int index, bool bright)
+SgrCodes::Rgb SgrCodes::basicColour(int index, bool bright)
 {
     return bright ? palette[index].bright : palette[index].normal;
 }
 
-SgrScanner::Rgb SgrScanner::paletteColour(int index)
+SgrCodes::Rgb SgrCodes::paletteColour(int index)
 {
     if (index < firstCubeIndex) {
         return basicColour(index % basicColours, index >= basicColours);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "window/IncomingText.h"
+
+#include <QString>
+
+// Reads one connection's text for the automatic login and tells which prompt to answer. The
+// name prompt counts wherever it appears; the password prompt only after the name the login
+// itself sent in this connection, and only in the newest line the server sent since: a
+// greeting, a page or another program's prompt that says "Password" gets nothing. Both are
+// matched on the text without escape sequences, so a colour change inside a prompt does not
+// hide it.
+class LoginPrompts
+{
+public:
+    enum class Prompt
+    {
+        None,
+        Name,
+        Password,
+    };
+
+    LoginPrompts();
+
+    // What this piece of server text asks for, given to it in order.
+    Prompt take(const QString& chunk);
+    // The name went out for the prompt last reported: from the next piece on, a password
+    // prompt counts.
+    void nameSent();
+    // A new connection: nothing sent, nothing seen.
+    void reset();
+
+    // What of an unfinished line is kept at most; a prompt is short.
+    static constexpr int maxLineLength = 1024;
+
+private:
+    enum class Phase
+    {
+        AwaitingName,
+        AwaitingPassword,
+        Done,
+    };
+
+    Phase phase = Phase::AwaitingName;
+    MarkerWatch namePrompt;
+    // The server's line being written since the name was sent, without escape sequences.
+    QString unfinishedLine;
+};

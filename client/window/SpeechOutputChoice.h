@@ -1,0 +1,43 @@
+#pragma once
+
+#include "accessibility/SpeechOutputs.h"
+#include "window/SpeechEngine.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QSettings;
+class QWidget;
+class SpeechQueue;
+
+// An engine that speaks through the output in the window, or one that cannot speak (canSpeak)
+// where the output cannot be had.
+std::unique_ptr<SpeechEngine> makeSpeechEngine(SpeechOutput output, QWidget* window);
+
+// The engine of the first output in the order that can speak; the first one's when none can.
+std::unique_ptr<SpeechEngine>
+firstEngineThatSpeaks(const QVector<SpeechOutput>& order,
+                      const std::function<std::unique_ptr<SpeechEngine>(SpeechOutput)>& make);
+
+// Keeps the window's speech queue on the output the settings choose. The engine is made when
+// first needed; with nothing stored, one that cannot speak gives way to the other output.
+class SpeechOutputChoice : public QObject
+{
+    Q_OBJECT
+
+public:
+    SpeechOutputChoice(SpeechQueue* queue, QWidget* window);
+
+    // Reads the choice again and, when the output changes, hands the queue a new engine maker.
+    void update(QSettings& settings);
+    SpeechOutput output() const { return current; }
+
+private:
+    SpeechQueue* queue;
+    QWidget* window;
+    SpeechOutput current = SpeechOutput::OwnVoice;
+    bool automatic = true;
+    bool made = false;
+};
