@@ -66,16 +66,21 @@ QString spokenForm(const QString& line)
     return withoutEscapeSequences(line).trimmed();
 }
 
-int linesWithText(QStringView text)
+// The lines that hold more than blanks in the text of the views one after the other, counted
+// without joining them; in a flood this runs over nearly all of it.
+int linesWithText(std::initializer_list<QStringView> texts)
 {
     int lines = 0;
     bool seenText = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n')) {
-            lines += seenText ? 1 : 0;
-            seenText = false;
-        } else if (!c.isSpace()) {
-            seenText = true;
+    for (const QStringView text : texts) {
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (code == u'\n') {
+                lines += seenText ? 1 : 0;
+                seenText = false;
+            } else if (!seenText) {
+                seenText = code < 0x80 ? code > u' ' : !c.isSpace();
+            }
         }
     }
     return lines + (seenText ? 1 : 0);
@@ -105,7 +110,9 @@ void SpeechQueue::addText(const QString& arrived)
             if (!spoken.isEmpty() && !silent.silences(spoken)) {
                 if (!newest.empty() && newestCharacters + spoken.size() > longestBacklog) {
                     leftOut =
-                        1 + (start == 0 ? 0 : linesWithText(unfinishedLine + text.left(start)));
+                        1 + (start == 0
+                                 ? 0
+                                 : linesWithText({unfinishedLine, QStringView(text).left(start)}));
                     break;
                 }
                 newest.push_back(spoken);
