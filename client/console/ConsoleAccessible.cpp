@@ -225,9 +225,54 @@ void ConsoleAccessible::scrollToSubstring(int startIndex, int)
     }
 }
 
+namespace {
+
+QString rgb(const QColor& color)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(color.red()).arg(color.green()).arg(color.blue());
+}
+
+// As Qt's own text widgets describe a run, in the names the accessibility bridges translate.
+QString describedFormat(const QTextCharFormat& format)
+{
+    QString text = format.fontWeight() >= QFont::Bold ? QStringLiteral("font-weight:bold;")
+                                                      : QStringLiteral("font-weight:normal;");
+    text += format.fontItalic() ? QStringLiteral("font-style:italic;")
+                                : QStringLiteral("font-style:normal;");
+    if (format.fontUnderline()) {
+        text += QStringLiteral("text-underline-style:solid;");
+    }
+    if (format.foreground().style() != Qt::NoBrush) {
+        text += QStringLiteral("color:%1;").arg(rgb(format.foreground().color()));
+    }
+    if (format.background().style() != Qt::NoBrush) {
+        text += QStringLiteral("background-color:%1;").arg(rgb(format.background().color()));
+    }
+    return text;
+}
+
+} // namespace
+
+// The run of one format around the offset; a paragraph's end is a run of its own. The offset
+// just past the text belongs to the last run.
 QString ConsoleAccessible::attributes(int offset, int* startOffset, int* endOffset) const
 {
+    const int count = characterCount();
+    if (count == 0) {
+        *startOffset = *endOffset = 0;
+        return QString();
+    }
+    offset = std::clamp(offset, 0, count - 1);
+    const QTextBlock block = console()->document()->findBlock(offset);
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (offset < fragment.position() + fragment.length()) {
+            *startOffset = fragment.position();
+            *endOffset = fragment.position() + fragment.length();
+            return describedFormat(fragment.charFormat());
+        }
+    }
     *startOffset = offset;
-    *endOffset = offset;
-    return QString();
+    *endOffset = offset + 1;
+    return describedFormat(block.charFormat());
 }

@@ -1,5 +1,6 @@
 #include "console/ReadingMode.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -36,9 +37,15 @@ void ReadingMode::enter()
     while (block.isValid() && block.text().trimmed().isEmpty() && block.previous().isValid()) {
         block = block.previous();
     }
-    QTextCursor cursor(block);
-    placeCaret(cursor);
+    // Focus first, then the caret: a screen reader names the console, then reads the line the
+    // caret is on. A caret already in its place is announced all the same.
     console->setFocus(Qt::OtherFocusReason);
+    const int before = console->textCursor().position();
+    placeCaret(QTextCursor(block));
+    if (console->textCursor().position() == before && QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(console, before);
+        QAccessible::updateAccessibility(&moved);
+    }
     emit caretMoved(textAtCaret(Unit::Line));
 }
 

@@ -49,6 +49,7 @@ Settings::Settings(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::S
     ui->cbSpeech->setFont(font);
     AccessibleParts::nameComboBoxParts(ui->cmbTheme, tr("Themes"));
     AccessibleParts::nameComboBoxParts(ui->cmbSpeechOutput, tr("Vorlesen durch"));
+    AccessibleParts::nameScrollBars(ui->txtSilent);
 }
 
 Settings::~Settings() = default;
@@ -75,6 +76,8 @@ void Settings::loadValues()
     if (!pass.isEmpty()) {
         ui->lePW->setText(passwordStore->decrypt(pass));
     }
+    ui->txtSilent->setPlainText(
+        settings->value(QLatin1String(SettingsKey::speechSilent)).toString());
     settings->endGroup();
 
     settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
@@ -118,6 +121,10 @@ void Settings::connectSignals()
     connect(ui->cbSpeech, &QCheckBox::stateChanged, this, &Settings::speechChanged);
     connect(ui->cmbSpeechOutput, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &Settings::speechOutputChanged);
+    connect(ui->txtSilent, &QPlainTextEdit::textChanged, this, [this] {
+        store(SettingsKey::userGroup, QLatin1String(SettingsKey::speechSilent),
+              ui->txtSilent->toPlainText());
+    });
 }
 
 void Settings::store(const char* group, const QString& key, const QVariant& value)
@@ -323,6 +330,8 @@ void Settings::setThemeColors(const QString& foreground, const QString& backgrou
     setStyleSheet(ThemeSheet::fill(ThemeSheet::window, background, foreground));
     setSheetOnAll<QLineEdit>(
         this, ThemeSheet::fill(ThemeSheet::thickBorderSelection, foreground, background));
+    ui->txtSilent->setStyleSheet(
+        ThemeSheet::fill(ThemeSheet::thickBorderSelection, foreground, background));
     ui->btnClose->setStyleSheet(ThemeSheet::fill(ThemeSheet::pushButton, foreground, background));
     ui->cmbTheme->setStyleSheet(ThemeSheet::fill(ThemeSheet::thickBorder, foreground));
     ui->cmbSpeechOutput->setStyleSheet(ThemeSheet::fill(ThemeSheet::thickBorder, foreground));

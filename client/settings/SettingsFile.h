@@ -20,6 +20,9 @@ constexpr char pass[] = "pass";
 constexpr char key[] = "key";
 // "1": new game text and the client's status texts are spoken; "0": off.
 constexpr char speech[] = "speech";
+// Lines of game text that Vorlesen leaves out: patterns one per line, "*" for any text;
+// written when the player first sets some.
+constexpr char speechSilent[] = "speech_silent";
 // Who speaks for Vorlesen: "screenreader" or "voice"; missing or empty, the screen reader while
 // one runs. Written only by the settings dialog.
 constexpr char speechOutput[] = "speech_output";

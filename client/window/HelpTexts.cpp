@@ -59,6 +59,9 @@ QString featureHelpText()
                "           Pfeiltasten zeilen- und zeichenweise, Strg + Pfeil wortweise,",
                "           Pos1/Ende, Strg + Pos1/Ende; Escape oder Tippen kehrt zur Eingabe "
                "zurück",
+               "<Vexto> => Mit Orca: Orcas Laptop-Belegung lässt den Nummernblock zum Gehen frei",
+               "           (Orca-Einstellungen, Allgemein, Tastaturbelegung: Laptop)",
+               "<Vexto> => Orcas Befehl für die Statusleiste liest die letzte Meldung vor",
            });
 }
 

@@ -1,5 +1,6 @@
 #include "window/QCmdWidget.h"
 
+#include "accessibility/SecretTextAccessible.h"
 #include "window/ReadbackKeys.h"
 #include "window/ScreenReaderKeys.h"
 
@@ -22,6 +23,7 @@ void QCmdWidget::setSecretInput(bool secret)
     secretInput = secret;
     if (lineEdit()) {
         lineEdit()->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+        SecretTextAccessible::echoModeChanged(lineEdit());
     }
 }
 

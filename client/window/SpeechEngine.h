@@ -14,8 +14,10 @@ class SpeechEngine : public QObject
 public:
     using QObject::QObject;
 
-    // Starts speaking; `finished` follows when the text has been spoken.
+    // Starts speaking game text; `finished` follows when the text has been spoken.
     virtual void say(const QString& text) = 0;
+    // The same for a message of the client itself, which an engine may rank above game text.
+    virtual void sayMessage(const QString& text) { say(text); }
     // Silent at once; no `finished` for what was cut off.
     virtual void stop() = 0;
     // False for an engine that only stands in where there is no speech at all.

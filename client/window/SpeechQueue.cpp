@@ -66,16 +66,21 @@ QString spokenForm(const QString& line)
     return withoutEscapeSequences(line).trimmed();
 }
 
-int linesWithText(QStringView text)
+// The lines that hold more than blanks in the text of the views one after the other, counted
+// without joining them; in a flood this runs over nearly all of it.
+int linesWithText(std::initializer_list<QStringView> texts)
 {
     int lines = 0;
     bool seenText = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n')) {
-            lines += seenText ? 1 : 0;
-            seenText = false;
-        } else if (!c.isSpace()) {
-            seenText = true;
+    for (const QStringView text : texts) {
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (code == u'\n') {
+                lines += seenText ? 1 : 0;
+                seenText = false;
+            } else if (!seenText) {
+                seenText = code < 0x80 ? code > u' ' : !c.isSpace();
+            }
         }
     }
     return lines + (seenText ? 1 : 0);
@@ -102,10 +107,12 @@ void SpeechQueue::addText(const QString& arrived)
             const QString line =
                 start == 0 ? unfinishedLine + text.left(end) : text.mid(start, end - start);
             const QString spoken = spokenForm(line);
-            if (!spoken.isEmpty()) {
+            if (!spoken.isEmpty() && !silent.silences(spoken)) {
                 if (!newest.empty() && newestCharacters + spoken.size() > longestBacklog) {
                     leftOut =
-                        1 + (start == 0 ? 0 : linesWithText(unfinishedLine + text.left(start)));
+                        1 + (start == 0
+                                 ? 0
+                                 : linesWithText({unfinishedLine, QStringView(text).left(start)}));
                     break;
                 }
                 newest.push_back(spoken);
@@ -139,6 +146,20 @@ void SpeechQueue::addText(const QString& arrived)
     speakNext();
 }
 
+void SpeechQueue::addMessage(const QString& text)
+{
+    if (!enabled) {
+        return;
+    }
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString spoken = spokenForm(line);
+        if (!spoken.isEmpty()) {
+            messages.push_back(spoken);
+        }
+    }
+    speakNext();
+}
+
 void SpeechQueue::speakUnfinishedLine()
 {
     unfinishedLineTimer.stop();
@@ -156,7 +177,7 @@ void SpeechQueue::finishUnfinishedLine()
 void SpeechQueue::queueLine(const QString& line)
 {
     const QString spoken = spokenForm(line);
-    if (spoken.isEmpty()) {
+    if (spoken.isEmpty() || silent.silences(spoken)) {
         return;
     }
     waiting.push_back(spoken);
@@ -179,6 +200,13 @@ void SpeechQueue::speakNext()
         return;
     }
     QString text;
+    if (!messages.empty()) {
+        text = messages.front();
+        messages.pop_front();
+        speaking = true;
+        engine().sayMessage(text);
+        return;
+    }
     if (skipped > 0) {
         text =
             skipped == 1
@@ -200,11 +228,12 @@ void SpeechQueue::sayNow(const QString& text)
 {
     stop();
     speaking = true;
-    engine().say(text);
+    engine().sayMessage(text);
 }
 
 void SpeechQueue::stop()
 {
+    messages.clear();
     waiting.clear();
     waitingCharacters = 0;
     skipped = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/SilentLines.h"
 #include "window/SpeechEngine.h"
 
 #include <QObject>
@@ -12,7 +13,8 @@
 
 // Speaks the lines of game text in order, one after the other, and keeps up with a flood:
 // when more waits than a few seconds of speech, the oldest waiting lines are left out, and
-// it says how many before it goes on with the newest.
+// it says how many before it goes on with the newest. The client's own messages (status and
+// security texts) are never left out and go before any game text that waits.
 class SpeechQueue : public QObject
 {
     Q_OBJECT
@@ -42,12 +44,17 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled; }
 
+    // Game text lines that match are not spoken.
+    void setSilentLines(const SilentLines& lines) { silent = lines; }
+
     // Text as it arrives, in pieces that need not end at line ends; escape sequences are not
     // spoken.
     void addText(const QString& arrived);
     // The server marked the end of a prompt: the line without its end is spoken now, without
     // waiting for quiet.
     void speakUnfinishedLine();
+    // A message of the client itself, in whole lines.
+    void addMessage(const QString& text);
     // Says this at once, on or off, instead of everything that is spoken or waiting.
     void sayNow(const QString& text);
     // Silent at once; nothing waits any more.
@@ -66,10 +73,12 @@ private:
     EngineMaker engineMaker;
     bool enabled = false;
     bool speaking = false;
+    std::deque<QString> messages;
     std::deque<QString> waiting;
     int waitingCharacters = 0;
     // Lines left out since the last notice was spoken.
     int skipped = 0;
     QString unfinishedLine;
     QTimer unfinishedLineTimer;
+    SilentLines silent;
 };

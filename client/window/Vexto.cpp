@@ -3,6 +3,10 @@
 
 #include "BuildConfig.h"
 #include "accessibility/AccessibleParts.h"
+#include "accessibility/ScreenReaderPresence.h"
+#include "accessibility/SecretTextAccessible.h"
+#include "accessibility/SecretTextEvents.h"
+#include "accessibility/StatusBarAccessible.h"
 #include "console/ConsoleAccessible.h"
 #include "console/ConsoleTextEvents.h"
 #include "console/DataCollector.h"
@@ -27,6 +31,7 @@
 #include "window/ReadablePassword.h"
 #include "window/RecentLines.h"
 #include "window/ScreenReaderKeys.h"
+#include "window/SilentLines.h"
 #include "window/SpeechOutputChoice.h"
 #include "window/SpeechQueue.h"
 
@@ -133,6 +138,9 @@ void Vexto::installAccessibleInterfaces()
 {
     static const bool installed = [] {
         QAccessible::installFactory(ConsoleAccessible::factory);
+        QAccessible::installFactory(SecretTextAccessible::factory);
+        QAccessible::installFactory(StatusBarAccessible::factory);
+        SecretTextEvents::install();
         return true;
     }();
     Q_UNUSED(installed);
@@ -487,9 +495,9 @@ void Vexto::setStatusText(QString msg, bool onMainWindow)
 {
     if (onMainWindow) {
         // The client's own texts are whole: they pass the pipeline, not the server's carry.
-        showText(msg);
+        showText(msg, TextOrigin::Client);
         if (!msg.endsWith(QLatin1Char('\n'))) {
-            showText(QStringLiteral("\n"));
+            showText(QStringLiteral("\n"), TextOrigin::Client);
         }
     }
     ui->statusBar->showMessage(msg.remove(QLatin1String(statusPrefix)));
@@ -505,7 +513,7 @@ void Vexto::addText(const char* msg, int count)
     runAutologin(text);
 }
 
-void Vexto::showText(const QString& text)
+void Vexto::showText(const QString& text, TextOrigin origin)
 {
     if (logging) {
         writeLog(text);
@@ -513,7 +521,11 @@ void Vexto::showText(const QString& text)
     ui->txtConsole->appendAnsiText(text);
     ui->txtConsole->keepUpWithNewText();
     if (speech->isEnabled()) {
-        speech->addText(text);
+        if (origin == TextOrigin::Client) {
+            speech->addMessage(text);
+        } else {
+            speech->addText(text);
+        }
     }
 }
 
@@ -811,6 +823,9 @@ void Vexto::handleNumPadEvent(QKeyEvent* event)
 void Vexto::printHelp(const QString& text)
 {
     ui->txtConsole->appendPlainText(text);
+    if (speech->isEnabled()) {
+        speech->addMessage(text);
+    }
     scrollToEnd();
     ui->cbCmd->setFocus();
 }
@@ -834,10 +849,11 @@ void Vexto::setUpScreenReaderSupport()
     speechOutput = new SpeechOutputChoice(speech, this);
     readingMode = new ReadingMode(ui->txtConsole, ui->cbCmd);
     new ConsoleTextEvents(ui->txtConsole);
-    // Vorlesen says what the caret moved to, unless assistive technology listens: a screen
-    // reader follows the caret by itself, and both at once would talk over each other.
+    screenReader = new ScreenReaderPresence(this);
+    // Vorlesen says what the caret moved to, unless a screen reader runs: it follows the caret
+    // by itself, and both at once would talk over each other.
     connect(readingMode, &ReadingMode::caretMoved, this, [this](const QString& text) {
-        if (speech->isEnabled() && !QAccessible::isActive() && !text.trimmed().isEmpty()) {
+        if (speech->isEnabled() && !screenReader->isListening() && !text.trimmed().isEmpty()) {
             speech->sayNow(text);
         }
     });
@@ -847,6 +863,8 @@ void Vexto::loadSpeechSetting()
 {
     settings->beginGroup(QLatin1String(SettingsKey::userGroup));
     speech->setEnabled(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
+    speech->setSilentLines(
+        SilentLines(settings->value(QLatin1String(SettingsKey::speechSilent)).toString()));
     settings->endGroup();
     telnet->setScreenReader(speech->isEnabled());
     speechOutput->update(*settings);

@@ -21,6 +21,7 @@ class QSettings;
 class QTelnetSocket;
 class Settings;
 class ReadingMode;
+class ScreenReaderPresence;
 class SpeechOutputChoice;
 class SpeechQueue;
 struct ScreenReaderKey;
@@ -86,8 +87,14 @@ private:
     void scrollToEnd();
     void scrollToBottom();
     void connectSignals();
-    // Logs, renders and scrolls to a piece of text.
-    void showText(const QString& text);
+    // Logs, renders and scrolls to a piece of text. Whose text it is: the client's own is
+    // spoken before game text and never skipped.
+    enum class TextOrigin
+    {
+        Server,
+        Client,
+    };
+    void showText(const QString& text, TextOrigin origin = TextOrigin::Server);
     void writeLog(QString text);
     // Which log file cannot be written and why, as the console says it.
     QString logFailureText() const;
@@ -148,5 +155,6 @@ private:
     SpeechQueue* speech = nullptr;
     SpeechOutputChoice* speechOutput = nullptr;
     ReadingMode* readingMode = nullptr;
+    ScreenReaderPresence* screenReader = nullptr;
     LoginPrompts loginPrompts;
 };

@@ -2,11 +2,13 @@
 // accessibility bus; the dialogs are made here, since the window makes each only when it is
 // first opened. Beside the console lies a plain text browser holding the same text, laid
 // out by the toolkit's own layout: the walker compares the character boxes of the two.
-// Ends by itself after the given number of seconds (default 120).
+// Ends by itself after the given number of seconds (default 120). With VEXTO_HOST_SECRET_INPUT
+// set the command box masks its input, as at a server's password prompt.
 
 #include "info/Info.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
+#include "window/QCmdWidget.h"
 #include "window/Vexto.h"
 
 #include <QApplication>
@@ -55,6 +57,10 @@ int main(int argc, char** argv)
     const QString text = sampleText();
     const QByteArray bytes = text.toUtf8();
     window.addText(bytes.constData(), bytes.size());
+    window.setStatusText(QStringLiteral("\n<Vexto> Verbunden zu eldrakar.de"));
+    if (qEnvironmentVariableIsSet("VEXTO_HOST_SECRET_INPUT")) {
+        window.findChild<QCmdWidget*>(QStringLiteral("cbCmd"))->setSecretInput(true);
+    }
 
     auto* console = window.findChild<QTextBrowser*>(QStringLiteral("txtConsole"));
     QTextBrowser plain;

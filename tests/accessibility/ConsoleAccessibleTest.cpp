@@ -142,6 +142,53 @@ private slots:
         QCOMPARE(text->offsetAtPoint(text->characterRect(offset).center()), offset);
     }
 
+    // Every character lies in a run that a screen reader can read it from, with its colour and
+    // weight; the last character of a line too.
+    void attributeRunsCoverEveryCharacterWithColourAndWeight()
+    {
+        QTextConsole coloured;
+        coloured.appendAnsiText(
+            QStringLiteral("Lebenspunkte: \x1b[1;31m87\x1b[0m\nAusdauer: \x1b[32m5\x1b[0m\n"));
+        QAccessibleTextInterface* text = textOf(&coloured);
+        const int count = text->characterCount();
+        QCOMPARE(text->text(0, count), QStringLiteral("Lebenspunkte: 87\nAusdauer: 5\n"));
+        int covered = 0;
+        while (covered < count) {
+            int start = -1;
+            int end = -1;
+            text->attributes(covered, &start, &end);
+            QVERIFY2(start <= covered && end > covered,
+                     qPrintable(
+                         QStringLiteral("offset %1 in [%2, %3)").arg(covered).arg(start).arg(end)));
+            covered = end;
+        }
+        QCOMPARE(covered, count);
+
+        // Bold shows as the bright colour.
+        const struct
+        {
+            int offset;
+            const char* attributes;
+        } runs[] = {
+            {0, "font-weight:normal;font-style:normal;"},
+            {13, "font-weight:normal;font-style:normal;"},
+            {14, "font-weight:normal;font-style:normal;color:rgb(255,85,85);"},
+            {15, "font-weight:normal;font-style:normal;color:rgb(255,85,85);"},
+            {27, "font-weight:normal;font-style:normal;color:rgb(0,187,0);"},
+            {count, "font-weight:normal;font-style:normal;"},
+        };
+        for (const auto& run : runs) {
+            int start = -1;
+            int end = -1;
+            QCOMPARE(text->attributes(run.offset, &start, &end), QLatin1String(run.attributes));
+        }
+        int start = -1;
+        int end = -1;
+        text->attributes(15, &start, &end);
+        QCOMPARE(start, 14);
+        QCOMPARE(end, 16);
+    }
+
     void aPointBesideTheTextHitsNothing()
     {
         const QPoint belowEverything =

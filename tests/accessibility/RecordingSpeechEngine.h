@@ -17,6 +17,12 @@ public:
         spoken.append(text);
         speaking = true;
     }
+    // Spoken in order with the game text; also kept apart, to tell which were messages.
+    void sayMessage(const QString& text) override
+    {
+        messages.append(text);
+        say(text);
+    }
     void stop() override
     {
         if (speaking) {
@@ -41,6 +47,7 @@ public:
     }
 
     QStringList spoken;
+    QStringList messages;
     bool speaking = false;
     // Utterances stopped before their end.
     int cutOff = 0;

@@ -122,8 +122,9 @@ private slots:
         QCOMPARE(engine->spoken.last(), QStringLiteral("Vorlesen aus"));
     }
 
-    // The client's own status texts are spoken too, in order with the game's.
-    void withVorlesenStoredOnStatusTextsAndGameTextAreSpokenInOrder()
+    // The client's own status texts are spoken too, in their order, and before the game text
+    // that still waits when they come.
+    void withVorlesenStoredOnStatusTextsAndGameTextAreSpoken()
     {
         WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
                                     QStringLiteral("1"));
@@ -142,7 +143,55 @@ private slots:
         QVERIFY2(connected >= 0, qPrintable(engine->spoken.join(" | ")));
         QCOMPARE(engine->spoken.mid(connected + 1).join(" | "),
                  QStringLiteral(
-                     "Willkommen in Eldrakar! | <Vexto> Trenne Verbindung | <Vexto> Getrennt"));
+                     "<Vexto> Trenne Verbindung | <Vexto> Getrennt | Willkommen in Eldrakar!"));
+    }
+
+    // TLS ticked on a plain server: the warning that the connection is plain is said, before the
+    // greeting that floods in behind it.
+    void theSecurityWarningIsSpokenThroughAFlood()
+    {
+        WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speech,
+                                    QStringLiteral("1"));
+        startWindow();
+        f->connectWithTls(f->server.port());
+        QVERIFY(f->server.waitForClient());
+        QTRY_COMPARE_WITH_TIMEOUT(f->server.connectionCount(), 2, 10000);
+        QVERIFY(f->server.waitForClient());
+        QByteArray greeting;
+        for (int n = 1; n <= 30; ++n) {
+            greeting += "Willkommen in Eldrakar, der Stadt der tausend Tuerme, Zeile " +
+                        QByteArray::number(n) + "\r\n";
+        }
+        f->server.send(greeting);
+        QTRY_VERIFY(f->consoleText().contains(QLatin1String("Zeile 30")));
+        engine->finishAll();
+        const QString warning = QStringLiteral(
+            "<Vexto> Der Server bietet kein TLS an, die Verbindung ist unverschlüsselt.");
+        QVERIFY2(engine->messages.contains(warning), qPrintable(engine->spoken.join(" | ")));
+        const int greetingStarts = engine->spoken.indexOf(
+            QRegularExpression(QStringLiteral("\\d+ Zeilen? übersprungen|Willkommen.*")));
+        QVERIFY2(engine->spoken.indexOf(warning) < greetingStarts,
+                 qPrintable(engine->spoken.join(" | ")));
+    }
+
+    // With Vorlesen on, as messages of the client; off, not at all.
+    void theHelpTextsAreSpokenWithVorlesen()
+    {
+        startWindow();
+        press(Qt::Key_F11);
+        QVERIFY(engine->spoken.isEmpty());
+        press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        engine->finishAll();
+        press(Qt::Key_F11);
+        press(Qt::Key_F12);
+        engine->finishAll();
+        QCOMPARE(engine->spoken.mid(1, 2),
+                 (QStringList{"<Vexto> Funktionen:", "<Vexto> ==========="}));
+        QVERIFY(engine->spoken.contains(
+            "<Vexto> => Mit Orca: Orcas Laptop-Belegung lässt den Nummernblock zum Gehen frei"));
+        QVERIFY(engine->spoken.contains("<Vexto> Navigation:"));
+        QCOMPARE(engine->spoken.last(), QStringLiteral("<Vexto> => Alt + 4 = westoben"));
+        QCOMPARE(engine->messages, engine->spoken);
     }
 
     void itSpeaksWhileTheWindowIsInTheBackground()
@@ -244,6 +293,7 @@ private slots:
         QVERIFY(engine->spoken.isEmpty());
     }
 
+    // Vorlesen and the silent lines alike.
     void theSettingsDialogSwitchesVorlesenWhenItCloses()
     {
         startWindow();
@@ -254,8 +304,10 @@ private slots:
                 dialog->close();
             }
         });
+        WindowFixture::writeSetting(SettingsKey::userGroup, SettingsKey::speechSilent,
+                                    QStringLiteral("es regnet*"));
         QTest::keyClick(f->commandBox(), Qt::Key_S, Qt::ControlModifier);
-        f->window().addText("nach dem Dialog\n", 16);
+        f->window().addText("Es regnet.\nnach dem Dialog\n", 27);
         QCOMPARE(engine->spoken, QStringList{"nach dem Dialog"});
     }
 };

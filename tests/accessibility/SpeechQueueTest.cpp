@@ -126,9 +126,61 @@ private slots:
                               line(19), line(20)}));
     }
 
+    // However much game text floods in before and after it.
+    void theClientsOwnMessagesAreNeverSkippedAndGoBeforeWaitingGameText()
+    {
+        for (int n = 1; n <= 10; ++n) {
+            queue->addText(line(n) + QLatin1Char('\n'));
+        }
+        queue->addMessage(QStringLiteral("\n<Vexto> Der Server bietet kein TLS an.\n"
+                                         "\n<Vexto> Verbunden zu eldrakar\n"));
+        for (int n = 11; n <= 40; ++n) {
+            queue->addText(line(n) + QLatin1Char('\n'));
+        }
+        queue->addMessage(QStringLiteral("\n<Vexto> Getrennt"));
+        engine->finishAll();
+        QCOMPARE(engine->spoken,
+                 (QStringList{line(1), "<Vexto> Der Server bietet kein TLS an.",
+                              "<Vexto> Verbunden zu eldrakar", "<Vexto> Getrennt",
+                              "36 Zeilen übersprungen", line(38), line(39), line(40)}));
+        QCOMPARE(engine->messages,
+                 (QStringList{"<Vexto> Der Server bietet kein TLS an.",
+                              "<Vexto> Verbunden zu eldrakar", "<Vexto> Getrennt"}));
+    }
+
+    void silentLinesArePassedOverWhereverTheyStand_data()
+    {
+        QTest::addColumn<QString>("patterns");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"Es regnet.", "Thorin winkt dir zu.", "Ein Ork greift an.",
+                              "Es regnet stark."};
+        QTest::newRow("none") << QString() << all;
+        QTest::newRow("whole line only") << "Es regnet." << QStringList{all[1], all[2], all[3]};
+        QTest::newRow("wildcard at the end") << "es regnet*" << QStringList{all[1], all[2]};
+        QTest::newRow("wildcards around, blank lines and blanks")
+            << "\n  * winkt *  \n\n"
+            << QStringList{all[0], all[2], all[3]};
+        QTest::newRow("several") << "Es*\n*Ork*" << QStringList{all[1]};
+        QTest::newRow("signs are plain text") << "Ein Ork greift an?" << all;
+        QTest::newRow("colour sequences are not in the line")
+            << "Thorin winkt dir zu." << QStringList{all[0], all[2], all[3]};
+    }
+    void silentLinesArePassedOverWhereverTheyStand()
+    {
+        QFETCH(QString, patterns);
+        QFETCH(QStringList, expected);
+        queue->setSilentLines(SilentLines(patterns));
+        queue->addText(QStringLiteral("Es regnet.\n\x1b[33mThorin\x1b[0m winkt dir zu.\n"
+                                      "Ein Ork greift an.\nEs regnet "));
+        queue->addText(QStringLiteral("stark."));
+        engine->finishAll();
+        QTRY_COMPARE(engine->spoken, expected);
+    }
+
     void stoppingSilencesAtOnceAndDropsWhatWaits()
     {
         queue->addText(QStringLiteral("eins\nzwei\ndrei\nvier"));
+        queue->addMessage(QStringLiteral("<Vexto> Getrennt\n"));
         queue->stop();
         QCOMPARE(engine->cutOff, 1);
         QCOMPARE(queue->waitingLines(), 0);

@@ -64,6 +64,16 @@ for offset in offsets():
     if line != plain_line:
         failures.append("offset %d: line %r, plain browser %r" % (offset, line, plain_line))
 
+# Every character of the sample lies in a run of attributes, as in the plain browser: a screen
+# reader that reads a line run by run says all of it.
+offset = 0
+while offset < len(sample):
+    attributes, start, end = console_text.getAttributeRun(offset, False)
+    if not start <= offset < end:
+        failures.append("offset %d: attribute run [%d, %d)" % (offset, start, end))
+        break
+    offset = end
+
 for failure in failures:
     print(failure)
 print("%d offsets compared, %d differ" % (len(offsets()), len(failures)))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Speaks through a speech-dispatcher of its own whose only voice writes what it is given into
-# a text file and, through espeak-ng, into one sound file per utterance; then checks both.
-# (The generic module fills in only the first $DATA of its command.)
+# a text file and, through espeak-ng, into one sound file per utterance; then checks both, and
+# the priority each of the client's utterances had. An utterance cut off before its end is not
+# written. (The generic module fills in only the first $DATA of its command.)
 #   speak-through-speech-dispatcher.sh <speech host program>
 # Exits with 77 (skipped) when speech-dispatcher, its generic module, espeak-ng or sox is missing.
 set -uo pipefail
@@ -19,7 +20,7 @@ mkdir -p "$work/conf/modules" "$work/sound"
 cat >"$work/conf/speechd.conf" <<CONF
 CommunicationMethod "unix_socket"
 SocketPath "$work/speechd.sock"
-LogLevel 3
+LogLevel 5
 LogDir "$work"
 AudioOutputMethod "libao"
 DefaultModule "recorder"
@@ -27,7 +28,7 @@ DefaultLanguage "de"
 AddModule "recorder" "sd_generic" "recorder.conf"
 CONF
 cat >"$work/conf/modules/recorder.conf" <<CONF
-GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' | tee -a $work/spoken.txt | espeak-ng -v \$VOICE -w $work/sound/\$\$.wav --stdin"
+GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' >$work/sound/\$\$.txt && espeak-ng -v \$VOICE -w $work/sound/\$\$.wav -f $work/sound/\$\$.txt && sleep 0.3 && cat $work/sound/\$\$.txt >>$work/spoken.txt"
 GenericLanguage "de" "de" "utf-8"
 AddVoice "de" "MALE1" "de"
 CONF
@@ -53,15 +54,22 @@ SPEECHD_ADDRESS="unix_socket:$work/speechd.sock" "$host"
 status=$?
 [ $status -eq 0 ] || exit $status
 
-expected=$'Ein Ork greift an.\nDu fliehst nach Süden.'
+expected=$'Ein Ork greift an.\n<Vexto> Verbunden zu Eldrakar\nDu fliehst nach Süden.\nOrca liest vor.\nOrca ist fertig.'
 spoken=$(cat "$work/spoken.txt" 2>/dev/null)
 if [ "$spoken" != "$expected" ]; then
-    echo "FAIL: speech-dispatcher was given:"; printf '%s\n' "$spoken"
+    echo "FAIL: speech-dispatcher spoke:"; printf '%s\n' "$spoken"
     exit 1
 fi
+# speech-dispatcher's priorities: 2 message, 3 text.
+for queued in 'Ein Ork greift an.|3' '<Vexto> Verbunden zu Eldrakar|2' 'Du fliehst nach Süden.|3'; do
+    grep -qF "Queueing message |${queued%|*}| with priority ${queued##*|}" "$work"/speech-dispatcher.log ||
+        { echo "FAIL: '${queued%|*}' was not queued with priority ${queued##*|}:"
+          grep -F 'Queueing message' "$work"/speech-dispatcher.log; exit 1; }
+done
 count=0
-for sound in "$work"/sound/*.wav; do
-    [ -f "$sound" ] || continue
+for said in "$work"/sound/*.txt; do
+    grep -qxF "$(cat "$said")" "$work/spoken.txt" || continue
+    sound=${said%.txt}.wav
     count=$((count + 1))
     seconds=$(sox --i -D "$sound")
     peak=$(sox "$sound" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
@@ -69,5 +77,5 @@ for sound in "$work"/sound/*.wav; do
     awk -v s="$seconds" -v p="$peak" 'BEGIN { exit !(s > 0.3 && p > 0.05) }' ||
         { echo "FAIL: $sound is too short or silent"; exit 1; }
 done
-[ $count -eq 2 ] || { echo "FAIL: $count sound files instead of 2"; exit 1; }
-echo "both lines spoken, in order"
+[ $count -eq 5 ] || { echo "FAIL: $count sound files instead of 5"; exit 1; }
+echo "all spoken in order; stopping cut off only the client's own speech"

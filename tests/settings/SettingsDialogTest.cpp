@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -59,6 +60,7 @@ private slots:
     void hidingTheButtonsStoresZeroAndShowingThemStoresOne();
     void vorlesenShowsTheStoredSettingAndStoresEveryChange();
     void vorlesenSwitchedWhileTheDialogWasClosedShowsWhenItOpensAgain();
+    void silentLinesAreShownAndEveryKeystrokeStoresThemUnderOneKey();
 
     void returnOrEnterPressesNothing_data();
     void returnOrEnterPressesNothing();
@@ -162,7 +164,8 @@ void SettingsDialogTest::theFormTabsThroughTheFieldsInOrderAndUsesCarolingiaForL
     for (int n = 1; n <= 10; ++n) {
         expected << QStringLiteral("leButtonText%1").arg(n) << QStringLiteral("leCMD%1").arg(n);
     }
-    expected << "btnClose";
+    expected << "txtSilent"
+             << "btnClose";
     QStringList order;
     QWidget* widget = child<QComboBox>(dialog, "cmbTheme");
     do {
@@ -178,7 +181,7 @@ void SettingsDialogTest::theFormTabsThroughTheFieldsInOrderAndUsesCarolingiaForL
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
         carolingia << label;
     }
-    QCOMPARE(carolingia.size(), 15);
+    QCOMPARE(carolingia.size(), 16);
     carolingia << child<QCheckBox>(dialog, "cbVis") << child<QCheckBox>(dialog, "cbSpeech");
     for (QWidget* labelled : carolingia) {
         QCOMPARE(labelled->font().family(), QStringLiteral("Carolingia"));
@@ -372,6 +375,26 @@ void SettingsDialogTest::vorlesenSwitchedWhileTheDialogWasClosedShowsWhenItOpens
 
     QTest::keyClick(speech, Qt::Key_Space);
     QCOMPARE(readSetting(SettingsKey::userGroup, SettingsKey::speech), QStringLiteral("0"));
+}
+
+void SettingsDialogTest::silentLinesAreShownAndEveryKeystrokeStoresThemUnderOneKey()
+{
+    writeSetting(SettingsKey::userGroup, SettingsKey::speechSilent, QStringLiteral("Es regnet*"));
+    QMap<QString, QString> expected = allValues();
+    Settings dialog;
+    dialog.show();
+    auto* silent = child<QPlainTextEdit>(dialog, "txtSilent");
+    QCOMPARE(silent->toPlainText(), QStringLiteral("Es regnet*"));
+    QCOMPARE(silent->accessibleName(), QStringLiteral("Stumme Zeilen"));
+
+    silent->moveCursor(QTextCursor::End);
+    QTest::keyClick(silent, Qt::Key_Return);
+    QTest::keyClicks(silent, QStringLiteral("* winkt*"));
+    expected[QStringLiteral("User/speech_silent")] = QStringLiteral("Es regnet*\n* winkt*");
+    QCOMPARE(allValues(), expected);
+    // Tab leaves the field rather than typing a tab into a pattern.
+    QTest::keyClick(silent, Qt::Key_Tab);
+    QCOMPARE(silent->toPlainText(), QStringLiteral("Es regnet*\n* winkt*"));
 }
 
 void SettingsDialogTest::returnOrEnterPressesNothing_data()

@@ -258,7 +258,10 @@ private slots:
             "<Vexto> => Strg + Umschalt + L startet den Lesemodus in der Ausgabe:\n"
             "           Pfeiltasten zeilen- und zeichenweise, Strg + Pfeil wortweise,\n"
             "           Pos1/Ende, Strg + Pos1/Ende; Escape oder Tippen kehrt zur Eingabe "
-            "zurück";
+            "zurück\n"
+            "<Vexto> => Mit Orca: Orcas Laptop-Belegung lässt den Nummernblock zum Gehen frei\n"
+            "           (Orca-Einstellungen, Allgemein, Tastaturbelegung: Laptop)\n"
+            "<Vexto> => Orcas Befehl für die Statusleiste liest die letzte Meldung vor";
         QString navigation = "\n\n<Vexto> Navigation: \n<Vexto> ===========\n\n"
                              "<Vexto> => Navigiert wird mit dem Nummernblock (NUM muss aktiv "
                              "sein)\n"
