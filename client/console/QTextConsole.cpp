@@ -163,7 +163,7 @@ void QTextConsole::appendPlainText(const QString& text)
         return;
     }
     if (!text.isEmpty()) {
-        insertAtEnd(cursorAtEnd(), text, formatCache->format(currentFormat));
+        insertAtEnd(cursorAtEnd(), text, currentFormat);
     }
 }
 
@@ -231,10 +231,9 @@ QTextCursor QTextConsole::cursorBeforeOpenLine()
 }
 
 // The paragraph at the end is always the console's own: rich text goes in above it.
-void QTextConsole::insertAtEnd(QTextCursor& cursor, const QString& text,
-                               const QTextCharFormat& format)
+void QTextConsole::insertAtEnd(QTextCursor& cursor, const QString& text, int format)
 {
-    cursor.insertText(text, format);
+    runInserter.insert(cursor, text, format, formatCache->format(format));
 }
 
 // Shown at once: a sequence that a read cut waits in the chunk reader, not here. Text of
@@ -278,9 +277,8 @@ void QTextConsole::appendAnsiText(const QString& text)
                 joined.append(characters + from, to - from);
             }
         }
-        const QTextCharFormat& runFormat = formatCache->format(pendingFormat);
-        insertAtEnd(cursor, joined, runFormat);
-        inserted.add(joined, pendingFormat, runFormat);
+        insertAtEnd(cursor, joined, pendingFormat);
+        inserted.add(joined, pendingFormat, formatCache->format(pendingFormat));
         if (paragraphBreakIn(joined) >= 0) {
             // A new paragraph takes the format of the text that opened it.
             reset = ResetState{false, pendingFormat};

@@ -5,6 +5,7 @@
 #include "console/InsertedText.h"
 #include "console/SgrFormatCache.h"
 #include "console/SgrScanner.h"
+#include "console/TextRunInserter.h"
 
 #include <QCursor>
 #include <QStringList>
@@ -93,7 +94,8 @@ private:
     void hoverLink(const QString& link);
     void holdRepaintUntilNextFrame();
     void releaseHeldRepaint();
-    void insertAtEnd(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+    // The format is one of the format cache's.
+    void insertAtEnd(QTextCursor& cursor, const QString& text, int format);
     void insertNextHtmlSlice();
     QTextCursor cursorBeforeOpenLine();
     void applySgrChange(QTextCursor& cursor, const SgrScanner::Change& change);
@@ -114,6 +116,7 @@ private:
     void restoreView();
 
     std::unique_ptr<SgrFormatCache> formatCache;
+    TextRunInserter runInserter;
     // What the chunk being rendered inserts, for the layout to measure.
     InsertedText inserted;
     // All writing goes through this cursor, never the widget's, which a click can move.
