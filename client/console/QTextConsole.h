@@ -95,7 +95,7 @@ private:
     void holdRepaintUntilNextFrame();
     void releaseHeldRepaint();
     // The format is one of the format cache's.
-    void insertAtEnd(QTextCursor& cursor, const QString& text, int format);
+    void insertAtEnd(QTextCursor& cursor, QStringView text, int format);
     void insertNextHtmlSlice();
     QTextCursor cursorBeforeOpenLine();
     void applySgrChange(QTextCursor& cursor, const SgrScanner::Change& change);

@@ -43,7 +43,7 @@ int TextRunInserter::documentIndex(QTextDocument& document, int formatKey,
     return entry.index;
 }
 
-void TextRunInserter::insert(QTextCursor& cursor, const QString& text, int formatKey,
+void TextRunInserter::insert(QTextCursor& cursor, QStringView text, int formatKey,
                              const QTextCharFormat& format)
 {
     if (text.isEmpty()) {
@@ -53,7 +53,7 @@ void TextRunInserter::insert(QTextCursor& cursor, const QString& text, int forma
     QTextDocumentPrivate& priv = *document.docHandle();
     const int formatIndex = documentIndex(document, formatKey, format);
     int paragraphFormat = -1;
-    const QChar* characters = text.constData();
+    const QChar* characters = text.data();
     const int size = text.size();
     priv.beginEditBlock();
     int from = 0;
@@ -63,7 +63,8 @@ void TextRunInserter::insert(QTextCursor& cursor, const QString& text, int forma
             continue;
         }
         if (i > from) {
-            priv.insert(cursor.position(), QString(characters + from, i - from), formatIndex);
+            priv.insert(cursor.position(), piece.setRawData(characters + from, i - from),
+                        formatIndex);
         }
         if (paragraphFormat < 0) {
             paragraphFormat = cursor.block().blockFormatIndex();
@@ -75,7 +76,7 @@ void TextRunInserter::insert(QTextCursor& cursor, const QString& text, int forma
         from = i + 1;
     }
     if (size > from) {
-        priv.insert(cursor.position(), from == 0 ? text : QString(characters + from, size - from),
+        priv.insert(cursor.position(), piece.setRawData(characters + from, size - from),
                     formatIndex);
     }
     priv.endEditBlock();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QTextCharFormat>
 #include <QTextFormat>
 
@@ -19,7 +20,7 @@ class TextRunInserter
 public:
     // Inserts the text at the cursor, which moves past it; line ends start paragraphs in the
     // format of the cursor's paragraph. `formatKey` names the format among the renderer's.
-    void insert(QTextCursor& cursor, const QString& text, int formatKey,
+    void insert(QTextCursor& cursor, QStringView text, int formatKey,
                 const QTextCharFormat& format);
 
 private:
@@ -33,4 +34,7 @@ private:
         QTextFormat stored;
     };
     std::vector<Known> known;
+    // Borrows the characters of a part of a text for the document, which copies them; kept,
+    // so that borrowing allocates nothing.
+    QString piece;
 };
