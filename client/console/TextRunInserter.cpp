@@ -30,11 +30,15 @@ int TextRunInserter::documentIndex(QTextDocument& document, int formatKey,
     }
     Known& entry = known[std::size_t(formatKey)];
     const QTextFormatCollection& formats = *document.docHandle()->formatCollection();
-    // The same object while the document holds the copy it was given; a cleared document
-    // starts its formats anew, another one has its own.
-    if (entry.index >= 0 && entry.index < formats.numFormats() &&
-        formats.formats.at(entry.index) == entry.stored) {
-        return entry.index;
+    // The same object while the document holds the copy it was given, which is quick to
+    // compare; a cleared document starts its formats anew, another one has its own. A new font
+    // for the document makes it copy its formats, and the copy is taken again.
+    if (entry.index >= 0 && entry.index < formats.numFormats()) {
+        const QTextFormat& held = formats.formats.at(entry.index);
+        if (held == entry.stored) {
+            entry.stored = held;
+            return entry.index;
+        }
     }
     QTextCharFormat own = format;
     own.clearProperty(QTextFormat::ObjectIndex);
