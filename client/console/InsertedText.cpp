@@ -25,8 +25,27 @@ void InsertedText::begin(int position)
 void InsertedText::add(const QString& text, int formatKey, const QTextCharFormat& format)
 {
     if (start >= 0 && !text.isEmpty()) {
-        insertions.push_back({text, formatKey, format});
+        Insertion& added = append(formatKey, format);
+        // Copies share the characters, which so stay in place.
+        added.owned = text;
+        added.text = added.owned;
     }
+}
+
+void InsertedText::add(QStringView text, int formatKey, const QTextCharFormat& format)
+{
+    if (start >= 0 && !text.isEmpty()) {
+        append(formatKey, format).text = text;
+    }
+}
+
+// Filled in place: the format is copied once.
+InsertedText::Insertion& InsertedText::append(int formatKey, const QTextCharFormat& format)
+{
+    Insertion& added = insertions.emplace_back();
+    added.formatKey = formatKey;
+    added.format = format;
+    return added;
 }
 
 void InsertedText::finish(int position)
@@ -57,7 +76,7 @@ void InsertedText::split()
     std::vector<int> firstSpans{0};
     std::vector<int> lengths{0};
     for (const Insertion& insertion : insertions) {
-        const QChar* characters = insertion.text.constData();
+        const QChar* characters = insertion.text.data();
         const int size = insertion.text.size();
         int from = 0;
         for (int i = 0; i < size; ++i) {

@@ -34,6 +34,8 @@ public:
     // Insertions go in at the document position. Their texts must outlive the edit.
     void begin(int position);
     void add(const QString& text, int formatKey, const QTextCharFormat& format);
+    // Borrowed: the characters must stay in place until the insertions are cleared.
+    void add(QStringView text, int formatKey, const QTextCharFormat& format);
     // The edit ends with the document's end at the position. Insertions that do not account
     // for exactly the characters in between are not trusted.
     void finish(int position);
@@ -45,14 +47,17 @@ public:
     const Paragraph* paragraph(int position, int length) const;
 
 private:
-    // The format is held by value: the renderer's own store of formats may grow and move.
+    // The format is held by value: the renderer's own store of formats may grow and move. A
+    // text given as a string is held here, a borrowed one only named.
     struct Insertion
     {
-        QString text;
+        QString owned;
+        QStringView text;
         int formatKey = 0;
         QTextCharFormat format;
     };
 
+    Insertion& append(int formatKey, const QTextCharFormat& format);
     void split();
 
     int start = -1;

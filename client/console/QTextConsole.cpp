@@ -69,7 +69,7 @@ bool holdsRightToLeftLetter(const QChar* characters, int size)
 }
 
 // Where inserting the text starts a new paragraph, or -1.
-int paragraphBreakIn(const QString& text)
+int paragraphBreakIn(QStringView text)
 {
     for (int i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
@@ -164,7 +164,7 @@ void QTextConsole::appendPlainText(const QString& text)
         return;
     }
     if (!text.isEmpty()) {
-        insertAtEnd(cursorAtEnd(), text, formatCache->format(currentFormat));
+        insertAtEnd(cursorAtEnd(), text, currentFormat);
     }
 }
 
@@ -232,10 +232,9 @@ QTextCursor QTextConsole::cursorBeforeOpenLine()
 }
 
 // The paragraph at the end is always the console's own: rich text goes in above it.
-void QTextConsole::insertAtEnd(QTextCursor& cursor, const QString& text,
-                               const QTextCharFormat& format)
+void QTextConsole::insertAtEnd(QTextCursor& cursor, QStringView text, int format)
 {
-    cursor.insertText(text, format);
+    runInserter.insert(cursor, text, format, formatCache->format(format));
 }
 
 // Shown at once: a sequence that a read cut waits in the chunk reader, not here. Text of
@@ -269,20 +268,22 @@ void QTextConsole::appendAnsiText(const QString& text)
         if (pending.isEmpty()) {
             return;
         }
+        const QTextCharFormat& runFormat = formatCache->format(pendingFormat);
+        QStringView run;
         QString joined;
         if (pending.size() == 1) {
-            // Borrowed characters: the document copies them.
-            joined = QString::fromRawData(characters + pending[0].first,
-                                          pending[0].second - pending[0].first);
+            // Borrowed characters: the document copies them, and the chunk outlives the edit.
+            run = QStringView(characters + pending[0].first, pending[0].second - pending[0].first);
+            inserted.add(run, pendingFormat, runFormat);
         } else {
             for (const auto& [from, to] : pending) {
                 joined.append(characters + from, to - from);
             }
+            run = joined;
+            inserted.add(joined, pendingFormat, runFormat);
         }
-        const QTextCharFormat& runFormat = formatCache->format(pendingFormat);
-        insertAtEnd(cursor, joined, runFormat);
-        inserted.add(joined, pendingFormat, runFormat);
-        if (paragraphBreakIn(joined) >= 0) {
+        insertAtEnd(cursor, run, pendingFormat);
+        if (paragraphBreakIn(run) >= 0) {
             // A new paragraph takes the format of the text that opened it.
             reset = ResetState{false, pendingFormat};
         }

@@ -5,6 +5,7 @@
 #include "console/InsertedText.h"
 #include "console/SgrCodes.h"
 #include "console/SgrFormatCache.h"
+#include "console/TextRunInserter.h"
 
 #include <QCursor>
 #include <QStringList>
@@ -97,7 +98,8 @@ private:
     void hoverLink(const QString& link);
     void holdRepaintUntilNextFrame();
     void releaseHeldRepaint();
-    void insertAtEnd(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+    // The format is one of the format cache's.
+    void insertAtEnd(QTextCursor& cursor, QStringView text, int format);
     void insertNextHtmlSlice();
     QTextCursor cursorBeforeOpenLine();
     void applySgrChange(QTextCursor& cursor, const SgrCodes::Change& change);
@@ -118,6 +120,7 @@ private:
     void restoreView();
 
     std::unique_ptr<SgrFormatCache> formatCache;
+    TextRunInserter runInserter;
     // What the chunk being rendered inserts, for the layout to measure.
     InsertedText inserted;
     // All writing goes through this cursor, never the widget's, which a click can move.

@@ -1,0 +1,87 @@
+#include "console/TextRunInserter.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <private/qtextdocument_p.h>
+#include <private/qtextformat_p.h>
+
+namespace {
+
+// The marks the document keeps at the edges of a frame.
+constexpr char16_t frameStart = 0xfdd0;
+constexpr char16_t frameEnd = 0xfdd1;
+
+// The characters the cursor takes for the end of a paragraph on insertion.
+bool endsParagraph(char16_t u)
+{
+    return u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == frameStart ||
+           u == frameEnd;
+}
+
+} // namespace
+
+int TextRunInserter::documentIndex(QTextDocument& document, int formatKey,
+                                   const QTextCharFormat& format)
+{
+    if (formatKey >= int(known.size())) {
+        known.resize(std::size_t(formatKey) + 1);
+    }
+    Known& entry = known[std::size_t(formatKey)];
+    const QTextFormatCollection& formats = *document.docHandle()->formatCollection();
+    // The same object while the document holds the copy it was given, which is quick to
+    // compare; a cleared document starts its formats anew, another one has its own. A new font
+    // for the document makes it copy its formats, and the copy is taken again.
+    if (entry.index >= 0 && entry.index < formats.numFormats()) {
+        const QTextFormat& held = formats.formats.at(entry.index);
+        if (held == entry.stored) {
+            entry.stored = held;
+            return entry.index;
+        }
+    }
+    QTextCharFormat own = format;
+    own.clearProperty(QTextFormat::ObjectIndex);
+    entry.index = document.docHandle()->formatCollection()->indexForFormat(own);
+    entry.stored = formats.formats.at(entry.index);
+    return entry.index;
+}
+
+void TextRunInserter::insert(QTextCursor& cursor, QStringView text, int formatKey,
+                             const QTextCharFormat& format)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+    QTextDocument& document = *cursor.document();
+    QTextDocumentPrivate& priv = *document.docHandle();
+    const int formatIndex = documentIndex(document, formatKey, format);
+    int paragraphFormat = -1;
+    const QChar* characters = text.data();
+    const int size = text.size();
+    priv.beginEditBlock();
+    int from = 0;
+    for (int i = 0; i < size; ++i) {
+        const char16_t u = characters[i].unicode();
+        if (!endsParagraph(u)) {
+            continue;
+        }
+        if (i > from) {
+            priv.insert(cursor.position(), piece.setRawData(characters + from, i - from),
+                        formatIndex);
+        }
+        if (paragraphFormat < 0) {
+            paragraphFormat = cursor.block().blockFormatIndex();
+        }
+        priv.insertBlock(cursor.position(), paragraphFormat, formatIndex);
+        if (u == u'\r' && i + 1 < size && characters[i + 1] == QLatin1Char('\n')) {
+            ++i;
+        }
+        from = i + 1;
+    }
+    if (size > from) {
+        priv.insert(cursor.position(), piece.setRawData(characters + from, size - from),
+                    formatIndex);
+    }
+    priv.endEditBlock();
+}

@@ -1,0 +1,141 @@
+#include "console/TextRunInserter.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+QTextCharFormat coloured(Qt::GlobalColor color)
+{
+    QTextCharFormat format;
+    format.setForeground(QColor(color));
+    return format;
+}
+
+const std::vector<QTextCharFormat>& formats()
+{
+    static const std::vector<QTextCharFormat> all = [] {
+        QTextCharFormat underlined = coloured(Qt::yellow);
+        underlined.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        return std::vector<QTextCharFormat>{QTextCharFormat(), coloured(Qt::red),
+                                            coloured(Qt::green), underlined};
+    }();
+    return all;
+}
+
+// A document with the text before, its last paragraph indented and in blue, and a cursor at
+// its end.
+void prepare(QTextDocument& document, QTextCursor& cursor, const QString& before)
+{
+    cursor = QTextCursor(&document);
+    cursor.insertText(before, QTextCharFormat());
+    QTextBlockFormat indented;
+    indented.setIndent(2);
+    cursor.setBlockFormat(indented);
+    cursor.setBlockCharFormat(coloured(Qt::blue));
+}
+
+// Every paragraph with its paragraph format's indent, its own character format's colour and
+// its fragments with their colours and underline.
+QStringList contentsOf(const QTextDocument& document)
+{
+    QStringList found;
+    auto describe = [](const QTextCharFormat& format) {
+        return format.foreground().color().name() +
+               (format.underlineStyle() == QTextCharFormat::SingleUnderline ? "_" : "");
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString line = QString::number(block.blockFormat().indent()) + ' ' +
+                       describe(block.charFormat()) + ':';
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            line += " [" + it.fragment().text() + "] " + describe(it.fragment().charFormat());
+        }
+        found << line;
+    }
+    return found;
+}
+
+} // namespace
+
+class TextRunInserterTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each row's runs ("format index:text") go in after the text before, once through the
+    // cursor's insertText and once through the inserter; the documents must be the same.
+    void theDocumentIsTheOneTheCursorMakes_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("runs in one paragraph")
+            << QString() << QStringList{"1:Der ", "2:Drache ", "1:faucht", "0:."};
+        QTest::newRow("after text of the paragraph")
+            << QStringLiteral("Du siehst: ") << QStringList{"1:einen Ork", "0:, zwei"};
+        QTest::newRow("every kind of line end")
+            << QStringLiteral("alt\n")
+            << QStringList{"1:eins\r\nzwei\rdrei\nvier", "2:\u2029fünf\r", "3:\nsechs\n\n"};
+        QTest::newRow("a run of line ends only") << QString() << QStringList{"1:\r\n\r\n", "2:x"};
+        QTest::newRow("CR at the end, LF in the next run")
+            << QString() << QStringList{"1:Ork\r", "2:\nTroll"};
+        QTest::newRow("frame marks end paragraphs")
+            << QString() << QStringList{QStringLiteral("1:a\ufdd0b"), QStringLiteral("2:c\ufdd1d")};
+        QTest::newRow("the same format again") << QString() << QStringList{"1:a", "1:b", "1:c\n"};
+    }
+    void theDocumentIsTheOneTheCursorMakes()
+    {
+        QFETCH(QString, before);
+        QFETCH(QStringList, runs);
+        QTextDocument expected;
+        QTextDocument actual;
+        QTextCursor byCursor;
+        QTextCursor byInserter;
+        prepare(expected, byCursor, before);
+        prepare(actual, byInserter, before);
+        TextRunInserter inserter;
+        for (const QString& run : runs) {
+            const int key = run.section(':', 0, 0).toInt();
+            const QString text = run.section(':', 1);
+            byCursor.insertText(text, formats().at(std::size_t(key)));
+            inserter.insert(byInserter, text, key, formats().at(std::size_t(key)));
+        }
+        QCOMPARE(actual.toPlainText(), expected.toPlainText());
+        QCOMPARE(contentsOf(actual), contentsOf(expected));
+        QCOMPARE(byInserter.position(), byCursor.position());
+        QCOMPARE(actual.characterCount(), expected.characterCount());
+    }
+
+    // The index a format has in a document is remembered; a cleared document and another
+    // document number their formats anew.
+    void aFormatKeepsItsLookInEveryDocument()
+    {
+        TextRunInserter inserter;
+        QTextDocument first;
+        QTextCursor cursor(&first);
+        inserter.insert(cursor, QStringLiteral("rot"), 1, formats().at(1));
+        inserter.insert(cursor, QStringLiteral("grün"), 2, formats().at(2));
+        QCOMPARE(contentsOf(first), QStringList{"0 #000000: [rot] #ff0000 [grün] #00ff00"});
+
+        first.clear();
+        cursor = QTextCursor(&first);
+        // After the clear, the green format is the first the document learns again.
+        cursor.insertText(QStringLiteral("x"), formats().at(3));
+        inserter.insert(cursor, QStringLiteral("grün"), 2, formats().at(2));
+        inserter.insert(cursor, QStringLiteral("rot"), 1, formats().at(1));
+        QCOMPARE(contentsOf(first),
+                 QStringList{"0 #000000: [x] #ffff00_ [grün] #00ff00 [rot] #ff0000"});
+
+        QTextDocument second;
+        QTextCursor other(&second);
+        other.insertText(QStringLiteral("y"), formats().at(3));
+        inserter.insert(other, QStringLiteral("rot"), 1, formats().at(1));
+        QCOMPARE(contentsOf(second), QStringList{"0 #000000: [y] #ffff00_ [rot] #ff0000"});
+    }
+};
+
+QTEST_MAIN(TextRunInserterTest)
+#include "TextRunInserterTest.moc"
