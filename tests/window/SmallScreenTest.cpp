@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardPaths>
@@ -140,6 +142,26 @@ private slots:
                                                          .arg(dialog.height())));
         QCOMPARE(dialog.size(), expectedInfoSize(screenSize()));
         QVERIFY(screen.contains(closeButton));
+    }
+
+    // Alt+D opens the file menu where the style has no Alt navigation of its own, as here,
+    // and Right the "?" menu beside it, whose "Info" has no shortcut.
+    void theMenusAreReachedFromTheKeyboard()
+    {
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        // Without a window manager nothing else gives the window the keyboard.
+        f.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window()));
+        auto* file = f.child<QMenu>("menuDatei");
+        auto* help = f.child<QMenu>("menuHelp");
+        QTest::keyClick(f.commandBox(), Qt::Key_D, Qt::AltModifier);
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(file, Qt::Key_Right);
+        QTRY_VERIFY(help->isVisible());
+        QVERIFY(!file->isVisible());
+        QTest::keyClick(help, Qt::Key_Escape);
+        QTRY_VERIFY(!help->isVisible());
     }
 
     void everyFreeButtonSendsItsCommandWhenClicked()
