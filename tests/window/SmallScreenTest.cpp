@@ -155,6 +155,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
         auto* file = f.child<QMenu>("menuDatei");
         auto* help = f.child<QMenu>("menuHelp");
+        // The menu bar takes its keys when it is first laid out, which its first painting
+        // does; a player's key comes later than that, a test's may not.
+        QVERIFY(!f.child<QMenuBar>("menuBar")->actionGeometry(file->menuAction()).isEmpty());
         QTest::keyClick(f.commandBox(), Qt::Key_D, Qt::AltModifier);
         QTRY_VERIFY(file->isVisible());
         QTest::keyClick(file, Qt::Key_Right);
