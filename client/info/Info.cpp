@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QSettings>
+#include <QWindow>
 
 namespace {
 constexpr char fontFamily[] = "Carolingia";
@@ -15,6 +16,8 @@ constexpr int titlePointSize = 26;
 constexpr int creditsPointSize = 16;
 // On Qt 5's 0 … 99 scale: the face is drawn as thin as it goes.
 constexpr int fontWeight = 1;
+// The logo shrinks no further on the smallest screens.
+constexpr int smallestLogoSide = 160;
 } // namespace
 
 Info::Info(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Info>())
@@ -35,6 +38,21 @@ Info::Info(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Info>())
 }
 
 Info::~Info() = default;
+
+void Info::fitInto(const QRect& available)
+{
+    // The native window is made first so that the platform knows its frame.
+    create();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const int missing = height() - available.marginsRemoved(frame).height();
+    const int logoSide = ui->lblLogo->minimumHeight();
+    const int side = qMax(smallestLogoSide, logoSide - missing);
+    if (side >= logoSide) {
+        return;
+    }
+    ui->lblLogo->setFixedSize(side, side);
+    resize(width(), height() - (logoSide - side));
+}
 
 void Info::btnClose()
 {

@@ -19,6 +19,10 @@ public:
     explicit Info(QWidget* parent = nullptr);
     ~Info() override;
 
+    // On a screen whose free area is lower than the dialog with its frame, the logo gives up
+    // what is missing, so that the whole dialog and its close button stay in view.
+    void fitInto(const QRect& available);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -269,6 +269,9 @@ void Vexto::openInfo()
     // Made when first opened, not at start-up: its logo takes long to decode.
     if (!infoDialog) {
         infoDialog = new Info();
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            infoDialog->fitInto(screen->availableGeometry());
+        }
     }
     infoDialog->exec();
     ui->cbCmd->setFocus();

@@ -1,15 +1,21 @@
 #include "WindowFixture.h"
 
 #include "VirtualDisplay.h"
+#include "info/Info.h"
 #include "settings/SettingsFile.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -33,6 +39,19 @@ QSize expectedWindowSize(const QSize& screen)
     }
     if (screen == QSize(1280, 720)) {
         return QSize(1280, 720);
+    }
+    return QSize();
+}
+
+// The Info dialog's 626 x 736 where the screen has room for it; on a lower one its logo gives
+// up the missing height.
+QSize expectedInfoSize(const QSize& screen)
+{
+    if (screen == QSize(1366, 768)) {
+        return QSize(626, 736);
+    }
+    if (screen == QSize(1280, 720)) {
+        return QSize(626, 720);
     }
     return QSize();
 }
@@ -91,6 +110,61 @@ private slots:
         }
         const QTextBrowser* console = f.console();
         QVERIFY(console->viewport()->height() >= 10 * console->fontMetrics().lineSpacing());
+    }
+
+    // Opened from the menu, as the player does; the dialog is modal, so a timer looks at it
+    // once it shows and closes it.
+    void theInfoDialogAndItsCloseButtonLieInsideTheScreen()
+    {
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        QRect dialog;
+        QRect closeButton;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto* info = qobject_cast<Info*>(QApplication::activeModalWidget());
+            if (info && info->windowHandle() && info->windowHandle()->isExposed()) {
+                dialog = info->frameGeometry();
+                const QWidget* button = info->findChild<QWidget*>(QStringLiteral("btnClose"));
+                closeButton = QRect(button->mapToGlobal(QPoint()), button->size());
+                info->close();
+            }
+        });
+        look.start(50);
+        f.child<QAction>("actionInfo")->trigger();
+        look.stop();
+
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(dialog), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(dialog.x())
+                                                         .arg(dialog.y())
+                                                         .arg(dialog.width())
+                                                         .arg(dialog.height())));
+        QCOMPARE(dialog.size(), expectedInfoSize(screenSize()));
+        QVERIFY(screen.contains(closeButton));
+    }
+
+    // Alt+D opens the file menu where the style has no Alt navigation of its own, as here,
+    // and Right the "?" menu beside it, whose "Info" has no shortcut.
+    void theMenusAreReachedFromTheKeyboard()
+    {
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        // Without a window manager nothing else gives the window the keyboard.
+        f.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window()));
+        auto* file = f.child<QMenu>("menuDatei");
+        auto* help = f.child<QMenu>("menuHelp");
+        // The menu bar takes its keys when it is first laid out, which its first painting
+        // does; a player's key comes later than that, a test's may not.
+        QVERIFY(!f.child<QMenuBar>("menuBar")->actionGeometry(file->menuAction()).isEmpty());
+        QTest::keyClick(f.commandBox(), Qt::Key_D, Qt::AltModifier);
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(file, Qt::Key_Right);
+        QTRY_VERIFY(help->isVisible());
+        QVERIFY(!file->isVisible());
+        QTest::keyClick(help, Qt::Key_Escape);
+        QTRY_VERIFY(!help->isVisible());
     }
 
     void everyFreeButtonSendsItsCommandWhenClicked()
