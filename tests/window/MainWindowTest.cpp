@@ -205,8 +205,7 @@ private slots:
         WindowFixture f;
         QVERIFY(f.connectToServer());
         QTest::keyClick(f.address(), Qt::Key_Return);
-        QTest::qWait(100);
-        QCOMPARE(f.server.connectionCount(), 1);
+        QCOMPARE(f.server.connectionsBeforeAProbe(), 1);
         QTest::mouseClick(f.connectButton(), Qt::LeftButton);
         QVERIFY(f.server.waitForDisconnect());
         QTRY_COMPARE(f.connectButton()->text(), QString("Verbinde"));
