@@ -75,7 +75,7 @@ void Info::showEvent(QShowEvent*)
 
 void Info::applyTheme()
 {
-    if (const auto colors = storedThemeColors(*settings)) {
+    if (const auto colors = themeColors(storedThemeMode(*settings))) {
         setThemeColors(colors->foreground, colors->background);
     }
 }

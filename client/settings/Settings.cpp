@@ -26,9 +26,10 @@ Settings::Settings(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::S
     setWindowFlag(Qt::WindowStaysOnTopHint);
     settings.reset(openSettingsFile());
     passwordStore = std::make_unique<PasswordStore>();
-    // In the order of Enums::Themes.
-    ui->cmbTheme->addItems(
-        {tr("Darkmode"), tr("Lightmode"), tr("grün monochrom"), tr("bernstein")});
+    // The box's index is the theme's number.
+    for (const Theme& theme : themes) {
+        ui->cmbTheme->addItem(tr(theme.name));
+    }
     const QVector<SpeechOutput> outputs = SpeechOutputs::built();
     for (const SpeechOutput output : outputs) {
         ui->cmbSpeechOutput->addItem(SpeechOutputs::label(output),
@@ -320,7 +321,7 @@ void Settings::showEvent(QShowEvent*)
 
 void Settings::applyTheme()
 {
-    if (const auto colors = storedThemeColors(*settings)) {
+    if (const auto colors = themeColors(storedThemeMode(*settings))) {
         setThemeColors(colors->foreground, colors->background);
     }
 }

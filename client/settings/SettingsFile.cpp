@@ -182,6 +182,14 @@ QFile::Permissions restrictToOwner()
 
 } // namespace
 
+int storedThemeMode(QSettings& settings)
+{
+    settings.beginGroup(QLatin1String(SettingsKey::userGroup));
+    const int mode = settings.value(QLatin1String(SettingsKey::mode)).toInt();
+    settings.endGroup();
+    return mode;
+}
+
 void initSettingsFile()
 {
     const QFile::Permissions kept = restrictToOwner();

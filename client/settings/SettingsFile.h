@@ -42,6 +42,9 @@ QString settingsFilePath();
 // A new settings object on the settings file; the caller owns it.
 QSettings* openSettingsFile();
 
+// The stored theme number, User/mode; absent or non-numeric is 0.
+int storedThemeMode(QSettings& settings);
+
 // Whether host and port have completed a verified TLS handshake before, and remembering that.
 // A host is known by the name typed for it and by the address it was reached at.
 bool isKnownTlsHost(QSettings& settings, const QString& host, quint16 port);

@@ -1,30 +1,26 @@
 #include "themes/Themes.h"
 
-#include "settings/SettingsFile.h"
-
-#include <QSettings>
+namespace {
+constexpr bool numberedInOrder()
+{
+    for (std::size_t i = 0; i < themes.size(); ++i) {
+        if (static_cast<std::size_t>(themes[i].id) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(numberedInOrder(), "a theme's number is its place in the table");
+} // namespace
 
 std::optional<ThemeColors> themeColors(int mode)
 {
-    switch (static_cast<Enums::Themes>(mode)) {
-    case Enums::Themes::dark:
-        return ThemeColors{"rgb(58, 58, 58)", "rgb(235, 235, 235)"};
-    case Enums::Themes::light:
-        return ThemeColors{"rgb(235, 235, 235)", "rgb(0, 0, 0)"};
-    case Enums::Themes::green:
-        return ThemeColors{"rgb(0, 0, 0)", "rgb(127, 255, 127)"};
-    case Enums::Themes::bernstein:
-        return ThemeColors{"rgb(0, 0, 0)", "rgb(238, 160, 64)"};
+    if (mode < 0 || mode >= int(themes.size())) {
+        return std::nullopt;
     }
-    return std::nullopt;
-}
-
-std::optional<ThemeColors> storedThemeColors(QSettings& settings)
-{
-    settings.beginGroup(QLatin1String(SettingsKey::userGroup));
-    const int mode = settings.value(QLatin1String(SettingsKey::mode)).toInt();
-    settings.endGroup();
-    return themeColors(mode);
+    const Theme& theme = themes[std::size_t(mode)];
+    return ThemeColors{QString::fromLatin1(theme.background),
+                       QString::fromLatin1(theme.foreground)};
 }
 
 QString ThemeSheet::fill(const char* sheet, const QString& first, const QString& second)

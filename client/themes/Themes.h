@@ -4,9 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <optional>
-
-class QSettings;
 
 namespace Enums {
 Q_NAMESPACE
@@ -27,11 +26,29 @@ struct ThemeColors
     QString foreground;
 };
 
-// The colours of a stored theme number; nothing for numbers outside the enumeration.
-std::optional<ThemeColors> themeColors(int mode);
+// One theme: its number, its name in the settings dialog (translated there) and its colours.
+struct Theme
+{
+    Enums::Themes id;
+    const char* name;
+    const char* background;
+    const char* foreground;
+};
 
-// Reads User/mode (absent or non-numeric is 0) and returns its colours.
-std::optional<ThemeColors> storedThemeColors(QSettings& settings);
+// Every theme, in the order of its number: the settings dialog lists them so.
+constexpr std::array<Theme, 4> themes = {{
+    {Enums::Themes::dark, QT_TRANSLATE_NOOP("Settings", "Darkmode"), "rgb(58, 58, 58)",
+     "rgb(235, 235, 235)"},
+    {Enums::Themes::light, QT_TRANSLATE_NOOP("Settings", "Lightmode"), "rgb(235, 235, 235)",
+     "rgb(0, 0, 0)"},
+    {Enums::Themes::green, QT_TRANSLATE_NOOP("Settings", "grün monochrom"), "rgb(0, 0, 0)",
+     "rgb(127, 255, 127)"},
+    {Enums::Themes::bernstein, QT_TRANSLATE_NOOP("Settings", "bernstein"), "rgb(0, 0, 0)",
+     "rgb(238, 160, 64)"},
+}};
+
+// The colours of a stored theme number; nothing for numbers outside the table.
+std::optional<ThemeColors> themeColors(int mode);
 
 // Style-sheet templates; %1 and %2 are filled as each window's setThemeColors says.
 namespace ThemeSheet {

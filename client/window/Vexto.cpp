@@ -921,7 +921,7 @@ void Vexto::speakRecentLine(int n)
 
 void Vexto::applyTheme()
 {
-    if (const std::optional<ThemeColors> colors = storedThemeColors(*settings)) {
+    if (const std::optional<ThemeColors> colors = themeColors(storedThemeMode(*settings))) {
         setThemeColors(colors->foreground, colors->background);
     }
 }

@@ -5,6 +5,7 @@
 #include "console/QTextConsole.h"
 
 #include "TestCertificate.h"
+#include "TrustedTls.h"
 #include "WatchedPipe.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -233,7 +234,6 @@ private:
     // Runs one GET through a NewsDownload and shows what came of it in console.
     Outcome fetchInto(QTextConsole& console, const QUrl& url, const QSslConfiguration& tls,
                       const NewsLimits& limits = NewsLimits());
-    QSslConfiguration trustingTls() const;
 
     QSslCertificate certificate;
     QSslKey key;
@@ -246,13 +246,6 @@ void NewsFeedTest::initTestCase()
     QVERIFY2(made.isValid(), qPrintable(made.error));
     certificate = made.certificate;
     key = made.key;
-}
-
-QSslConfiguration NewsFeedTest::trustingTls() const
-{
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificate(certificate);
-    return tls;
 }
 
 NewsFeedTest::Outcome NewsFeedTest::fetchInto(QTextConsole& console, const QUrl& url,
@@ -342,7 +335,8 @@ void NewsFeedTest::trustedNewsIsInsertedAtTheCursorWithRulesAsUnderscores()
     console.show();
     console.verticalScrollBar()->setValue(0);
 
-    const Outcome outcome = fetchInto(console, newsUrl(server.serverPort()), trustingTls());
+    const Outcome outcome =
+        fetchInto(console, newsUrl(server.serverPort()), configurationTrusting(certificate));
 
     QCOMPARE(outcome.received, 1);
     QCOMPARE(outcome.failed, 0);
@@ -402,7 +396,7 @@ void NewsFeedTest::aFailedRequestLeavesOneFailureLineWithoutLineBreak()
     QFETCH(QByteArray, response);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (failure == QLatin1String("trusted")) {
-        tls = trustingTls();
+        tls = configurationTrusting(certificate);
     }
     if (failure == QLatin1String("verifyNone")) {
         tls.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -433,8 +427,8 @@ void NewsFeedTest::aBodyUpToTheCapIsNewsAndOneByteMoreIsNot()
         TlsHttpServer server(certificate, key, httpHead("200 OK") + body);
         QVERIFY(server.listen(QHostAddress::LocalHost));
         QTextConsole console;
-        const Outcome outcome =
-            fetchInto(console, newsUrl(server.serverPort()), trustingTls(), limits);
+        const Outcome outcome = fetchInto(console, newsUrl(server.serverPort()),
+                                          configurationTrusting(certificate), limits);
         QCOMPARE(outcome.received, 1 - extra);
         QCOMPARE(outcome.failed, extra);
         QCOMPARE(console.toPlainText(),
@@ -463,7 +457,8 @@ void NewsFeedTest::anAnswerThatNeverEndsIsCutOff()
     // Far beyond the wait for an outcome: only the cap ends an endless body in time.
     limits.timeLimit = answer == Answer::endless ? 60s : 1500ms;
     QTextConsole console;
-    const Outcome outcome = fetchInto(console, newsUrl(server.serverPort()), trustingTls(), limits);
+    const Outcome outcome = fetchInto(console, newsUrl(server.serverPort()),
+                                      configurationTrusting(certificate), limits);
 
     QCOMPARE(outcome.received, 0);
     QCOMPARE(outcome.failed, 1);
@@ -780,7 +775,8 @@ void NewsFeedTest::afterHostileNewsTheConsoleShowsItsLinesAndGameText()
     console.resize(400, 300);
     console.show();
 
-    const Outcome outcome = fetchInto(console, newsUrl(server.serverPort()), trustingTls());
+    const Outcome outcome =
+        fetchInto(console, newsUrl(server.serverPort()), configurationTrusting(certificate));
     QCOMPARE(outcome.received, 1);
     QCOMPARE(console.toPlainText().startsWith(failureLine), !shown);
 

@@ -135,6 +135,8 @@ void SettingsDialogTest::choosingAThemeStoresItAndRecoloursTheDialogAtOnce()
     dialog.show();
     auto* theme = child<QComboBox>(dialog, "cmbTheme");
     QCOMPARE(theme->count(), 4);
+    QCOMPARE(theme->itemText(int(Enums::Themes::dark)), QStringLiteral("Darkmode"));
+    QCOMPARE(theme->itemText(int(Enums::Themes::light)), QStringLiteral("Lightmode"));
     QCOMPARE(theme->itemText(int(Enums::Themes::green)), QStringLiteral("grün monochrom"));
     QCOMPARE(theme->itemText(int(Enums::Themes::bernstein)), QStringLiteral("bernstein"));
 

@@ -62,6 +62,22 @@ void FakeGameServer::stopReading()
     client->setReadBufferSize(1);
 }
 
+int FakeGameServer::connectionsBeforeAProbe(int timeoutMs)
+{
+    QTcpSocket probe;
+    if (!probe.bind(QHostAddress(QHostAddress::LocalHost))) {
+        qWarning("FakeGameServer: the probe cannot bind: %s", qPrintable(probe.errorString()));
+        return -1;
+    }
+    probePort = probe.localPort();
+    probeAccepted = false;
+    probe.connectToHost(QHostAddress::LocalHost, port());
+    const bool accepted = QTest::qWaitFor([this] { return probeAccepted; }, timeoutMs);
+    probePort = 0;
+    probe.abort();
+    return accepted ? connections : -1;
+}
+
 bool FakeGameServer::waitForClient(int timeoutMs)
 {
     return QTest::qWaitFor([this] { return client != nullptr; }, timeoutMs);
@@ -92,6 +108,12 @@ void FakeGameServer::incomingConnection(qintptr descriptor)
 void FakeGameServer::takeClient()
 {
     while (QTcpSocket* next = nextPendingConnection()) {
+        if (probePort != 0 && next->peerPort() == probePort) {
+            probeAccepted = true;
+            next->abort();
+            next->deleteLater();
+            continue;
+        }
         ++connections;
         // The newest connection is the one the test talks to.
         if (client) {

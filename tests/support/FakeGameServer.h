@@ -49,6 +49,12 @@ public:
     int connectionCount() const { return connections; }
     bool hasClient() const { return client != nullptr; }
 
+    // The sentinel for "no further connection": connects a probe of the test's own and waits
+    // until it is accepted, so a connection the client under test started before it has been
+    // accepted too. Returns the connections accepted before the probe, -1 when it was not
+    // accepted in time. The probe is neither counted nor taken as the client.
+    int connectionsBeforeAProbe(int timeoutMs = defaultTimeoutMs);
+
     bool waitForClient(int timeoutMs = defaultTimeoutMs);
     bool waitForReceived(const QByteArray& contains, int timeoutMs = defaultTimeoutMs);
     bool waitForDisconnect(int timeoutMs = defaultTimeoutMs);
@@ -66,4 +72,7 @@ private:
     QTcpSocket* client = nullptr;
     QByteArray receivedBytes;
     int connections = 0;
+    // The local port of the probe under way, and whether it has been accepted.
+    quint16 probePort = 0;
+    bool probeAccepted = false;
 };

@@ -32,6 +32,7 @@ private slots:
     void recordsWhatAClientSendsAcrossReconnects();
     void sendChunkedDeliversPiecesInSeparateReads();
     void closeClientEndsTheConnection();
+    void aProbeCountsTheConnectionsStartedBeforeItAndLeavesTheClient();
 };
 
 void FakeGameServerTest::bytesTurnsEscapesIntoBytes_data()
@@ -111,6 +112,24 @@ void FakeGameServerTest::closeClientEndsTheConnection()
     QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; },
                             FakeGameServer::defaultTimeoutMs));
     QCOMPARE(client.readAll(), QByteArray("bye"));
+}
+
+void FakeGameServerTest::aProbeCountsTheConnectionsStartedBeforeItAndLeavesTheClient()
+{
+    FakeGameServer server;
+    QCOMPARE(server.connectionsBeforeAProbe(), 0);
+    QTcpSocket client;
+    QVERIFY(connectClient(client, server));
+    QVERIFY(server.waitForClient());
+    QTcpSocket late;
+    // Started, not waited for: the probe still finds it accepted.
+    late.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QCOMPARE(server.connectionsBeforeAProbe(), 2);
+    QCOMPARE(server.connectionCount(), 2);
+
+    QVERIFY(server.hasClient());
+    late.write("spät");
+    QVERIFY(server.waitForReceived("spät"));
 }
 
 QTEST_GUILESS_MAIN(FakeGameServerTest)

@@ -46,163 +46,418 @@ QString describe(const Step& step)
     return text;
 }
 
-// The steps of the table that do something, or that are worth showing to do nothing.
-struct ListedStep
+// Connections one after the other, step by step: each event with the step it takes, chained
+// events followed the way the socket follows them. A connect or a cancel starts over ("start
+// over" is the restart step, which the connect test checks in every phase). Together the walks
+// take every step of the table that does something.
+struct Walk
 {
-    const char* phase;
-    const char* event;
-    const char* step;
+    const char* name;
+    const char* events;
+    QStringList steps;
 };
-const ListedStep listedSteps[] = {
-    {"Idle", "Dial", "Dialling do DialPlain"},
-    {"Idle", "DialTls", "TlsReaching do DialEncrypted"},
-    {"Idle", "DialTlsOnly", "TlsOnlyReaching do DialEncrypted"},
-    {"Idle", "TcpClosing", "Idle show ClosingState"},
-    {"Idle", "TcpClosed", "Idle show UnconnectedState"},
-    {"Idle", "CertificateFailed", "Idle show UnconnectedState"},
-    {"Idle", "TlsRefused", "Idle show UnconnectedState"},
-    {"Idle", "Deferred", "Idle"},
-    {"Idle", "HandshakeTimeout", "Idle"},
-    {"Idle", "Redial", "Idle"},
-
-    {"Dialling", "TcpLookingUp", "Dialling show HostLookupState"},
-    {"Dialling", "TcpConnecting", "Dialling show ConnectingState"},
-    {"Dialling", "TcpUp", "PlainSession show ConnectedState"},
-    {"Dialling", "TcpClosing", "Dialling show ClosingState"},
-    {"Dialling", "TcpClosed", "Idle show UnconnectedState"},
-    {"Dialling", "CertificateFailed", "Idle show UnconnectedState"},
-    {"Dialling", "TlsRefused", "Idle show UnconnectedState"},
-    {"Dialling", "FirstTlsByte", "Dialling"},
-
-    {"TlsReaching", "TcpLookingUp", "TlsReaching do WatchAnswer show HostLookupState"},
-    {"TlsReaching", "TcpConnecting", "TlsReaching do WatchAnswer show ConnectingState"},
-    {"TlsReaching", "TcpUp", "TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer"},
-    {"TlsReaching", "TcpUpAtKnownTlsServer", "TlsOnlySilent do WatchAnswer|StartHandshakeTimer"},
-    {"TlsReaching", "TcpClosing", "TlsReaching"},
-    {"TlsReaching", "TcpClosed", "Idle do StopHandshakeTimers show UnconnectedState"},
-    {"TlsReaching", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
-    {"TlsReaching", "TlsRefused", "Idle do StopHandshakeTimers show UnconnectedState"},
-
-    {"TlsSilent", "FirstTlsByte", "TlsAnswered do StopSilenceTimer"},
-    {"TlsSilent", "Encrypted", "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState"},
-    {"TlsSilent", "SilenceTimeout",
-     "Switching do StopHandshakeTimers|Abort|ForgetAttempt|AnnounceFallBack then Redial"},
-    {"TlsSilent", "HandshakeTimeout",
-     "Idle do StopHandshakeTimers|StopReading|Abort for NoTlsAnswer"},
-    {"TlsSilent", "TcpClosing", "TlsSilent"},
-    {"TlsSilent", "TcpClosed", "Switching do StopHandshakeTimers|Defer"},
-    {"TlsSilent", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
-    {"TlsSilent", "TlsRefused", "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState"},
-    {"TlsSilent", "TlsFailed", "TlsSilent"},
-
-    {"TlsAnswered", "FirstTlsByte", "TlsAnswered"},
-    {"TlsAnswered", "Encrypted", "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState"},
-    {"TlsAnswered", "SilenceTimeout", "TlsAnswered"},
-    {"TlsAnswered", "HandshakeTimeout",
-     "Idle do StopHandshakeTimers|StopReading|Abort for HandshakeTimeout"},
-    {"TlsAnswered", "TcpClosed", "Switching do StopHandshakeTimers|Defer"},
-    {"TlsAnswered", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
-    {"TlsAnswered", "TlsRefused",
-     "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState"},
-
-    {"TlsOnlyReaching", "TcpLookingUp", "TlsOnlyReaching do WatchAnswer show HostLookupState"},
-    {"TlsOnlyReaching", "TcpConnecting", "TlsOnlyReaching do WatchAnswer show ConnectingState"},
-    {"TlsOnlyReaching", "TcpUp", "TlsOnlySilent do WatchAnswer|StartHandshakeTimer"},
-    {"TlsOnlyReaching", "TcpClosed", "Idle do StopHandshakeTimers show UnconnectedState"},
-    {"TlsOnlyReaching", "TlsRefused", "Idle do StopHandshakeTimers show UnconnectedState"},
-    {"TlsOnlyReaching", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
-
-    {"TlsOnlySilent", "FirstTlsByte", "TlsOnlyAnswered"},
-    {"TlsOnlySilent", "Encrypted",
-     "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState"},
-    {"TlsOnlySilent", "SilenceTimeout", "TlsOnlySilent"},
-    {"TlsOnlySilent", "HandshakeTimeout",
-     "Idle do StopHandshakeTimers|StopReading|Abort for NoTlsAnswer"},
-    {"TlsOnlySilent", "TcpClosed", "Idle do StopHandshakeTimers for NoTls show UnconnectedState"},
-    {"TlsOnlySilent", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
-    {"TlsOnlySilent", "TlsRefused",
-     "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState"},
-
-    {"TlsOnlyAnswered", "Encrypted",
-     "TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState"},
-    {"TlsOnlyAnswered", "SilenceTimeout", "TlsOnlyAnswered"},
-    {"TlsOnlyAnswered", "HandshakeTimeout",
-     "Idle do StopHandshakeTimers|StopReading|Abort for HandshakeTimeout"},
-    {"TlsOnlyAnswered", "TcpClosed", "Idle do StopHandshakeTimers for NoTls show UnconnectedState"},
-    {"TlsOnlyAnswered", "CertificateFailed", "Idle do StopHandshakeTimers show UnconnectedState"},
-    {"TlsOnlyAnswered", "TlsRefused",
-     "Idle do StopHandshakeTimers for TlsRefused show UnconnectedState"},
-
-    {"Switching", "Deferred", "Switching do Abort|ForgetAttempt|AnnounceFallBack then Redial"},
-    {"Switching", "Redial", "Redialling do DialPlain"},
-    {"Switching", "TcpClosing", "Switching"},
-    {"Switching", "TcpClosed", "Switching"},
-    {"Switching", "HandshakeTimeout", "Switching"},
-
-    {"Redialling", "TcpLookingUp", "Redialling"},
-    {"Redialling", "TcpConnecting", "Redialling"},
-    {"Redialling", "TcpUp", "PlainSession show ConnectedState"},
-    {"Redialling", "TcpClosing", "Redialling"},
-    {"Redialling", "TcpClosed", "Idle show UnconnectedState"},
-    {"Redialling", "TlsRefused", "Idle show UnconnectedState"},
-    {"Redialling", "CertificateFailed", "Idle show UnconnectedState"},
-
-    {"PlainSession", "TcpClosing", "Closing do HandOnText show ClosingState"},
-    {"PlainSession", "TcpClosed", "Idle do HandOnText show UnconnectedState"},
-    {"PlainSession", "CertificateFailed", "Idle do HandOnText show UnconnectedState"},
-    {"PlainSession", "TlsRefused", "Idle do HandOnText show UnconnectedState"},
-    {"PlainSession", "WriteBacklog", "Ending do Defer for WriteBacklog"},
-    {"PlainSession", "ServerClosed", "PlainSession"},
-    {"PlainSession", "TlsFailed", "PlainSession"},
-    {"PlainSession", "HandshakeTimeout", "PlainSession"},
-    {"PlainSession", "Deferred", "PlainSession"},
-
-    {"TlsSession", "TcpClosing", "TlsClosing do HandOnText show ClosingState"},
-    {"TlsSession", "TcpClosed", "Idle do HandOnText show UnconnectedState"},
-    {"TlsSession", "TlsRefused", "Idle do HandOnText show UnconnectedState"},
-    {"TlsSession", "CertificateFailed", "Idle do HandOnText show UnconnectedState"},
-    {"TlsSession", "WriteBacklog", "Ending do Defer for WriteBacklog"},
-    {"TlsSession", "ServerClosed", "PeerClosed do Defer"},
-    {"TlsSession", "TlsFailed", "Ending do Defer for TlsBroken"},
-    {"TlsSession", "Encrypted", "TlsSession"},
-    {"TlsSession", "FirstTlsByte", "TlsSession"},
-    {"TlsSession", "SilenceTimeout", "TlsSession"},
-
-    {"PeerClosed", "Deferred", "PeerClosed do HandOnText|Disconnect"},
-    {"PeerClosed", "TcpClosing", "Closing do HandOnText show ClosingState"},
-    {"PeerClosed", "TcpClosed", "Idle do HandOnText show UnconnectedState"},
-    {"PeerClosed", "CertificateFailed", "Idle do HandOnText show UnconnectedState"},
-    {"PeerClosed", "TlsRefused", "Idle do HandOnText show UnconnectedState"},
-    {"PeerClosed", "TlsFailed", "PeerClosed"},
-    {"PeerClosed", "ServerClosed", "PeerClosed"},
-    {"PeerClosed", "WriteBacklog", "PeerClosed"},
-
-    {"Ending", "Deferred", "Idle do StopHandshakeTimers|StopReading|Abort"},
-    {"Ending", "TcpClosing", "Ending show ClosingState"},
-    {"Ending", "TcpClosed", "Idle show UnconnectedState"},
-    {"Ending", "TlsRefused", "Idle show UnconnectedState"},
-    {"Ending", "CertificateFailed", "Idle show UnconnectedState"},
-    {"Ending", "TlsFailed", "Ending"},
-    {"Ending", "ServerClosed", "Ending"},
-    {"Ending", "WriteBacklog", "Ending"},
-
-    {"TlsClosing", "TlsFailed", "Ending do Defer for TlsBroken"},
-    {"TlsClosing", "ServerClosed", "Closing"},
-    {"TlsClosing", "TcpClosed", "Idle show UnconnectedState"},
-    {"TlsClosing", "CertificateFailed", "Idle show UnconnectedState"},
-    {"TlsClosing", "TlsRefused", "Idle show UnconnectedState"},
-    {"TlsClosing", "Deferred", "TlsClosing"},
-
-    {"Closing", "TcpClosed", "Idle show UnconnectedState"},
-    {"Closing", "CertificateFailed", "Idle show UnconnectedState"},
-    {"Closing", "TlsRefused", "Idle show UnconnectedState"},
-    {"Closing", "Deferred", "Closing"},
-    {"Closing", "TlsFailed", "Closing"},
-    {"Closing", "ServerClosed", "Closing"},
+const Walk walks[] = {
+    {"plain by choice: looked up, connected, closed from either side",
+     "ConnectPlain TcpLookingUp TcpConnecting TcpUp TcpClosing TcpClosed "
+     "ConnectPlain TcpUp TcpClosed",
+     {
+         "ConnectPlain: start over then Dial",
+         "Dial: Dialling do DialPlain",
+         "TcpLookingUp: Dialling show HostLookupState",
+         "TcpConnecting: Dialling show ConnectingState",
+         "TcpUp: PlainSession show ConnectedState",
+         "TcpClosing: Closing do HandOnText show ClosingState",
+         "TcpClosed: Idle show UnconnectedState",
+         "ConnectPlain: start over then Dial",
+         "Dial: Dialling do DialPlain",
+         "TcpUp: PlainSession show ConnectedState",
+         "TcpClosed: Idle do HandOnText show UnconnectedState",
+     }},
+    {"plain by choice: the attempt ends before TCP is up, however TCP reports it",
+     "ConnectPlain TcpClosing TcpClosed ConnectPlain CertificateFailed ConnectPlain "
+     "TlsRefused",
+     {
+         "ConnectPlain: start over then Dial",
+         "Dial: Dialling do DialPlain",
+         "TcpClosing: Dialling show ClosingState",
+         "TcpClosed: Idle show UnconnectedState",
+         "ConnectPlain: start over then Dial",
+         "Dial: Dialling do DialPlain",
+         "CertificateFailed: Idle show UnconnectedState",
+         "ConnectPlain: start over then Dial",
+         "Dial: Dialling do DialPlain",
+         "TlsRefused: Idle show UnconnectedState",
+     }},
+    {"with no connection, what TCP still reports goes out as it is",
+     "TcpClosing TcpClosed CertificateFailed TlsRefused",
+     {
+         "TcpClosing: Idle show ClosingState",
+         "TcpClosed: Idle show UnconnectedState",
+         "CertificateFailed: Idle show UnconnectedState",
+         "TlsRefused: Idle show UnconnectedState",
+     }},
+    {"a plain session ends however TCP reports its close, also while closing",
+     "ConnectPlain TcpUp CertificateFailed ConnectPlain TcpUp TlsRefused "
+     "ConnectPlain TcpUp TcpClosing CertificateFailed ConnectPlain TcpUp TcpClosing "
+     "TlsRefused",
+     {
+         "ConnectPlain: start over then Dial",
+         "Dial: Dialling do DialPlain",
+         "TcpUp: PlainSession show ConnectedState",
+         "CertificateFailed: Idle do HandOnText show UnconnectedState",
+         "ConnectPlain: start over then Dial",
+         "Dial: Dialling do DialPlain",
+         "TcpUp: PlainSession show ConnectedState",
+         "TlsRefused: Idle do HandOnText show UnconnectedState",
+         "ConnectPlain: start over then Dial",
+         "Dial: Dialling do DialPlain",
+         "TcpUp: PlainSession show ConnectedState",
+         "TcpClosing: Closing do HandOnText show ClosingState",
+         "CertificateFailed: Idle show UnconnectedState",
+         "ConnectPlain: start over then Dial",
+         "Dial: Dialling do DialPlain",
+         "TcpUp: PlainSession show ConnectedState",
+         "TcpClosing: Closing do HandOnText show ClosingState",
+         "TlsRefused: Idle show UnconnectedState",
+     }},
+    {"TLS preferred: the handshake is done before or after the server's first byte",
+     "ConnectPreferringTls TcpLookingUp TcpConnecting TcpUp Encrypted "
+     "ConnectPreferringTls TcpUp FirstTlsByte Encrypted",
+     {
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpLookingUp: TlsReaching do WatchAnswer show HostLookupState",
+         "TcpConnecting: TlsReaching do WatchAnswer show ConnectingState",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "FirstTlsByte: TlsAnswered do StopSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+     }},
+    {"TLS preferred: a silent server or one that closes gets a plain connection",
+     "ConnectPreferringTls TcpUp SilenceTimeout TcpUp ConnectPreferringTls TcpUp "
+     "TcpClosed Deferred TcpClosed ConnectPreferringTls TcpUp FirstTlsByte TcpClosed "
+     "Deferred TlsRefused ConnectPreferringTls TcpUp TcpClosed Deferred "
+     "CertificateFailed",
+     {
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "SilenceTimeout: Switching do StopHandshakeTimers|Abort|ForgetAttempt|AnnounceFallBack "
+         "then Redial",
+         "Redial: Redialling do DialPlain",
+         "TcpUp: PlainSession show ConnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "TcpClosed: Switching do StopHandshakeTimers|Defer",
+         "Deferred: Switching do Abort|ForgetAttempt|AnnounceFallBack then Redial",
+         "Redial: Redialling do DialPlain",
+         "TcpClosed: Idle show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "FirstTlsByte: TlsAnswered do StopSilenceTimer",
+         "TcpClosed: Switching do StopHandshakeTimers|Defer",
+         "Deferred: Switching do Abort|ForgetAttempt|AnnounceFallBack then Redial",
+         "Redial: Redialling do DialPlain",
+         "TlsRefused: Idle show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "TcpClosed: Switching do StopHandshakeTimers|Defer",
+         "Deferred: Switching do Abort|ForgetAttempt|AnnounceFallBack then Redial",
+         "Redial: Redialling do DialPlain",
+         "CertificateFailed: Idle show UnconnectedState",
+     }},
+    {"TLS preferred: an attempt that fails before or in the handshake ends without a plain one",
+     "ConnectPreferringTls TcpClosed ConnectPreferringTls CertificateFailed "
+     "ConnectPreferringTls TlsRefused ConnectPreferringTls TcpUp CertificateFailed "
+     "ConnectPreferringTls TcpUp TlsRefused ConnectPreferringTls TcpUp FirstTlsByte "
+     "CertificateFailed ConnectPreferringTls TcpUp FirstTlsByte TlsRefused",
+     {
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpClosed: Idle do StopHandshakeTimers show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "CertificateFailed: Idle do StopHandshakeTimers show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TlsRefused: Idle do StopHandshakeTimers show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "CertificateFailed: Idle do StopHandshakeTimers show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "TlsRefused: Idle do StopHandshakeTimers for TlsRefused show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "FirstTlsByte: TlsAnswered do StopSilenceTimer",
+         "CertificateFailed: Idle do StopHandshakeTimers show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "FirstTlsByte: TlsAnswered do StopSilenceTimer",
+         "TlsRefused: Idle do StopHandshakeTimers for TlsRefused show UnconnectedState",
+     }},
+    {"TLS preferred: a handshake that takes too long ends, silent or answered",
+     "ConnectPreferringTls TcpUp HandshakeTimeout ConnectPreferringTls TcpUp "
+     "FirstTlsByte HandshakeTimeout",
+     {
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "HandshakeTimeout: Idle do StopHandshakeTimers|StopReading|Abort for NoTlsAnswer",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "FirstTlsByte: TlsAnswered do StopSilenceTimer",
+         "HandshakeTimeout: Idle do StopHandshakeTimers|StopReading|Abort for HandshakeTimeout",
+     }},
+    {"TLS preferred at a server that spoke TLS before is TLS required",
+     "ConnectPreferringTls TcpUpAtKnownTlsServer Encrypted",
+     {
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUpAtKnownTlsServer: TlsOnlySilent do WatchAnswer|StartHandshakeTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+     }},
+    {"TLS required: the handshake is done before or after the server's first byte",
+     "ConnectRequiringTls TcpLookingUp TcpConnecting TcpUp Encrypted "
+     "ConnectRequiringTls TcpUp FirstTlsByte Encrypted",
+     {
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TcpLookingUp: TlsOnlyReaching do WatchAnswer show HostLookupState",
+         "TcpConnecting: TlsOnlyReaching do WatchAnswer show ConnectingState",
+         "TcpUp: TlsOnlySilent do WatchAnswer|StartHandshakeTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TcpUp: TlsOnlySilent do WatchAnswer|StartHandshakeTimer",
+         "FirstTlsByte: TlsOnlyAnswered",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+     }},
+    {"TLS required: never plain, whether the server closes or stays silent",
+     "ConnectRequiringTls TcpUp TcpClosed ConnectRequiringTls TcpUp FirstTlsByte "
+     "TcpClosed ConnectRequiringTls TcpUp HandshakeTimeout ConnectRequiringTls TcpUp "
+     "FirstTlsByte HandshakeTimeout",
+     {
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TcpUp: TlsOnlySilent do WatchAnswer|StartHandshakeTimer",
+         "TcpClosed: Idle do StopHandshakeTimers for NoTls show UnconnectedState",
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TcpUp: TlsOnlySilent do WatchAnswer|StartHandshakeTimer",
+         "FirstTlsByte: TlsOnlyAnswered",
+         "TcpClosed: Idle do StopHandshakeTimers for NoTls show UnconnectedState",
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TcpUp: TlsOnlySilent do WatchAnswer|StartHandshakeTimer",
+         "HandshakeTimeout: Idle do StopHandshakeTimers|StopReading|Abort for NoTlsAnswer",
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TcpUp: TlsOnlySilent do WatchAnswer|StartHandshakeTimer",
+         "FirstTlsByte: TlsOnlyAnswered",
+         "HandshakeTimeout: Idle do StopHandshakeTimers|StopReading|Abort for HandshakeTimeout",
+     }},
+    {"TLS required: an attempt that fails before or in the handshake ends",
+     "ConnectRequiringTls TcpClosed ConnectRequiringTls TlsRefused "
+     "ConnectRequiringTls CertificateFailed ConnectRequiringTls TcpUp "
+     "CertificateFailed ConnectRequiringTls TcpUp TlsRefused ConnectRequiringTls "
+     "TcpUp FirstTlsByte CertificateFailed ConnectRequiringTls TcpUp FirstTlsByte "
+     "TlsRefused",
+     {
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TcpClosed: Idle do StopHandshakeTimers show UnconnectedState",
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TlsRefused: Idle do StopHandshakeTimers show UnconnectedState",
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "CertificateFailed: Idle do StopHandshakeTimers show UnconnectedState",
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TcpUp: TlsOnlySilent do WatchAnswer|StartHandshakeTimer",
+         "CertificateFailed: Idle do StopHandshakeTimers show UnconnectedState",
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TcpUp: TlsOnlySilent do WatchAnswer|StartHandshakeTimer",
+         "TlsRefused: Idle do StopHandshakeTimers for TlsRefused show UnconnectedState",
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TcpUp: TlsOnlySilent do WatchAnswer|StartHandshakeTimer",
+         "FirstTlsByte: TlsOnlyAnswered",
+         "CertificateFailed: Idle do StopHandshakeTimers show UnconnectedState",
+         "ConnectRequiringTls: start over then DialTlsOnly",
+         "DialTlsOnly: TlsOnlyReaching do DialEncrypted",
+         "TcpUp: TlsOnlySilent do WatchAnswer|StartHandshakeTimer",
+         "FirstTlsByte: TlsOnlyAnswered",
+         "TlsRefused: Idle do StopHandshakeTimers for TlsRefused show UnconnectedState",
+     }},
+    {"a TLS session ends however TCP reports its close",
+     "ConnectPreferringTls TcpUp Encrypted TcpClosed ConnectPreferringTls TcpUp "
+     "Encrypted TlsRefused ConnectPreferringTls TcpUp Encrypted CertificateFailed",
+     {
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "TcpClosed: Idle do HandOnText show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "TlsRefused: Idle do HandOnText show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "CertificateFailed: Idle do HandOnText show UnconnectedState",
+     }},
+    {"the server's close_notify: this side hands on the text and ends TCP",
+     "ConnectPreferringTls TcpUp Encrypted ServerClosed Deferred TcpClosing "
+     "TcpClosed ConnectPreferringTls TcpUp Encrypted ServerClosed TcpClosed "
+     "ConnectPreferringTls TcpUp Encrypted ServerClosed CertificateFailed "
+     "ConnectPreferringTls TcpUp Encrypted ServerClosed TlsRefused",
+     {
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "ServerClosed: PeerClosed do Defer",
+         "Deferred: PeerClosed do HandOnText|Disconnect",
+         "TcpClosing: Closing do HandOnText show ClosingState",
+         "TcpClosed: Idle show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "ServerClosed: PeerClosed do Defer",
+         "TcpClosed: Idle do HandOnText show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "ServerClosed: PeerClosed do Defer",
+         "CertificateFailed: Idle do HandOnText show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "ServerClosed: PeerClosed do Defer",
+         "TlsRefused: Idle do HandOnText show UnconnectedState",
+     }},
+    {"a closing TLS session: a TLS failure still ends it, the server's close does not",
+     "ConnectPreferringTls TcpUp Encrypted TcpClosing ServerClosed TcpClosed "
+     "ConnectPreferringTls TcpUp Encrypted TcpClosing TlsFailed Deferred "
+     "ConnectPreferringTls TcpUp Encrypted TcpClosing TcpClosed ConnectPreferringTls "
+     "TcpUp Encrypted TcpClosing CertificateFailed ConnectPreferringTls TcpUp "
+     "Encrypted TcpClosing TlsRefused",
+     {
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "TcpClosing: TlsClosing do HandOnText show ClosingState",
+         "ServerClosed: Closing",
+         "TcpClosed: Idle show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "TcpClosing: TlsClosing do HandOnText show ClosingState",
+         "TlsFailed: Ending do Defer for TlsBroken",
+         "Deferred: Idle do StopHandshakeTimers|StopReading|Abort",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "TcpClosing: TlsClosing do HandOnText show ClosingState",
+         "TcpClosed: Idle show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "TcpClosing: TlsClosing do HandOnText show ClosingState",
+         "CertificateFailed: Idle show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "TcpClosing: TlsClosing do HandOnText show ClosingState",
+         "TlsRefused: Idle show UnconnectedState",
+     }},
+    {"this side ends a session the server stopped reading or whose TLS broke",
+     "ConnectPlain TcpUp WriteBacklog Deferred ConnectPreferringTls TcpUp Encrypted "
+     "WriteBacklog TcpClosing TcpClosed ConnectPreferringTls TcpUp Encrypted "
+     "TlsFailed TlsRefused ConnectPreferringTls TcpUp Encrypted TlsFailed "
+     "CertificateFailed",
+     {
+         "ConnectPlain: start over then Dial",
+         "Dial: Dialling do DialPlain",
+         "TcpUp: PlainSession show ConnectedState",
+         "WriteBacklog: Ending do Defer for WriteBacklog",
+         "Deferred: Idle do StopHandshakeTimers|StopReading|Abort",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "WriteBacklog: Ending do Defer for WriteBacklog",
+         "TcpClosing: Ending show ClosingState",
+         "TcpClosed: Idle show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "TlsFailed: Ending do Defer for TlsBroken",
+         "TlsRefused: Idle show UnconnectedState",
+         "ConnectPreferringTls: start over then DialTls",
+         "DialTls: TlsReaching do DialEncrypted",
+         "TcpUp: TlsSilent do WatchAnswer|StartHandshakeTimer|StartSilenceTimer",
+         "Encrypted: TlsSession do StopHandshakeTimers|ReadSoon show ConnectedState",
+         "TlsFailed: Ending do Defer for TlsBroken",
+         "CertificateFailed: Idle show UnconnectedState",
+     }},
 };
 
 const char* const restart =
     "Idle do StopHandshakeTimers|StopReading|CancelDeferred|Abort|ForgetAttempt";
+
+struct Walked
+{
+    QStringList steps;   // "event: step"
+    QSet<QString> pairs; // "phase, event" of every step taken
+};
+
+Walked walkThrough(const QString& events)
+{
+    Walked walked;
+    Phase phase = Phase::Idle;
+    for (const QString& name : events.split(' ')) {
+        std::optional<Event> event = valueOf<Event>(name);
+        while (event) {
+            const Step step = ConnectionPhases::next(phase, *event);
+            walked.pairs << QString("%1, %2").arg(nameOf(phase), nameOf(*event));
+            QString shown = describe(step);
+            if (shown.startsWith(QLatin1String(restart))) {
+                shown.replace(0, int(qstrlen(restart)), QStringLiteral("start over"));
+            }
+            walked.steps << nameOf(*event) + ": " + shown;
+            phase = step.phase;
+            event = step.then;
+        }
+    }
+    return walked;
+}
 } // namespace
 
 class ConnectionPhasesTest : public QObject
@@ -210,9 +465,9 @@ class ConnectionPhasesTest : public QObject
     Q_OBJECT
 
 private slots:
-    void eachPhaseAnswersEachEventAsListed_data();
-    void eachPhaseAnswersEachEventAsListed();
-    void everyPairNotListedChangesNothing();
+    void aWalkTakesItsStepsInTurn_data();
+    void aWalkTakesItsStepsInTurn();
+    void everyPairNoWalkTakesChangesNothing();
     void aConnectStartsOverFromEveryPhase_data();
     void aConnectStartsOverFromEveryPhase();
     void onlyASessionCarriesTextAndTakesInput_data();
@@ -221,52 +476,49 @@ private slots:
     void aConnectionWalksThroughItsPhasesToItsEnd();
 };
 
-void ConnectionPhasesTest::eachPhaseAnswersEachEventAsListed_data()
+void ConnectionPhasesTest::aWalkTakesItsStepsInTurn_data()
 {
-    QTest::addColumn<QString>("phase");
-    QTest::addColumn<QString>("event");
-    QTest::addColumn<QString>("step");
-    for (const ListedStep& listed : listedSteps) {
-        QTest::addRow("%s, %s", listed.phase, listed.event)
-            << listed.phase << listed.event << listed.step;
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QStringList>("steps");
+    for (const Walk& walk : walks) {
+        QTest::newRow(walk.name) << walk.events << walk.steps;
     }
 }
 
-void ConnectionPhasesTest::eachPhaseAnswersEachEventAsListed()
+void ConnectionPhasesTest::aWalkTakesItsStepsInTurn()
 {
-    QFETCH(QString, phase);
-    QFETCH(QString, event);
-    QFETCH(QString, step);
-    QCOMPARE(describe(ConnectionPhases::next(valueOf<Phase>(phase), valueOf<Event>(event))), step);
+    QFETCH(QString, events);
+    QFETCH(QStringList, steps);
+    QCOMPARE(walkThrough(events).steps, steps);
 }
 
-// So a row that is added to the table, or changed from doing nothing, shows here until it is
-// listed above. The connects and the cancel are the next test's.
-void ConnectionPhasesTest::everyPairNotListedChangesNothing()
+// So a row that is added to the table, or changed from doing nothing, shows here until a walk
+// takes it. The connects and the cancel are the next test's.
+void ConnectionPhasesTest::everyPairNoWalkTakesChangesNothing()
 {
     const QMetaEnum phases = QMetaEnum::fromType<Phase>();
     const QMetaEnum events = QMetaEnum::fromType<Event>();
     const QStringList connects{"ConnectPlain", "ConnectPreferringTls", "ConnectRequiringTls",
                                "Cancel"};
-    QSet<QString> listed;
-    QStringList unlisted;
-    for (const ListedStep& step : listedSteps) {
-        listed << QString("%1, %2").arg(step.phase, step.event);
+    QSet<QString> taken;
+    for (const Walk& walk : walks) {
+        taken += walkThrough(QString::fromLatin1(walk.events)).pairs;
     }
+    QStringList untaken;
     for (int p = 0; p < phases.keyCount(); ++p) {
         for (int e = 0; e < events.keyCount(); ++e) {
             const QString pair = QString("%1, %2").arg(phases.key(p), events.key(e));
-            if (listed.contains(pair) || connects.contains(events.key(e))) {
+            if (taken.contains(pair) || connects.contains(events.key(e))) {
                 continue;
             }
             const Step step = ConnectionPhases::next(static_cast<Phase>(phases.value(p)),
                                                      static_cast<Event>(events.value(e)));
             if (describe(step) != phases.key(p)) {
-                unlisted << pair + ": " + describe(step);
+                untaken << pair + ": " + describe(step);
             }
         }
     }
-    QCOMPARE(unlisted.join("; "), QString());
+    QCOMPARE(untaken.join("; "), QString());
 }
 
 void ConnectionPhasesTest::aConnectStartsOverFromEveryPhase_data()

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,73 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+
+// The warnings and errors printed while it lives; they still go to the previous handler.
+class WarningLog
+{
+public:
+    WarningLog() { previous = qInstallMessageHandler(&WarningLog::handle); }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(previous);
+        collected.clear();
+    }
+    QStringList lines() const { return collected; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        // The offscreen platform's note on a feature it lacks says nothing about the client.
+        if (type != QtDebugMsg && type != QtInfoMsg &&
+            text != QLatin1String("This plugin does not support propagateSizeHints()")) {
+            collected << text;
+        }
+        previous(type, context, text);
+    }
+    static inline QtMessageHandler previous = nullptr;
+    static inline QStringList collected;
+};
+
+// Events that reach an object of a destroyed window. Only the addresses are compared: a dead
+// object is never touched.
+class LateEvents : public QObject
+{
+public:
+    LateEvents() { QCoreApplication::instance()->installEventFilter(this); }
+
+    // Takes note of the window and everything it owns, while they live.
+    void watch(QObject& root)
+    {
+        pending.clear();
+        pending.insert(&root, QString::fromLatin1(root.metaObject()->className()));
+        for (QObject* object : root.findChildren<QObject*>()) {
+            pending.insert(object, QString::fromLatin1(object->metaObject()->className()));
+        }
+    }
+    // The watched objects are gone from now on.
+    void arm() { dead = pending; }
+    void clear()
+    {
+        dead.clear();
+        seen.clear();
+    }
+    QStringList received() const { return seen; }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        const auto found = dead.constFind(receiver);
+        if (found != dead.constEnd()) {
+            seen << QStringLiteral("%1 got event %2").arg(found.value()).arg(int(event->type()));
+        }
+        return false;
+    }
+
+private:
+    QHash<const QObject*, QString> pending;
+    QHash<const QObject*, QString> dead;
+    QStringList seen;
+};
 
 class MainWindowTest : public QObject
 {
@@ -137,8 +205,7 @@ private slots:
         WindowFixture f;
         QVERIFY(f.connectToServer());
         QTest::keyClick(f.address(), Qt::Key_Return);
-        QTest::qWait(100);
-        QCOMPARE(f.server.connectionCount(), 1);
+        QCOMPARE(f.server.connectionsBeforeAProbe(), 1);
         QTest::mouseClick(f.connectButton(), Qt::LeftButton);
         QVERIFY(f.server.waitForDisconnect());
         QTRY_COMPARE(f.connectButton()->text(), QString("Verbinde"));
@@ -269,11 +336,26 @@ private slots:
     }
 
     // The logo is still being read then.
+    // Quietly: nothing warns while the window is made and destroyed, and nothing reaches the
+    // window or any object of it once it is gone, up to a sentinel queued after its end.
     void aWindowClosedRightAfterItIsMadeGoesQuietly()
     {
+        const WarningLog warnings;
+        LateEvents late;
         for (int i = 0; i < 3; ++i) {
-            WindowFixture f;
+            {
+                WindowFixture f;
+                late.watch(f.window());
+            }
+            late.arm();
+            bool sentinelRan = false;
+            QTimer::singleShot(0, [&] { sentinelRan = true; });
+            QTRY_VERIFY(sentinelRan);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(late.received(), QStringList());
+            late.clear();
         }
+        QCOMPARE(warnings.lines(), QStringList());
     }
 
     void theInfoEntryPrintsTheVersionLineBeforeTheDialogShows()

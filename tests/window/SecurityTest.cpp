@@ -4,6 +4,7 @@
 #include "OpenSslServer.h"
 #include "TcpRelay.h"
 #include "TlsGameServer.h"
+#include "TrustedTls.h"
 #include "settings/SettingsFile.h"
 #include "telnet/QTelnetSocket.h"
 #include "window/Vexto.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QSslConfiguration>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,7 +42,6 @@ class SecurityTest : public QObject
 
 private:
     TestCertificate identity;
-    QSslConfiguration systemDefaults;
 
 private slots:
     void initTestCase()
@@ -50,17 +49,12 @@ private slots:
         SKIP_UNLESS_NEWS_STAYS_LOCAL();
         identity = TestCertificate::generate();
         QVERIFY2(identity.isValid(), qPrintable(identity.error));
-        systemDefaults = QSslConfiguration::defaultConfiguration();
     }
-    void init()
-    {
-        WindowFixture::freshWorkspace();
-        QSslConfiguration::setDefaultConfiguration(systemDefaults);
-    }
+    void init() { WindowFixture::freshWorkspace(); }
 
     void aTlsSessionCarriesTheNegotiationAndTheLogin()
     {
-        WindowFixture::trust(identity.certificate);
+        const DefaultTlsTrust trust(identity.certificate);
         WindowFixture::storeCredentials("Thorin", "pw");
         TlsGameServer server(identity);
         WindowFixture f;
@@ -92,7 +86,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, security);
-        WindowFixture::trust(identity.certificate);
+        const DefaultTlsTrust trust(identity.certificate);
         OpenSslServer tls(identity, {"-" + kind});
         WindowFixture f;
         quint16 port = f.server.port();
@@ -135,11 +129,10 @@ private slots:
         QTRY_VERIFY(f.consoleText().endsWith("\n<Vexto> Getrennt\n"));
         QCOMPARE(f.connectButton()->text(), QString("Verbinde"));
         f.enterCommand("schau");
-        QTest::qWait(100);
+        // No plain connection after a certificate that does not verify.
+        QCOMPARE(server.connectionsBeforeAProbe(), 1);
         QCOMPARE(server.received(), QByteArray());
         QCOMPARE(f.consoleText().count("TLS-Fehler"), 1);
-        // No plain connection after a certificate that does not verify.
-        QCOMPARE(server.connectionCount(), 1);
         QVERIFY(!f.consoleText().contains("kein TLS an"));
         QCOMPARE(WindowFixture::readSetting(SettingsKey::userGroup, "tls_hosts"), QString());
     }
@@ -228,7 +221,7 @@ private slots:
 
     void aHostThatSpokeTlsOnceIsNeverTalkedToInTheClear()
     {
-        WindowFixture::trust(identity.certificate);
+        const DefaultTlsTrust trust(identity.certificate);
         TlsGameServer server(identity);
         WindowFixture f;
         f.connectWithTls(server.port());
@@ -249,8 +242,8 @@ private slots:
         QTRY_VERIFY(f.consoleText().endsWith("\n<Vexto> Getrennt\n"));
         QVERIFY2(f.consoleText().contains(nowAnswersWithoutTls),
                  qPrintable(f.consoleText().right(300)));
-        QTest::qWait(300);
-        QCOMPARE(server.connectionCount(), 2);
+        QVERIFY(server.waitForDisconnect());
+        QCOMPARE(server.connectionsBeforeAProbe(), 2);
         QVERIFY(!f.consoleText().contains("Willkommen"));
         QVERIFY(!f.consoleText().contains("kein TLS an"));
         // Only the TLS greeting went out, never telnet or game text.
@@ -322,7 +315,7 @@ private slots:
     {
         QFETCH(QString, firstTyped);
         QFETCH(QString, thenTyped);
-        WindowFixture::trust(identity.certificate);
+        const DefaultTlsTrust trust(identity.certificate);
         WindowFixture::storeCredentials("Bromir", "geheim123");
         TlsGameServer server(identity);
         WindowFixture f;
@@ -341,8 +334,8 @@ private slots:
         QVERIFY(f.endsDisconnected());
         QVERIFY2(f.consoleText().contains(nowAnswersWithoutTls),
                  qPrintable(f.consoleText().right(300)));
-        QTest::qWait(300);
-        QCOMPARE(server.connectionCount(), 2);
+        QVERIFY(server.waitForDisconnect());
+        QCOMPARE(server.connectionsBeforeAProbe(), 2);
         QVERIFY(!server.received().contains("Bromir"));
         QVERIFY(!server.received().contains("geheim123"));
     }
@@ -393,7 +386,7 @@ private slots:
         QFETCH(QString, host);
         QFETCH(bool, remembered);
         QFETCH(QString, reason);
-        WindowFixture::trust(identity.certificate);
+        const DefaultTlsTrust trust(identity.certificate);
         WindowFixture::storeCredentials("Bromir", "geheim123");
         QTemporaryDir dir;
         server.replaceInStrings(
@@ -426,8 +419,7 @@ private slots:
         QVERIFY(!console.contains("kein TLS an"));
         QVERIFY(!console.contains("antwortet jetzt ohne"));
         // No second, plain connection: the one-shot server would not take it, the test's would.
-        QTest::qWait(300);
-        QCOMPARE(alerting.connectionCount(), byTheTest ? 1 : 0);
+        QCOMPARE(alerting.connectionsBeforeAProbe(), byTheTest ? 1 : 0);
         QVERIFY(!f.consoleText().contains("Verbunden"));
     }
 
@@ -444,7 +436,7 @@ private slots:
     {
         QFETCH(bool, clientCertificate);
         QFETCH(QString, reason);
-        WindowFixture::trust(identity.certificate);
+        const DefaultTlsTrust trust(identity.certificate);
         OpenSslServer demanding(identity, {"-tls1_3", "-Verify", "1"});
         TlsGameServer server(identity);
         if (clientCertificate) {
@@ -464,13 +456,15 @@ private slots:
             qPrintable(f.consoleText().right(300)));
         QVERIFY(f.consoleText().contains("\n<Vexto> Verbunden zu"));
         f.enterCommand("schau");
-        QTest::qWait(100);
+        // The client's close reaches the relay after anything it wrote before.
+        QTRY_VERIFY(relay.clientClosed());
+        QVERIFY(!relay.fromClient().contains("schau"));
         QVERIFY(!server.received().contains("schau"));
     }
 
     void theServersTlsCloseEndsTheSession()
     {
-        WindowFixture::trust(identity.certificate);
+        const DefaultTlsTrust trust(identity.certificate);
         TlsGameServer server(identity);
         // The server's TCP stays up after its close_notify, as asyncio servers keep it.
         TcpRelay relay(server.port());
@@ -534,7 +528,7 @@ private slots:
 
     void aSlowLinkGetsItsTlsHandshakeDone()
     {
-        WindowFixture::trust(identity.certificate);
+        const DefaultTlsTrust trust(identity.certificate);
         // TLS 1.2 takes two round trips: 6 s on a link of 1.5 s each way.
         TlsGameServer server(identity);
         server.setProtocol(QSsl::TlsV1_2);
@@ -551,7 +545,7 @@ private slots:
 
     void aFloodOverTlsArrivesWhole()
     {
-        WindowFixture::trust(identity.certificate);
+        const DefaultTlsTrust trust(identity.certificate);
         TlsGameServer server(identity);
         WindowFixture f;
         f.connectWithTls(server.port());

@@ -13,8 +13,6 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSpinBox>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -99,13 +97,6 @@ void WindowFixture::storeCredentials(const QString& name, const QString& passwor
     writeSetting(SettingsKey::userGroup, "autologin", "1");
     writeSetting(SettingsKey::userGroup, "login", name);
     writeSetting(SettingsKey::userGroup, "pass", PasswordStore().encrypt(password));
-}
-
-void WindowFixture::trust(const QSslCertificate& certificate)
-{
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificate(certificate);
-    QSslConfiguration::setDefaultConfiguration(tls);
 }
 
 void WindowFixture::connectWithTls(quint16 port, const QString& host)

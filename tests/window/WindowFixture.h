@@ -10,7 +10,6 @@
 #include <memory>
 
 class QComboBox;
-class QSslCertificate;
 class QLineEdit;
 class QSpinBox;
 class QTextBrowser;
@@ -43,8 +42,6 @@ public:
     // Autologin on, with this character name and password stored as the settings dialog stores
     // them.
     static void storeCredentials(const QString& name, const QString& password);
-    // Connections made from now on accept this certificate as if a system authority had signed it.
-    static void trust(const QSslCertificate& certificate);
 
     Vexto& window() { return *mainWindow; }
     template <class T> T* child(const char* name) const;
