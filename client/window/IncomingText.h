@@ -22,8 +22,10 @@ public:
 
     // The text of what waited and the given bytes, without an unfinished tail.
     QString take(const char* bytes, int count);
-    // Everything that still waits, as text; for the end of a connection.
+    // Everything that still waits, as text; for the end of a connection, or when the server
+    // has gone quiet with a sequence that it never ends.
     QString flush();
+    bool holdsText() const { return !pendingText.isEmpty(); }
 
 private:
     // A cut UTF-8 character, and before it in the stream the text that waits.

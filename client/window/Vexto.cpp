@@ -49,6 +49,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextStream>
+#include <QTimer>
 #include <QWindow>
 
 #include <array>
@@ -57,6 +58,9 @@ namespace {
 
 constexpr char statusPrefix[] = "\n<Vexto> ";
 constexpr char logTimePattern[] = "yyyy-MM-dd_hh-mm-ss-zzz";
+// Quiet after which an escape sequence the server began is taken as never to be ended; a read
+// cut in the middle of one goes on within milliseconds.
+constexpr int heldTextQuietMs = 2000;
 
 } // namespace
 
@@ -108,6 +112,9 @@ Vexto::Vexto(QWidget* parent)
     reportUnsavedSettings();
     applyTheme();
     updateButtonCaptions();
+    heldTextTimer = new QTimer(this);
+    heldTextTimer->setSingleShot(true);
+    heldTextTimer->setInterval(heldTextQuietMs);
     connectSignals();
     requestNews();
     ui->cbCmd->setFocus();
@@ -195,6 +202,7 @@ void Vexto::reportUnsavedSettings()
 
 void Vexto::connectSignals()
 {
+    connect(heldTextTimer, &QTimer::timeout, this, &Vexto::showHeldText);
     connect(telnet, SIGNAL(newData(const char*, int)), this, SLOT(addText(const char*, int)));
     connect(telnet, SIGNAL(sessionStateChanged(QAbstractSocket::SocketState)), this,
             SLOT(onStateChanged(QAbstractSocket::SocketState)));
@@ -409,6 +417,7 @@ void Vexto::onStateChanged(QAbstractSocket::SocketState s)
     QString caption;
     // What the server left unfinished is shown as it is before the end is.
     if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState) {
+        heldTextTimer->stop();
         const QString rest = incomingText.flush();
         if (!rest.isEmpty()) {
             showText(rest);
@@ -514,6 +523,22 @@ void Vexto::addText(const char* msg, int count)
     const QString text = incomingText.take(msg, count);
     showText(text);
     runAutologin(text);
+    if (incomingText.holdsText()) {
+        heldTextTimer->start();
+    } else {
+        heldTextTimer->stop();
+    }
+}
+
+// A server that starts a window title or a device string and never ends it would otherwise
+// hide the game's text behind it, a prompt too, until it sends over a thousand characters more.
+void Vexto::showHeldText()
+{
+    const QString rest = incomingText.flush();
+    if (!rest.isEmpty()) {
+        showText(rest);
+        runAutologin(rest);
+    }
 }
 
 void Vexto::showText(const QString& text, TextOrigin origin)

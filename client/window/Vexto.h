@@ -19,6 +19,7 @@ class QLabel;
 class QNetworkAccessManager;
 class QSettings;
 class QTelnetSocket;
+class QTimer;
 class Settings;
 class ReadingMode;
 class ScreenReaderPresence;
@@ -118,6 +119,7 @@ private:
     void setThemeColors(const QString& foreground, const QString& background);
     void requestNews();
     void runAutologin(const QString& text);
+    void showHeldText();
     void connectToGame();
     void announcePlainFallback();
     void rememberTlsHost();
@@ -152,6 +154,8 @@ private:
     // Until a write succeeds again or a new log is started.
     bool logFailureShown = false;
     IncomingText incomingText;
+    // Runs while incoming text waits for the end of its escape sequence.
+    QTimer* heldTextTimer = nullptr;
     SpeechQueue* speech = nullptr;
     SpeechOutputChoice* speechOutput = nullptr;
     ReadingMode* readingMode = nullptr;

@@ -217,6 +217,34 @@ private slots:
         QCOMPARE(f.consoleText().count("Fehler"), 1);
     }
 
+    // A window title or device string the server begins and never ends: once the server has
+    // gone quiet, what came after it shows, the prompt too, and the session goes on normally.
+    void aSequenceTheServerNeverEndsHidesTheTextAfterItOnlyBriefly_data()
+    {
+        QTest::addColumn<QByteArray>("opening");
+        QTest::newRow("window title") << QByteArray("\x1b]0;Titel ohne Ende ");
+        QTest::newRow("device string") << QByteArray("\x1bP1$q");
+    }
+
+    void aSequenceTheServerNeverEndsHidesTheTextAfterItOnlyBriefly()
+    {
+        QFETCH(QByteArray, opening);
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window()));
+        QVERIFY(f.connectToServer());
+        QByteArray lines;
+        for (int n = 1; n <= 20; ++n) {
+            lines += "Zeile " + QByteArray::number(n) + "\r\n";
+        }
+        f.server.send("vor dem Titel\r\n" + opening + lines + "Name (neuer Spieler) ?");
+        QTRY_VERIFY_WITH_TIMEOUT(f.consoleText().contains("Zeile 1\n"), 20000);
+        QVERIFY(f.consoleText().contains("Zeile 20\nName (neuer Spieler) ?"));
+        QVERIFY(f.consoleText().contains("vor dem Titel\n"));
+
+        f.server.send("\r\nweiter\r\n");
+        QTRY_VERIFY(f.consoleText().endsWith("Name (neuer Spieler) ?\nweiter\n"));
+    }
+
     void aFloodOfGarbageIsSurvivedAndTheNextSessionIsNormal()
     {
         WindowFixture f;
