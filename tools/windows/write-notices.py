@@ -30,16 +30,29 @@ def runtime_component(dll, file, licences):
     """A MinGW runtime DLL, described by the Debian package it was copied from."""
     owner = subprocess.run(["dpkg", "-S", os.path.realpath(file)], check=True,
                            capture_output=True, text=True).stdout.split(":")[0]
-    version = dpkg("-W", "-f=${Version}", owner)
+    version = dpkg("-W", "-f=${source:Version}", owner)
     source = dpkg("-W", "-f=${source:Package}", owner)
     copyright_name = "MinGW-" + owner + "-copyright.txt"
-    shutil.copy(f"/usr/share/doc/{owner}/copyright", licences / copyright_name)
+    copyright_file = pathlib.Path(f"/usr/share/doc/{owner}/copyright")
+    shutil.copy(copyright_file, licences / copyright_name)
     name, licence = RUNTIME_PARTS.get(dll, (dll, "see the copyright file"))
     files = [copyright_name]
+    if "GCC-exception" in licence:
+        exception = gcc_exception(copyright_file.read_text())
+        (licences / "GCC-exception-3.1.txt").write_text(exception)
+        files.insert(0, "GCC-exception-3.1.txt")
     if "GPL-3.0" in licence:
         files.insert(0, "GPL-3.txt")
-    return {"title": f"MinGW-w64 runtime: {name} ({dll})", "source": source,
+    return {"title": f"MinGW-w64 runtime: {name} ({dll}, also linked into Vexto_Launcher.exe)",
+            "source": source,
             "version": version, "licence": licence, "files": files, "patches": [], "parts": []}
+
+
+def gcc_exception(copyright_text):
+    """The GCC Runtime Library Exception as GCC's copyright file quotes it."""
+    start = copyright_text.index("GCC RUNTIME LIBRARY EXCEPTION")
+    end = copyright_text.index("requirements of the license of GCC.", start)
+    return copyright_text[start:end] + "requirements of the license of GCC.\n"
 
 
 def write(package, folders, runtime):
@@ -65,7 +78,8 @@ def write(package, folders, runtime):
         "=============================================================",
         "",
         "Vexto selbst steht unter der GNU General Public License, Version 3 oder später",
-        "(LICENSE). Das Paket enthält außerdem die folgenden Bibliotheken. Die vollständigen",
+        "(LICENSE); die Schriften, die das Programm mitbringt, unter der Lizenz der DejaVu-Schriften",
+        "(LICENSE-DejaVu.txt). Das Paket enthält außerdem die folgenden Bibliotheken. Die vollständigen",
         "Lizenztexte liegen im Ordner licenses, unsere Änderungen an den Quelltexten als",
         "Patches in licenses\\patches.",
         "",
