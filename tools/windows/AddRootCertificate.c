@@ -5,8 +5,9 @@
  *     AddRootCertificate.exe <certificate.der>
  */
 #include <stdio.h>
-#include <wincrypt.h>
 #include <windows.h>
+
+#include <wincrypt.h>
 
 int wmain(int argc, wchar_t** argv)
 {
