@@ -27,7 +27,9 @@ const QVector<Room>& rooms()
         {QStringLiteral("turm"),
          QStringLiteral("Im Glockenturm"),
          QStringLiteral("Der Wind pfeift durch die Schallluken. Von hier oben überblickst Du die "
-                        "Dächer der ganzen Stadt bis hin zum dunklen Wald im Südwesten."),
+                        "Dächer der ganzen Stadt bis hin zum dunklen Wald im Südwesten. Ein "
+                        "Drache 🐉 zieht seine Kreise; in die Glocke ist »龙守护此城« "
+                        "(Der Drache behütet diese Stadt) graviert."),
          {{QStringLiteral("unten"), QStringLiteral("tempel")}}},
         {QStringLiteral("taverne"),
          QStringLiteral("Taverne „Zum goldenen Krug“"),

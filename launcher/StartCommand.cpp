@@ -1,9 +1,12 @@
 #include "StartCommand.h"
 
-#include <cstdlib>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "WideText.h"
+
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -12,11 +15,40 @@ extern char** environ;
 
 #ifdef _WIN32
 
+// The command interpreter's start detaches the program and returns at once. The interpreter
+// is a console program: without CREATE_NO_WINDOW it would open the console window this
+// launcher, a Windows program, exists to avoid. It is taken from the system folder, never
+// from the current one.
 bool startCommand(const char* relativePath)
 {
-    // The command interpreter's start detaches the program and returns at once.
-    std::system((std::string("start ") + relativePath).c_str());
-    return true;
+    wchar_t systemFolder[MAX_PATH];
+    const UINT folderLength = GetSystemDirectoryW(systemFolder, MAX_PATH);
+    if (folderLength == 0 || folderLength >= MAX_PATH) {
+        return false;
+    }
+    std::wstring path = wideText(relativePath);
+    for (wchar_t& c : path) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    const std::wstring interpreter = std::wstring(systemFolder) + L"\\cmd.exe";
+    std::wstring commandLine = L"cmd.exe /d /c start \"\" \"" + path + L"\"";
+
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(interpreter.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    // start returns as soon as the client runs, or with an error code when it cannot.
+    DWORD exitCode = 1;
+    const bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0 &&
+                       GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    return ended && exitCode == 0;
 }
 
 #else

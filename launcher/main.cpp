@@ -1,6 +1,6 @@
+#include "FailureMessage.h"
 #include "StartCommand.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -16,14 +16,13 @@ int main()
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(clientPath, error)) {
-        std::fprintf(stderr,
-                     "Vexto_Launcher: %s fehlt; der Launcher muss aus dem Installationsordner "
-                     "gestartet werden.\n",
-                     clientPath);
+        showFailure(std::string("Vexto_Launcher: ") + clientPath +
+                    " fehlt; der Launcher muss aus dem Installationsordner gestartet werden.");
         return 1;
     }
     if (!startCommand(clientPath)) {
-        std::fprintf(stderr, "Vexto_Launcher: %s konnte nicht gestartet werden.\n", clientPath);
+        showFailure(std::string("Vexto_Launcher: ") + clientPath +
+                    " konnte nicht gestartet werden.");
         return 1;
     }
     return 0;
