@@ -40,6 +40,22 @@ QStringList glyphsOf(const QString& text, const QFont& font)
     return glyphs;
 }
 
+// Whether some font at hand draws every character of the text: where none does, shaped and
+// unshaped both show the missing-glyph box, and neither can look wrong.
+bool fontsDrawAll(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        if (run.glyphIndexes().contains(0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class TextShapingTest : public QObject
@@ -99,6 +115,9 @@ void TextShapingTest::textIsShapedWhereShapingChangesIt()
     const bool same = glyphsOf(text, consoleFont(QFont::PreferNoShaping)) ==
                       glyphsOf(text, consoleFont(QFont::PreferDefault));
     QVERIFY2(shaped || same, "left unshaped, but shaping changes it");
+    if (wrongUnshaped && same && !fontsDrawAll(text, consoleFont(QFont::PreferDefault))) {
+        QSKIP("no font on this machine draws these characters");
+    }
     QVERIFY2(!wrongUnshaped || !same, "unshaped, it should look wrong here");
 }
 

@@ -130,16 +130,19 @@ private slots:
         QVERIFY2(first.section('x', 0, 0).toInt() > 20 && first.section('x', 1, 1).toInt() > 5,
                  qPrintable(first));
 
-        f.window().resize(f.window().width() + 200, f.window().height() + 100);
-        QTRY_VERIFY(visibleSize(f.console()) != first);
-        const QString wider = visibleSize(f.console());
-        QVERIFY(wider.section('x', 0, 0).toInt() > first.section('x', 0, 0).toInt());
-        QTRY_COMPARE(lastReportedSize(f.server.received()), wider);
+        // Smaller where the window has room to shrink, otherwise larger: a window system may
+        // refuse to grow a window past its screen.
+        const auto columns = [](const QString& size) { return size.section('x', 0, 0).toInt(); };
+        const int step = f.window().width() - 200 >= f.window().minimumWidth() ? -200 : 200;
+        f.window().resize(f.window().width() + step, f.window().height());
+        QTRY_VERIFY(columns(visibleSize(f.console())) != columns(first));
+        QTRY_COMPARE(lastReportedSize(f.server.received()), visibleSize(f.console()));
+        const QString resized = visibleSize(f.console());
+        QCOMPARE(columns(resized) > columns(first), step > 0);
 
         zoomWithTheWheel(f.console(), 3);
         const QString zoomed = visibleSize(f.console());
-        QVERIFY2(zoomed.section('x', 0, 0).toInt() < wider.section('x', 0, 0).toInt(),
-                 qPrintable(zoomed));
+        QVERIFY2(columns(zoomed) < columns(resized), qPrintable(zoomed));
         QTRY_COMPARE(lastReportedSize(f.server.received()), zoomed);
     }
 
