@@ -1,20 +1,6 @@
 #include "console/InsertedText.h"
 
-namespace {
-
-// The marks the document keeps at the edges of a frame.
-constexpr char16_t frameStart = 0xfdd0;
-constexpr char16_t frameEnd = 0xfdd1;
-
-// The characters the document takes for the end of a paragraph, as its cursor does on
-// insertion; CR LF within one insertion is one end.
-bool endsParagraph(char16_t u)
-{
-    return u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == frameStart ||
-           u == frameEnd;
-}
-
-} // namespace
+#include "console/ParagraphEnds.h"
 
 void InsertedText::begin(int position)
 {

@@ -1,26 +1,13 @@
 #include "console/TextRunInserter.h"
 
+#include "console/ParagraphEnds.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <private/qtextdocument_p.h>
 #include <private/qtextformat_p.h>
-
-namespace {
-
-// The marks the document keeps at the edges of a frame.
-constexpr char16_t frameStart = 0xfdd0;
-constexpr char16_t frameEnd = 0xfdd1;
-
-// The characters the cursor takes for the end of a paragraph on insertion.
-bool endsParagraph(char16_t u)
-{
-    return u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == frameStart ||
-           u == frameEnd;
-}
-
-} // namespace
 
 int TextRunInserter::documentIndex(QTextDocument& document, int formatKey,
                                    const QTextCharFormat& format)

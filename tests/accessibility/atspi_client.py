@@ -3,6 +3,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 HOST = "accessible_client_host"
 PATIENCE_SECONDS = 20
@@ -41,6 +42,23 @@ def find(app, name, role=None):
         if node.name == name and (role is None or node.getRoleName() == role):
             return node
     fail("nothing named %r on the bus" % name)
+
+
+def wait_for(condition, what, seconds=PATIENCE_SECONDS):
+    """Delivers the bus's events to their listeners until the condition holds."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.iteration(False):
+            pass
+        if condition():
+            return
+        time.sleep(0.02)
+    fail(what)
+
+
+def focused(node):
+    return node.getState().contains(pyatspi.STATE_FOCUSED)
 
 
 def fail(message):

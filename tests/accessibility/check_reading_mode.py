@@ -3,15 +3,11 @@
 # entry the focus comes first and the caret after it, so a screen reader says the console and
 # then the line at the caret.
 import subprocess
-import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
 
 import atspi_client
-
-PATIENCE_SECONDS = 5
+from atspi_client import focused, wait_for
 
 
 def keys(*names):
@@ -24,22 +20,6 @@ heard = []
 def listen(event):
     if event.source == console:
         heard.append((event.type, event.detail1))
-
-
-def wait_for(condition, what):
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + PATIENCE_SECONDS
-    while time.monotonic() < deadline:
-        while context.iteration(False):
-            pass
-        if condition():
-            return
-        time.sleep(0.05)
-    atspi_client.fail(what)
-
-
-def focused(node):
-    return node.getState().contains(pyatspi.STATE_FOCUSED)
 
 
 app = atspi_client.application()

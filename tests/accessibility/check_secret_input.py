@@ -2,15 +2,13 @@
 # as a screen reader hears it: no event, text or name on the bus carries a typed character,
 # and both say they are password texts.
 import subprocess
-import time
 
 import pyatspi
-from gi.repository import GLib
 
 import atspi_client
+from atspi_client import focused, wait_for
 
 SECRET = "geheim42"
-PATIENCE_SECONDS = 10
 
 heard = []
 
@@ -24,32 +22,16 @@ def listen(event):
     heard.append((event.type, data, name))
 
 
-def pump_until(condition, what):
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + PATIENCE_SECONDS
-    while time.monotonic() < deadline:
-        while context.iteration(False):
-            pass
-        if condition():
-            return
-        time.sleep(0.02)
-    atspi_client.fail(what)
-
-
-def focused(node):
-    return node.getState().contains(pyatspi.STATE_FOCUSED)
-
-
 def type_secret(window_name, edit):
     window = subprocess.run(["xdotool", "search", "--name", "^%s$" % window_name], check=True,
                             capture_output=True, text=True).stdout.split()[0]
     subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
     edit.queryComponent().grabFocus()
-    pump_until(lambda: focused(edit), "%s never had the focus" % edit.name)
+    wait_for(lambda: focused(edit), "%s never had the focus" % edit.name)
     # Whatever the field held is replaced.
     subprocess.run(["xdotool", "key", "ctrl+a"], check=True)
     subprocess.run(["xdotool", "type", "--delay", "40", SECRET], check=True)
-    pump_until(lambda: edit.queryText().characterCount == len(SECRET),
+    wait_for(lambda: edit.queryText().characterCount == len(SECRET),
                "%s did not take the typed password (%d characters)"
                % (edit.name, edit.queryText().characterCount))
 
