@@ -285,11 +285,27 @@ void Vexto::openInfo()
     ui->cbCmd->setFocus();
 }
 
+// A dialog of its preferred size where that fits; on a lower screen its free space gives up
+// the missing height, title bar included, so that nothing is cut off below.
+void Vexto::fitIntoScreen(QWidget& dialog)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    dialog.winId(); // the native window, so that the platform knows its frame
+    const QMargins frame =
+        dialog.windowHandle() ? dialog.windowHandle()->frameMargins() : QMargins();
+    const QRect inner = initialWindowGeometry(dialog.size(), screen->availableGeometry(), frame);
+    dialog.resize(inner.size().expandedTo(dialog.minimumSizeHint()));
+}
+
 void Vexto::openSettings()
 {
     // Made when first opened, not at start-up; it fills its fields from the file then.
     if (!settingsDialog) {
         settingsDialog = new Settings();
+        fitIntoScreen(*settingsDialog);
     }
     settingsDialog->exec();
     updateButtonCaptions();

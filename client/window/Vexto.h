@@ -119,6 +119,7 @@ private:
     void setThemeColors(const QString& foreground, const QString& background);
     void requestNews();
     void runAutologin(const QString& text);
+    static void fitIntoScreen(QWidget& dialog);
     void showHeldText();
     void connectToGame();
     void announcePlainFallback();

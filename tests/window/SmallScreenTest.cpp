@@ -40,6 +40,9 @@ QSize expectedWindowSize(const QSize& screen)
     if (screen == QSize(1280, 720)) {
         return QSize(1280, 720);
     }
+    if (screen == QSize(1280, 649)) {
+        return QSize(1280, 649);
+    }
     return QSize();
 }
 
@@ -53,7 +56,20 @@ QSize expectedInfoSize(const QSize& screen)
     if (screen == QSize(1280, 720)) {
         return QSize(626, 720);
     }
+    if (screen == QSize(1280, 649)) {
+        return QSize(626, 649);
+    }
     return QSize();
+}
+
+// The settings dialog's 632 x 701 where it fits; on a lower screen the free space between its
+// fields gives up the missing height.
+QSize expectedSettingsSize(const QSize& screen)
+{
+    if (screen == QSize(1280, 649)) {
+        return QSize(632, 649);
+    }
+    return QSize(632, 701);
 }
 
 } // namespace
@@ -114,24 +130,36 @@ private slots:
 
     // Opened from the menu, as the player does; the dialog is modal, so a timer looks at it
     // once it shows and closes it.
-    void theInfoDialogAndItsCloseButtonLieInsideTheScreen()
+    void theDialogsAndTheirCloseButtonsLieInsideTheScreen_data()
     {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QSize>("expected");
+        const QSize screen = screenSize();
+        QTest::newRow("Info") << QStringLiteral("actionInfo") << expectedInfoSize(screen);
+        QTest::newRow("Einstellungen")
+            << QStringLiteral("actionEinstellungen") << expectedSettingsSize(screen);
+    }
+
+    void theDialogsAndTheirCloseButtonsLieInsideTheScreen()
+    {
+        QFETCH(QString, action);
+        QFETCH(QSize, expected);
         WindowFixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
         QRect dialog;
         QRect closeButton;
         QTimer look;
         connect(&look, &QTimer::timeout, this, [&] {
-            auto* info = qobject_cast<Info*>(QApplication::activeModalWidget());
-            if (info && info->windowHandle() && info->windowHandle()->isExposed()) {
-                dialog = info->frameGeometry();
-                const QWidget* button = info->findChild<QWidget*>(QStringLiteral("btnClose"));
+            QWidget* shown = QApplication::activeModalWidget();
+            if (shown && shown->windowHandle() && shown->windowHandle()->isExposed()) {
+                dialog = shown->frameGeometry();
+                const QWidget* button = shown->findChild<QWidget*>(QStringLiteral("btnClose"));
                 closeButton = QRect(button->mapToGlobal(QPoint()), button->size());
-                info->close();
+                shown->close();
             }
         });
         look.start(50);
-        f.child<QAction>("actionInfo")->trigger();
+        f.child<QAction>(qPrintable(action))->trigger();
         look.stop();
 
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -140,7 +168,7 @@ private slots:
                                                          .arg(dialog.y())
                                                          .arg(dialog.width())
                                                          .arg(dialog.height())));
-        QCOMPARE(dialog.size(), expectedInfoSize(screenSize()));
+        QCOMPARE(dialog.size(), expected);
         QVERIFY(screen.contains(closeButton));
     }
 
