@@ -62,31 +62,16 @@ void InsertedText::split()
     std::vector<int> firstSpans{0};
     std::vector<int> lengths{0};
     for (const Insertion& insertion : insertions) {
-        const QChar* characters = insertion.text.data();
-        const int size = insertion.text.size();
-        int from = 0;
-        for (int i = 0; i < size; ++i) {
-            const char16_t u = characters[i].unicode();
-            if (!endsParagraph(u)) {
-                continue;
-            }
-            if (i > from) {
-                spans.push_back({QStringView(characters + from, i - from), insertion.formatKey,
-                                 &insertion.format});
-                lengths.back() += i - from;
-            }
-            if (u == u'\r' && i + 1 < size && characters[i + 1] == QLatin1Char('\n')) {
-                ++i;
-            }
-            from = i + 1;
-            firstSpans.push_back(int(spans.size()));
-            lengths.push_back(0);
-        }
-        if (size > from) {
-            spans.push_back({QStringView(characters + from, size - from), insertion.formatKey,
-                             &insertion.format});
-            lengths.back() += size - from;
-        }
+        splitIntoParagraphs(
+            insertion.text,
+            [&](QStringView run) {
+                spans.push_back({run, insertion.formatKey, &insertion.format});
+                lengths.back() += int(run.size());
+            },
+            [&] {
+                firstSpans.push_back(int(spans.size()));
+                lengths.push_back(0);
+            });
     }
     int position = start;
     for (std::size_t i = 0; i < lengths.size(); ++i) {

@@ -44,31 +44,18 @@ void TextRunInserter::insert(QTextCursor& cursor, QStringView text, int formatKe
     QTextDocumentPrivate& priv = *document.docHandle();
     const int formatIndex = documentIndex(document, formatKey, format);
     int paragraphFormat = -1;
-    const QChar* characters = text.data();
-    const int size = text.size();
     priv.beginEditBlock();
-    int from = 0;
-    for (int i = 0; i < size; ++i) {
-        const char16_t u = characters[i].unicode();
-        if (!endsParagraph(u)) {
-            continue;
-        }
-        if (i > from) {
-            priv.insert(cursor.position(), piece.setRawData(characters + from, i - from),
+    splitIntoParagraphs(
+        text,
+        [&](QStringView run) {
+            priv.insert(cursor.position(), piece.setRawData(run.data(), int(run.size())),
                         formatIndex);
-        }
-        if (paragraphFormat < 0) {
-            paragraphFormat = cursor.block().blockFormatIndex();
-        }
-        priv.insertBlock(cursor.position(), paragraphFormat, formatIndex);
-        if (u == u'\r' && i + 1 < size && characters[i + 1] == QLatin1Char('\n')) {
-            ++i;
-        }
-        from = i + 1;
-    }
-    if (size > from) {
-        priv.insert(cursor.position(), piece.setRawData(characters + from, size - from),
-                    formatIndex);
-    }
+        },
+        [&] {
+            if (paragraphFormat < 0) {
+                paragraphFormat = cursor.block().blockFormatIndex();
+            }
+            priv.insertBlock(cursor.position(), paragraphFormat, formatIndex);
+        });
     priv.endEditBlock();
 }
