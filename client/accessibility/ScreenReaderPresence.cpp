@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #endif
 
@@ -30,6 +31,11 @@ ScreenReaderPresence::ScreenReaderPresence(QObject* parent) : QObject(parent)
     QDBusConnection::sessionBus().connect(
         busService, busPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
         SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    // A bus that starts later may start with a screen reader already switched on.
+    auto* watcher = new QDBusServiceWatcher(busService, QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
+            &ScreenReaderPresence::askTheBus);
     askTheBus();
 #endif
 }
@@ -50,6 +56,8 @@ void ScreenReaderPresence::askTheBus()
     QDBusMessage get = QDBusMessage::createMethodCall(busService, busPath, propertiesInterface,
                                                       QStringLiteral("Get"));
     get << statusInterface << screenReaderProperty;
+    // Asking must not start the accessibility bus where nothing runs it: no screen reader then.
+    get.setAutoStartService(false);
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* call) {
