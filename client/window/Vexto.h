@@ -2,7 +2,6 @@
 
 #include "window/IncomingText.h"
 #include "window/LoginPrompts.h"
-#include "window/ReadbackKeys.h"
 
 #include <QAbstractSocket>
 #include <QMainWindow>
@@ -25,7 +24,6 @@ class ReadingMode;
 class ScreenReaderPresence;
 class SpeechOutputChoice;
 class SpeechQueue;
-struct ScreenReaderKey;
 
 namespace Ui {
 class Vexto;
@@ -80,7 +78,6 @@ private:
     void nameAccessibleParts();
     void setUpScreenReaderSupport();
     void loadSpeechSetting();
-    void handleScreenReaderKey(const ScreenReaderKey& key);
     void toggleSpeech();
     void speakRecentLine(int n);
     void loadConnectionSettings();
@@ -111,7 +108,6 @@ private:
     void sendPlayerCommand(const QString& cmd);
     void focusNewestHistory();
     void focusOldestHistory();
-    void readBack(ReadbackKey key);
     void runFreeButton(int n);
     void printHelp(const QString& text);
     void updateButtonCaptions();
