@@ -64,13 +64,12 @@ void QCmdWidget::keyPressEvent(QKeyEvent* event)
     case KeyAction::HistoryForward:
         showHistoryLine(historyPosition + 1);
         return;
+    case KeyAction::None:
+        QComboBox::keyPressEvent(event);
+        return;
     default:
-        break;
-    }
-    if (binding.action != KeyAction::None) {
-        // The window's key travels on to it (the combo box would open its list on F4).
+        // The window's keys travel on to it (the combo box would open its list on F4).
         event->ignore();
         return;
     }
-    QComboBox::keyPressEvent(event);
 }
