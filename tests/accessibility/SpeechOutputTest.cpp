@@ -1,13 +1,13 @@
 #include "WindowFixture.h"
 
+#include "accessibility/SapiVoiceEngine.h"
+#include "accessibility/SilentSpeechEngine.h"
+#include "accessibility/SpeechOutputChoice.h"
 #include "accessibility/SpeechOutputs.h"
+#include "accessibility/SpeechQueue.h"
+#include "accessibility/UiaNotificationEngine.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
-#include "window/SapiVoiceEngine.h"
-#include "window/SilentSpeechEngine.h"
-#include "window/SpeechOutputChoice.h"
-#include "window/SpeechQueue.h"
-#include "window/UiaNotificationEngine.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "RecordingSpeechEngine.h"
 
-#include "window/SpeechQueue.h"
+#include "accessibility/SpeechQueue.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "window/SilentLines.h"
-#include "window/SpeechEngine.h"
+#include "accessibility/SilentLines.h"
+#include "accessibility/SpeechEngine.h"
 
 #include <QObject>
 #include <QString>
