@@ -60,9 +60,10 @@ public:
     // Silent at once; nothing waits any more.
     void stop();
 
-    int waitingLines() const { return int(waiting.size()); }
-
 private:
+    // Tests see how much waits behind the line being spoken.
+    friend class SpeechQueueState;
+
     SpeechEngine& engine();
     void queueLine(const QString& line);
     void leaveOutOldest();
