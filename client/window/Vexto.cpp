@@ -2,19 +2,16 @@
 #include "ui_Vexto.h"
 
 #include "BuildConfig.h"
+#include "accessibility/AccessibleInterfaces.h"
 #include "accessibility/AccessibleParts.h"
-#include "accessibility/ConsoleAccessible.h"
 #include "accessibility/ConsoleTextEvents.h"
 #include "accessibility/ReadingMode.h"
 #include "accessibility/RecentLines.h"
 #include "accessibility/ScreenReaderKeys.h"
 #include "accessibility/ScreenReaderPresence.h"
-#include "accessibility/SecretTextAccessible.h"
-#include "accessibility/SecretTextEvents.h"
 #include "accessibility/SilentLines.h"
 #include "accessibility/SpeechOutputChoice.h"
 #include "accessibility/SpeechQueue.h"
-#include "accessibility/StatusBarAccessible.h"
 #include "console/DataCollector.h"
 #include "console/ShownText.h"
 #include "info/Info.h"
@@ -36,7 +33,6 @@
 #include "window/LinkPolicy.h"
 #include "window/ReadablePassword.h"
 
-#include <QAccessible>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -71,7 +67,7 @@ Vexto::Vexto(QWidget* parent)
       logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr)
 {
     new LateWindowIcon(this, QStringLiteral(":/logo.png"));
-    installAccessibleInterfaces();
+    AccessibleInterfaces::install();
     ui->setupUi(this);
     // On a small screen the window takes the free area rather than reaching past its edges,
     // title bar included: the native window is made first so that the platform knows its frame.
@@ -139,19 +135,6 @@ Vexto::~Vexto()
     collector->wait();
     delete collector;
     delete ui;
-}
-
-// Before any widget exists: an interface, once made, is kept for the widget's life.
-void Vexto::installAccessibleInterfaces()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(ConsoleAccessible::factory);
-        QAccessible::installFactory(SecretTextAccessible::factory);
-        QAccessible::installFactory(StatusBarAccessible::factory);
-        SecretTextEvents::install();
-        return true;
-    }();
-    Q_UNUSED(installed);
 }
 
 void Vexto::nameAccessibleParts()
