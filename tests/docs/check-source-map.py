@@ -1,6 +1,7 @@
 """The map of the house against the sources: every path the docs name exists, screen-reader
-code lies in client/accessibility alone, and the folders include one another only in the
-directions the map gives. Prints each fault; exits 1 when there is one.
+code lies in client/accessibility alone, the folders include one another only in the
+directions the map gives, and the test folders mirror the source folders. Prints each fault;
+exits 1 when there is one.
 
     python3 check-source-map.py <source folder>
 """
@@ -50,6 +51,21 @@ for file in sorted((source / "client").rglob("*")):
     for below, prefix in BELOW:
         if folder == below and re.search(r'#include "%s' % re.escape(prefix), text):
             faults.append("%s: includes %s, which sits above %s" % (where, prefix, below))
+
+# The test folders mirror the sources: an area of client/, a folder at the top, or support/; a
+# suite named for a class (QAesCipher's AesCipherTest too) lies in that class's area.
+areas = {folder.name for folder in (source / "client").iterdir() if folder.is_dir()}
+for area in sorted((source / "tests").iterdir()):
+    if not (area / "CMakeLists.txt").is_file():
+        continue
+    if area.name not in areas | set(TOP) | {"support"}:
+        faults.append("tests/%s: mirrors no folder of the sources" % area.name)
+    for suite in sorted(area.glob("*Test.cpp")):
+        subject = suite.name[:-len("Test.cpp")]
+        for header in (source / "client").glob("*/*.h"):
+            if header.stem in (subject, "Q" + subject) and header.parent.name != area.name:
+                faults.append("tests/%s/%s: tests client/%s/%s" % (
+                    area.name, suite.name, header.parent.name, header.name))
 
 for fault in faults:
     print("FAIL: " + fault)
