@@ -2,8 +2,8 @@
 #include "RecordingSpeechEngine.h"
 #include "WindowFixture.h"
 
+#include "accessibility/SpeechQueue.h"
 #include "settings/SettingsFile.h"
-#include "window/SpeechQueue.h"
 
 #include <QComboBox>
 #include <QStatusBar>
