@@ -92,8 +92,8 @@ void TextRunInserter::writeWaiting(QTextCursor& cursor)
     }
     QTextDocumentPrivate& priv = *cursor.document()->docHandle();
     const int position = cursor.position();
-    if (priv.isUndoRedoEnabled()) {
-        // Undo knows an insertion in one format only.
+    if (waitingRuns.size() == 1 || priv.isUndoRedoEnabled()) {
+        // One run needs no cutting, and undo knows an insertion in one format only.
         int from = 0;
         for (const Run& run : waitingRuns) {
             priv.insert(position + from, piece.setRawData(waiting.constData() + from, run.length),
