@@ -1,6 +1,5 @@
 #include "window/SpeechOutputChoice.h"
 
-#include "settings/SettingsFile.h"
 #include "window/SilentSpeechEngine.h"
 #include "window/SpeechQueue.h"
 
@@ -9,7 +8,6 @@
 #include "window/UiaNotificationEngine.h"
 #endif
 
-#include <QSettings>
 #include <QWidget>
 
 std::unique_ptr<SpeechEngine> makeSpeechEngine(SpeechOutput output, QWidget* window)
@@ -48,11 +46,8 @@ SpeechOutputChoice::SpeechOutputChoice(SpeechQueue* queue, QWidget* window)
 {
 }
 
-void SpeechOutputChoice::update(QSettings& settings)
+void SpeechOutputChoice::update(const QString& stored)
 {
-    settings.beginGroup(QLatin1String(SettingsKey::userGroup));
-    const QString stored = settings.value(QLatin1String(SettingsKey::speechOutput)).toString();
-    settings.endGroup();
     const QVector<SpeechOutput> outputs = SpeechOutputs::built();
     const bool storedNone = !SpeechOutputs::stored(stored, outputs);
     const SpeechOutput output =

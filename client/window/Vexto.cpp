@@ -18,6 +18,7 @@
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 #include "telnet/QTelnetSocket.h"
 #include "themes/Themes.h"
 #include "window/ConnectionErrors.h"
@@ -47,7 +48,6 @@
 #include <QNetworkAccessManager>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTextStream>
 #include <QTimer>
 #include <QWindow>
@@ -82,10 +82,10 @@ Vexto::Vexto(QWidget* parent)
         move(inner.topLeft() - QPoint(frame.left(), frame.top()));
     }
 
-    passwordStore = new PasswordStore();
+    settings = new SettingsModel(this);
+    passwordStore = new PasswordStore(*settings);
     collector = new DataCollector();
     collector->start();
-    settings = openSettingsFile();
 
     QFont consoleFont(QStringLiteral("Consolas"), 13, 1, false);
     // A monospace font needs no kerning or ligatures; without them a line of game text is
@@ -128,7 +128,6 @@ Vexto::~Vexto()
     telnet->disconnect(this);
     delete newsDownload;
     delete newsManager;
-    delete settings;
     delete passwordStore;
     delete telnet;
     delete infoDialog;
@@ -162,27 +161,10 @@ void Vexto::nameAccessibleParts()
 
 void Vexto::loadConnectionSettings()
 {
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    ui->txtAddr->setText(settings->value(QLatin1String(SettingsKey::address)).toString());
-    ui->sbPort->setValue(settings->value(QLatin1String(SettingsKey::port)).toInt());
-    const auto restoreCheckBox = [this](QCheckBox* box, const char* key) {
-        switch (settings->value(QLatin1String(key)).toInt()) {
-        case 1:
-            box->setChecked(true);
-            break;
-        case 0:
-            box->setChecked(false);
-            break;
-        default:
-            break;
-        }
-    };
-    // Plain text is the player's choice only where the file says "0": anything else, or
-    // nothing (a file that could not be read or made), leaves TLS on.
-    ui->cbTLS->setChecked(settings->value(QLatin1String(SettingsKey::tls)).toString() !=
-                          QLatin1String("0"));
-    restoreCheckBox(ui->cbAutologin, SettingsKey::autologin);
-    settings->endGroup();
+    ui->txtAddr->setText(settings->address());
+    ui->sbPort->setValue(settings->port());
+    ui->cbTLS->setChecked(settings->tls());
+    ui->cbAutologin->setChecked(settings->autologin());
 }
 
 // A read-only installation folder: the window works with the values in memory.
@@ -209,7 +191,7 @@ void Vexto::connectSignals()
     connect(telnet, &QTelnetSocket::fellBackToPlain, this, &Vexto::announcePlainFallback);
     connect(telnet, &QSslSocket::encrypted, this, &Vexto::rememberTlsHost);
     telnet->setKnownTlsServer([this](const QHostAddress& address, quint16 port) {
-        return isKnownTlsHost(*settings, address, port);
+        return settings->isKnownTlsHost(address, port);
     });
     connect(ui->cbCmd, SIGNAL(command(QString)), this, SLOT(onCommand(QString)));
     connect(ui->btnClose, SIGNAL(clicked()), this, SLOT(btnClose()));
@@ -276,7 +258,7 @@ void Vexto::openInfo()
     scrollToEnd();
     // Made when first opened, not at start-up: its logo takes long to decode.
     if (!infoDialog) {
-        infoDialog = new Info();
+        infoDialog = new Info(*settings);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             infoDialog->fitInto(screen->availableGeometry());
         }
@@ -304,7 +286,7 @@ void Vexto::openSettings()
 {
     // Made when first opened, not at start-up; it fills its fields from the file then.
     if (!settingsDialog) {
-        settingsDialog = new Settings();
+        settingsDialog = new Settings(*settings);
         fitIntoScreen(*settingsDialog);
     }
     settingsDialog->exec();
@@ -360,7 +342,7 @@ void Vexto::connectToGame()
     // answer from it now is an attacker in the path, after the password.
     if (!ui->cbTLS->isChecked()) {
         telnet->setTls(QTelnetSocket::Tls::Off);
-    } else if (isKnownTlsHost(*settings, host, port)) {
+    } else if (settings->isKnownTlsHost(host, port)) {
         telnet->setTls(QTelnetSocket::Tls::Required);
     } else {
         telnet->setTls(QTelnetSocket::Tls::Preferred);
@@ -380,44 +362,34 @@ void Vexto::announcePlainFallback()
 
 void Vexto::rememberTlsHost()
 {
-    ::rememberTlsHost(*settings, telnet->peerName(), telnet->peerAddress(), telnet->peerPort());
-}
-
-void Vexto::writeUserSetting(const char* key, const QVariant& value)
-{
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    settings->setValue(QLatin1String(key), value);
-    settings->endGroup();
+    settings->rememberTlsHost(telnet->peerName(), telnet->peerAddress(), telnet->peerPort());
 }
 
 void Vexto::addressChanged(QString txt)
 {
-    writeUserSetting(SettingsKey::address, txt);
+    settings->setAddress(txt);
 }
 
 void Vexto::portChanged(int val)
 {
-    writeUserSetting(SettingsKey::port, val);
+    settings->setPort(val);
 }
 
-void Vexto::writeCheckBoxSetting(const char* key, int val)
+// A partly checked box is no choice.
+void Vexto::tlsChanged(int val)
 {
-    if (val == Qt::Checked) {
-        writeUserSetting(key, QStringLiteral("1"));
-    } else if (val == Qt::Unchecked) {
-        writeUserSetting(key, QStringLiteral("0"));
+    if (val != Qt::PartiallyChecked) {
+        settings->setTls(val == Qt::Checked);
     }
     ui->cbCmd->setFocus();
 }
 
-void Vexto::tlsChanged(int val)
-{
-    writeCheckBoxSetting(SettingsKey::tls, val);
-}
-
 void Vexto::autologinChanged(int val)
 {
-    writeCheckBoxSetting(SettingsKey::autologin, val);
+    if (val != Qt::PartiallyChecked) {
+        settings->setAutologin(val == Qt::Checked);
+    }
+    ui->cbCmd->setFocus();
 }
 
 QString Vexto::peerDescription() const
@@ -636,13 +608,9 @@ void Vexto::logChanged(int val)
 
 void Vexto::runAutologin(const QString& text)
 {
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    const bool active = settings->value(QLatin1String(SettingsKey::autologin)).toInt() == 1;
-    const QString login =
-        active ? settings->value(QLatin1String(SettingsKey::login)).toString() : QString();
-    const QString pass =
-        active ? settings->value(QLatin1String(SettingsKey::pass)).toString() : QString();
-    settings->endGroup();
+    const bool active = settings->autologin();
+    const QString login = active ? settings->login() : QString();
+    const QString pass = active ? settings->storedPassword() : QString();
     if (login.isEmpty() || pass.isEmpty()) {
         return;
     }
@@ -739,10 +707,7 @@ void Vexto::focusOldestHistory()
 
 void Vexto::runFreeButton(int n)
 {
-    settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
-    const QString commands = settings->value(SettingsKey::buttonCmd(n)).toString();
-    settings->endGroup();
-    for (const QString& piece : commands.split(QLatin1Char(';'))) {
+    for (const QString& piece : settings->button(n).command.split(QLatin1Char(';'))) {
         sendPlayerCommand(piece);
     }
     ui->cbCmd->setFocus();
@@ -789,23 +754,23 @@ void Vexto::btn10()
     runFreeButton(10);
 }
 
+std::array<QPushButton*, 10> Vexto::freeButtons() const
+{
+    return {ui->btn1, ui->btn2, ui->btn3, ui->btn4, ui->btn5,
+            ui->btn6, ui->btn7, ui->btn8, ui->btn9, ui->btn10};
+}
+
 void Vexto::updateButtonCaptions()
 {
-    const std::array<QPushButton*, SettingsKey::buttonCount> buttons = {
-        ui->btn1, ui->btn2, ui->btn3, ui->btn4, ui->btn5,
-        ui->btn6, ui->btn7, ui->btn8, ui->btn9, ui->btn10};
-    settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
-    for (int n = 1; n <= SettingsKey::buttonCount; ++n) {
-        buttons[n - 1]->setText(QStringLiteral("F%1: ").arg(n) +
-                                settings->value(SettingsKey::buttonText(n)).toString());
+    const std::array<QPushButton*, SettingsModel::buttonCount> buttons = freeButtons();
+    for (int n = 1; n <= SettingsModel::buttonCount; ++n) {
+        buttons[n - 1]->setText(QStringLiteral("F%1: ").arg(n) + settings->button(n).label);
     }
-    const int visible = settings->value(QLatin1String(SettingsKey::buttonsVisible)).toInt();
-    if (visible == 1 || visible == 0) {
+    if (const std::optional<bool> visible = settings->buttonsVisible()) {
         for (QPushButton* button : buttons) {
-            button->setVisible(visible == 1);
+            button->setVisible(*visible);
         }
     }
-    settings->endGroup();
 }
 
 void Vexto::keyPressEvent(QKeyEvent* event)
@@ -905,13 +870,10 @@ void Vexto::setUpScreenReaderSupport()
 
 void Vexto::loadSpeechSetting()
 {
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    speech->setEnabled(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
-    speech->setSilentLines(
-        SilentLines(settings->value(QLatin1String(SettingsKey::speechSilent)).toString()));
-    settings->endGroup();
+    speech->setEnabled(settings->speech());
+    speech->setSilentLines(SilentLines(settings->silentLines()));
     telnet->setScreenReader(speech->isEnabled());
-    speechOutput->update(*settings);
+    speechOutput->update(settings->speechOutput());
 }
 
 void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
@@ -938,12 +900,12 @@ void Vexto::toggleSpeech()
 {
     const bool on = !speech->isEnabled();
     // A screen reader started since is heard from now on.
-    speechOutput->update(*settings);
+    speechOutput->update(settings->speechOutput());
     if (on && !speech->canSpeak()) {
         ui->statusBar->showMessage(tr("Keine Sprachausgabe vorhanden, Vorlesen bleibt aus"));
         return;
     }
-    writeUserSetting(SettingsKey::speech, on ? QStringLiteral("1") : QStringLiteral("0"));
+    settings->setSpeech(on);
     speech->setEnabled(on);
     telnet->setScreenReader(on);
     const QString said = on ? tr("Vorlesen an") : tr("Vorlesen aus");
@@ -962,7 +924,7 @@ void Vexto::speakRecentLine(int n)
 
 void Vexto::applyTheme()
 {
-    if (const std::optional<ThemeColors> colors = themeColors(storedThemeMode(*settings))) {
+    if (const std::optional<ThemeColors> colors = themeColors(settings->theme())) {
         setThemeColors(colors->foreground, colors->background);
     }
 }

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <array>
+
 class DataCollector;
 class Info;
 class NewsDownload;
@@ -17,10 +19,11 @@ class QFile;
 class QKeyEvent;
 class QLabel;
 class QNetworkAccessManager;
-class QSettings;
+class QPushButton;
 class QTelnetSocket;
 class QTimer;
 class Settings;
+class SettingsModel;
 class ReadingMode;
 class ScreenReaderPresence;
 class SpeechOutputChoice;
@@ -115,6 +118,7 @@ private:
     void runFreeButton(int n);
     void printHelp(const QString& text);
     void updateButtonCaptions();
+    std::array<QPushButton*, 10> freeButtons() const;
     void applyTheme();
     void setThemeColors(const QString& foreground, const QString& background);
     void requestNews();
@@ -125,8 +129,6 @@ private:
     void announcePlainFallback();
     void rememberTlsHost();
     void sendStoredPassword(const QString& storedValue);
-    void writeUserSetting(const char* key, const QVariant& value);
-    void writeCheckBoxSetting(const char* key, int val);
     void setServerEcho(bool serverEchoes);
     QString connectionErrorText() const;
     // "verschlüsselt (TLS 1.3)" or "unverschlüsselt", for the session that is up.
@@ -142,7 +144,7 @@ private:
     bool loginSent;
     bool passwordSent;
     bool logging;
-    QSettings* settings;
+    SettingsModel* settings;
     PasswordStore* passwordStore;
     QFile* logFile;
     QNetworkAccessManager* newsManager = nullptr;
