@@ -14,22 +14,17 @@
 #include "info/Info.h"
 #include "info/NewsDownload.h"
 #include "info/NewsFeed.h"
-#include "settings/OwnerOnlyFiles.h"
-#include "settings/PasswordStore.h"
+#include "session/GameSession.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsModel.h"
-#include "telnet/QTelnetSocket.h"
 #include "themes/Themes.h"
-#include "window/ConnectionErrors.h"
 #include "window/ConsoleSizeWatch.h"
 #include "window/HelpTexts.h"
-#include "window/IncomingText.h"
 #include "window/InitialWindowGeometry.h"
 #include "window/KeypadDirections.h"
 #include "window/LateWindowIcon.h"
 #include "window/LinkPolicy.h"
-#include "window/ReadablePassword.h"
 #include "window/RecentLines.h"
 #include "window/ScreenReaderKeys.h"
 #include "window/SilentLines.h"
@@ -37,19 +32,14 @@
 #include "window/SpeechQueue.h"
 
 #include <QAccessible>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextStream>
-#include <QTimer>
 #include <QWindow>
 
 #include <array>
@@ -57,17 +47,12 @@
 namespace {
 
 constexpr char statusPrefix[] = "\n<Vexto> ";
-constexpr char logTimePattern[] = "yyyy-MM-dd_hh-mm-ss-zzz";
-// Quiet after which an escape sequence the server began is taken as never to be ended; a read
-// cut in the middle of one goes on within milliseconds.
-constexpr int heldTextQuietMs = 2000;
 
 } // namespace
 
 Vexto::Vexto(QWidget* parent)
-    : QMainWindow(parent), ui(new Ui::Vexto), telnet(new QTelnetSocket(this)), infoDialog(nullptr),
-      settingsDialog(nullptr), collector(nullptr), loginSent(false), passwordSent(false),
-      logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr)
+    : QMainWindow(parent), ui(new Ui::Vexto), settings(new SettingsModel(this)),
+      session(new GameSession(*settings, this))
 {
     new LateWindowIcon(this, QStringLiteral(":/logo.png"));
     installAccessibleInterfaces();
@@ -82,8 +67,6 @@ Vexto::Vexto(QWidget* parent)
         move(inner.topLeft() - QPoint(frame.left(), frame.top()));
     }
 
-    settings = new SettingsModel(this);
-    passwordStore = new PasswordStore(*settings);
     collector = new DataCollector();
     collector->start();
 
@@ -112,9 +95,6 @@ Vexto::Vexto(QWidget* parent)
     reportUnsavedSettings();
     applyTheme();
     updateButtonCaptions();
-    heldTextTimer = new QTimer(this);
-    heldTextTimer->setSingleShot(true);
-    heldTextTimer->setInterval(heldTextQuietMs);
     connectSignals();
     requestNews();
     ui->cbCmd->setFocus();
@@ -122,17 +102,14 @@ Vexto::Vexto(QWidget* parent)
 
 Vexto::~Vexto()
 {
-    telnet->disconnectFromHost();
-    // Deleting the socket aborts what is left of the connection; its state reports must not
-    // reach this half-destroyed window. Likewise the news answer.
-    telnet->disconnect(this);
+    // The session's last reports must not reach this half-destroyed window. Likewise the news
+    // answer.
+    session->disconnect(this);
+    delete session;
     delete newsDownload;
     delete newsManager;
-    delete passwordStore;
-    delete telnet;
     delete infoDialog;
     delete settingsDialog;
-    delete logFile;
     collector->requestStop();
     collector->wait();
     delete collector;
@@ -184,14 +161,21 @@ void Vexto::reportUnsavedSettings()
 
 void Vexto::connectSignals()
 {
-    connect(heldTextTimer, &QTimer::timeout, this, &Vexto::showHeldText);
-    connect(telnet, SIGNAL(newData(const char*, int)), this, SLOT(addText(const char*, int)));
-    connect(telnet, SIGNAL(sessionStateChanged(QAbstractSocket::SocketState)), this,
+    connect(session, &GameSession::textArrived, this,
+            [this](const QString& text) { showText(text, TextOrigin::Server); });
+    connect(session, &GameSession::clientMessage, this,
+            [this](const QString& text) { setStatusText(text, true); });
+    connect(session, &GameSession::logFailed, this, [this](const QString& text) {
+        ui->txtConsole->appendPlainText(text);
+        scrollToBottom();
+    });
+    connect(session, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
             SLOT(onStateChanged(QAbstractSocket::SocketState)));
-    connect(telnet, &QTelnetSocket::fellBackToPlain, this, &Vexto::announcePlainFallback);
-    connect(telnet, &QSslSocket::encrypted, this, &Vexto::rememberTlsHost);
-    telnet->setKnownTlsServer([this](const QHostAddress& address, quint16 port) {
-        return settings->isKnownTlsHost(address, port);
+    connect(session, &GameSession::securityChanged, this, &Vexto::showSessionSecurity);
+    connect(session, &GameSession::serverEchoChanged, ui->cbCmd, &QCmdWidget::setSecretInput);
+    connect(session, &GameSession::commandSent, this, [this] {
+        ui->txtConsole->appendPlainText(QStringLiteral("\n"));
+        scrollToEnd();
     });
     connect(ui->cbCmd, SIGNAL(command(QString)), this, SLOT(onCommand(QString)));
     connect(ui->btnClose, SIGNAL(clicked()), this, SLOT(btnClose()));
@@ -218,10 +202,9 @@ void Vexto::connectSignals()
     connect(ui->actionEinstellungen, SIGNAL(triggered(bool)), this, SLOT(openSettings()));
     connect(ui->cbCmd, &QCmdWidget::numPadKeyEvent, this, &Vexto::handleNumPadEvent);
     connect(ui->txtConsole, &QTextBrowser::anchorClicked, this, &Vexto::openLinkInExternalBrowser);
-    connect(telnet, &QTelnetSocket::echoLocal, this, [this](bool echo) { setServerEcho(!echo); });
-    connect(new ConsoleSizeWatch(ui->txtConsole), &ConsoleSizeWatch::sizeChanged, telnet,
-            &QTelnetSocket::setWindowSize);
-    connect(telnet, &QTelnetSocket::promptMark, speech, &SpeechQueue::speakUnfinishedLine);
+    connect(new ConsoleSizeWatch(ui->txtConsole), &ConsoleSizeWatch::sizeChanged, session,
+            &GameSession::setWindowSize);
+    connect(session, &GameSession::promptMark, speech, &SpeechQueue::speakUnfinishedLine);
 }
 
 void Vexto::btnClose()
@@ -301,34 +284,17 @@ void Vexto::openSettings()
 
 void Vexto::on_btConnect_clicked()
 {
-    switch (telnet->sessionState()) {
-    case QAbstractSocket::ConnectedState:
-        loginSent = false;
-        passwordSent = false;
-        endedByPlayer = true;
-        telnet->disconnectFromHost();
-        break;
-    case QAbstractSocket::UnconnectedState:
+    if (session->state() == QAbstractSocket::UnconnectedState) {
         connectToGame();
-        break;
-    case QAbstractSocket::ClosingState:
-        // "Schließen erzwingen"
-        endedByPlayer = true;
-        telnet->cancel();
-        break;
-    default:
-        // "Abbrechen": the attempt ends, and nothing is tried again until the player asks.
-        setStatusText(tr("\n<Vexto> Verbindungsaufbau abgebrochen"), true);
-        endedByPlayer = true;
-        telnet->cancel();
-        break;
+    } else {
+        session->end();
     }
     ui->cbCmd->setFocus();
 }
 
 void Vexto::addressEnter()
 {
-    if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
+    if (session->state() != QAbstractSocket::ConnectedState) {
         connectToGame();
     }
     ui->cbCmd->setFocus();
@@ -336,33 +302,8 @@ void Vexto::addressEnter()
 
 void Vexto::connectToGame()
 {
-    const QString host = ui->txtAddr->text();
-    const auto port = static_cast<quint16>(ui->sbPort->value());
-    // A host that has shown a verified certificate once never gets plain text again: a plain
-    // answer from it now is an attacker in the path, after the password.
-    if (!ui->cbTLS->isChecked()) {
-        telnet->setTls(QTelnetSocket::Tls::Off);
-    } else if (settings->isKnownTlsHost(host, port)) {
-        telnet->setTls(QTelnetSocket::Tls::Required);
-    } else {
-        telnet->setTls(QTelnetSocket::Tls::Preferred);
-    }
-    if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
-        loginPrompts.reset();
-        endedByPlayer = false;
-    }
-    telnet->connectToHost(host, port);
-}
-
-void Vexto::announcePlainFallback()
-{
-    setStatusText(
-        tr("\n<Vexto> Der Server bietet kein TLS an, die Verbindung ist unverschlüsselt."), true);
-}
-
-void Vexto::rememberTlsHost()
-{
-    settings->rememberTlsHost(telnet->peerName(), telnet->peerAddress(), telnet->peerPort());
+    session->connectTo(ui->txtAddr->text(), static_cast<quint16>(ui->sbPort->value()),
+                       ui->cbTLS->isChecked());
 }
 
 void Vexto::addressChanged(QString txt)
@@ -392,81 +333,27 @@ void Vexto::autologinChanged(int val)
     ui->cbCmd->setFocus();
 }
 
-QString Vexto::peerDescription() const
-{
-    return QStringLiteral("%1 %2:%3")
-        .arg(telnet->peerName(), telnet->peerAddress().toString())
-        .arg(telnet->peerPort());
-}
-
 void Vexto::onStateChanged(QAbstractSocket::SocketState s)
 {
-    QString text;
-    QString caption;
-    // What the server left unfinished is shown as it is before the end is.
-    if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState) {
-        heldTextTimer->stop();
-        const QString rest = incomingText.flush();
-        if (!rest.isEmpty()) {
-            showText(rest);
-        }
-    }
     switch (s) {
-    case QAbstractSocket::UnconnectedState: {
-        setServerEcho(false);
-        showSessionSecurity(QString());
-        // What the player ended needs no reason: any error left from before is stale.
-        const QString reason = endedByPlayer ? QString() : connectionErrorText();
-        if (!reason.isEmpty()) {
-            setStatusText(reason, true);
-        }
-        endedByPlayer = false;
-        text = tr("\n<Vexto> Getrennt");
-        caption = tr("Verbinde");
+    case QAbstractSocket::UnconnectedState:
+        ui->btConnect->setText(tr("Verbinde"));
         break;
-    }
     case QAbstractSocket::HostLookupState:
-        text = tr("\n<Vexto> DNS Auflösung %1").arg(telnet->peerName());
-        caption = tr("Abbrechen");
+        ui->btConnect->setText(tr("Abbrechen"));
         break;
-    case QAbstractSocket::ConnectingState:
-        return;
     case QAbstractSocket::ConnectedState:
-        text = tr("\n<Vexto> Verbunden zu %1, %2").arg(peerDescription(), sessionSecurity());
-        showSessionSecurity(sessionSecurity());
-        caption = tr("Trennen");
+        ui->btConnect->setText(tr("Trennen"));
         break;
     case QAbstractSocket::BoundState:
-        text = tr("\n<Vexto> Verlinkt");
-        caption = tr("- - - -");
-        break;
     case QAbstractSocket::ListeningState:
-        text = tr("\n<Vexto> Lausche");
-        caption = tr("- - - -");
+        ui->btConnect->setText(tr("- - - -"));
         break;
     case QAbstractSocket::ClosingState:
-        text = tr("\n<Vexto> Trenne Verbindung");
-        caption = tr("Schließen erzwingen");
+        ui->btConnect->setText(tr("Schließen erzwingen"));
         break;
     default:
-        return;
-    }
-    setStatusText(text, true);
-    ui->btConnect->setText(caption);
-}
-
-QString Vexto::sessionSecurity() const
-{
-    if (!telnet->isEncrypted()) {
-        return tr("unverschlüsselt");
-    }
-    switch (telnet->sessionProtocol()) {
-    case QSsl::TlsV1_3:
-        return tr("verschlüsselt (TLS 1.3)");
-    case QSsl::TlsV1_2:
-        return tr("verschlüsselt (TLS 1.2)");
-    default:
-        return tr("verschlüsselt (TLS)");
+        break;
     }
 }
 
@@ -475,20 +362,6 @@ QString Vexto::sessionSecurity() const
 void Vexto::showSessionSecurity(const QString& security)
 {
     securityLabel->setText(security.isEmpty() ? tr("nicht verbunden") : security);
-}
-
-QString Vexto::connectionErrorText() const
-{
-    return ::connectionErrorText({telnet->connectionError(), telnet->sslHandshakeErrors(),
-                                  telnet->errorString(), telnet->peerName(), ui->sbPort->value(),
-                                  telnet->endReason(), telnet->tlsFailure(),
-                                  telnet->handshakeGotPastHello()});
-}
-
-void Vexto::setServerEcho(bool serverEchoes)
-{
-    serverEcho = serverEchoes;
-    ui->cbCmd->setSecretInput(serverEchoes);
 }
 
 void Vexto::setStatusText(QString msg, bool onMainWindow)
@@ -503,37 +376,20 @@ void Vexto::setStatusText(QString msg, bool onMainWindow)
     ui->statusBar->showMessage(msg.remove(QLatin1String(statusPrefix)));
 }
 
-// Incoming text and the session log
+// Incoming text
 
-// Only the server's text can hold its prompts; the client's own texts pass showText alone.
 void Vexto::addText(const char* msg, int count)
 {
-    const QString text = incomingText.take(msg, count);
-    showText(text);
-    runAutologin(text);
-    if (incomingText.holdsText()) {
-        heldTextTimer->start();
-    } else {
-        heldTextTimer->stop();
-    }
+    session->take(msg, count);
 }
 
-// A server that starts a window title or a device string and never ends it would otherwise
-// hide the game's text behind it, a prompt too, until it sends over a thousand characters more.
-void Vexto::showHeldText()
+void Vexto::runAutologin(const QString& text)
 {
-    const QString rest = incomingText.flush();
-    if (!rest.isEmpty()) {
-        showText(rest);
-        runAutologin(rest);
-    }
+    session->runAutologin(text);
 }
 
 void Vexto::showText(const QString& text, TextOrigin origin)
 {
-    if (logging) {
-        writeLog(text);
-    }
     ui->txtConsole->appendAnsiText(text);
     ui->txtConsole->keepUpWithNewText();
     if (speech->isEnabled()) {
@@ -545,120 +401,12 @@ void Vexto::showText(const QString& text, TextOrigin origin)
     }
 }
 
-void Vexto::writeLog(QString text)
-{
-    text = withoutEscapeSequences(text);
-    // A log holds everything the server said, private messages included.
-    if (openOwnerOnlyForAppend(*logFile)) {
-        // UTF-8 on every system: Windows would otherwise write its ANSI code page.
-        QTextStream stream(logFile);
-        stream.setCodec("UTF-8");
-        stream << text;
-        logFailureShown = false;
-    } else if (!logFailureShown) {
-        // Straight into the console: through the pipeline it would be logged, and fail again.
-        logFailureShown = true;
-        ui->txtConsole->appendPlainText(logFailureText());
-        scrollToBottom();
-    }
-    if (logFile->isOpen()) {
-        logFile->close();
-    }
-}
-
-QString Vexto::logFailureText() const
-{
-    const QFileInfo file(logFile->fileName());
-    const QFileInfo folder(file.absolutePath());
-    QString reason;
-    if (!folder.exists()) {
-        reason = tr("den Ordner %1 gibt es nicht").arg(QDir::toNativeSeparators(folder.filePath()));
-    } else if (!folder.isDir()) {
-        reason =
-            tr("%1 ist eine Datei, kein Ordner").arg(QDir::toNativeSeparators(folder.filePath()));
-    } else if (file.exists() && !file.isWritable()) {
-        reason = tr("die Datei ist schreibgeschützt");
-    } else if (!file.exists() && !folder.isWritable()) {
-        reason = tr("im Ordner %1 darf Vexto nicht schreiben")
-                     .arg(QDir::toNativeSeparators(folder.filePath()));
-    } else {
-        reason = tr("das System verweigert es (%1)").arg(logFile->errorString());
-    }
-    return tr("\n<Vexto> Das Log %1 lässt sich nicht schreiben: %2. \"Log\" bleibt an und "
-              "versucht es mit jedem neuen Text wieder.\n")
-        .arg(QDir::toNativeSeparators(file.filePath()), reason);
-}
-
 void Vexto::logChanged(int val)
 {
-    if (val == Qt::Checked) {
-        logging = true;
-        logFailureShown = false;
-        delete logFile;
-        logFile = new QFile(QDir::currentPath() + QStringLiteral("/logs/") +
-                            QDateTime::currentDateTime().toString(QLatin1String(logTimePattern)) +
-                            QStringLiteral(".log"));
-    } else if (val == Qt::Unchecked) {
-        logging = false;
+    if (val != Qt::PartiallyChecked) {
+        session->setLogging(val == Qt::Checked);
     }
     ui->cbCmd->setFocus();
-}
-
-// Automatic login
-
-void Vexto::runAutologin(const QString& text)
-{
-    const bool active = settings->autologin();
-    const QString login = active ? settings->login() : QString();
-    const QString pass = active ? settings->storedPassword() : QString();
-    if (login.isEmpty() || pass.isEmpty()) {
-        return;
-    }
-
-    switch (loginPrompts.take(text)) {
-    case LoginPrompts::Prompt::Name:
-        if (!loginSent) {
-            loginSent = true;
-            loginPrompts.nameSent();
-            // The name is no secret, even when the server echoes at its prompt.
-            sendCommand(login, WhileEchoing::Log);
-        }
-        break;
-    case LoginPrompts::Prompt::Password:
-        if (!passwordSent) {
-            passwordSent = true;
-            if (telnet->sessionState() == QAbstractSocket::ConnectedState) {
-                sendStoredPassword(pass);
-            }
-        }
-        break;
-    case LoginPrompts::Prompt::None:
-        break;
-    }
-}
-
-// A value made with another installation key, or damaged, decrypts to garbage whose control
-// bytes would become extra command lines; such a password is not sent at all. Nor is any
-// password sent in the clear unless the player chose a plain connection: a plain answer to
-// the TLS handshake may be someone in the path.
-void Vexto::sendStoredPassword(const QString& storedValue)
-{
-    if (!telnet->isEncrypted() && !telnet->isPlainByChoice()) {
-        setStatusText(tr("\n<Vexto> Automatischer Login angehalten: die Verbindung ist "
-                         "unverschlüsselt, das Passwort wird nicht gesendet. Bitte selbst "
-                         "eingeben."),
-                      true);
-        return;
-    }
-    const QString password = passwordStore->decrypt(storedValue);
-    if (!isReadablePassword(password)) {
-        setStatusText(tr("\n<Vexto> Das gespeicherte Passwort lässt sich nicht lesen; bitte in den "
-                         "Einstellungen (Strg+S) neu eingeben."),
-                      true);
-        return;
-    }
-    telnet->sendData(password.toUtf8());
-    telnet->sendData(QByteArray("\n"));
 }
 
 // Command input
@@ -668,27 +416,9 @@ void Vexto::onCommand(QString cmd)
     sendPlayerCommand(cmd);
 }
 
-// Once the player answers the server after the name, the login is theirs: a later line that
-// says "Password", a page of another player among them, gets nothing.
 void Vexto::sendPlayerCommand(const QString& cmd)
 {
-    loginPrompts.playerSent();
-    sendCommand(cmd);
-}
-
-void Vexto::sendCommand(const QString& cmd, WhileEchoing echoing)
-{
-    if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
-        return;
-    }
-    // What the player types while the server echoes is a password: never logged.
-    if (logging && (!serverEcho || echoing == WhileEchoing::Log)) {
-        writeLog(cmd + QLatin1Char('\n'));
-    }
-    telnet->sendData(cmd.toUtf8());
-    telnet->sendData(QByteArray("\n"));
-    ui->txtConsole->appendPlainText(QStringLiteral("\n"));
-    scrollToEnd();
+    session->sendPlayerCommand(cmd);
 }
 
 void Vexto::focusNewestHistory()
@@ -711,47 +441,6 @@ void Vexto::runFreeButton(int n)
         sendPlayerCommand(piece);
     }
     ui->cbCmd->setFocus();
-}
-
-void Vexto::btn1()
-{
-    runFreeButton(1);
-}
-void Vexto::btn2()
-{
-    runFreeButton(2);
-}
-void Vexto::btn3()
-{
-    runFreeButton(3);
-}
-void Vexto::btn4()
-{
-    runFreeButton(4);
-}
-void Vexto::btn5()
-{
-    runFreeButton(5);
-}
-void Vexto::btn6()
-{
-    runFreeButton(6);
-}
-void Vexto::btn7()
-{
-    runFreeButton(7);
-}
-void Vexto::btn8()
-{
-    runFreeButton(8);
-}
-void Vexto::btn9()
-{
-    runFreeButton(9);
-}
-void Vexto::btn10()
-{
-    runFreeButton(10);
 }
 
 std::array<QPushButton*, 10> Vexto::freeButtons() const
@@ -872,7 +561,7 @@ void Vexto::loadSpeechSetting()
 {
     speech->setEnabled(settings->speech());
     speech->setSilentLines(SilentLines(settings->silentLines()));
-    telnet->setScreenReader(speech->isEnabled());
+    session->setScreenReader(speech->isEnabled());
     speechOutput->update(settings->speechOutput());
 }
 
@@ -907,7 +596,7 @@ void Vexto::toggleSpeech()
     }
     settings->setSpeech(on);
     speech->setEnabled(on);
-    telnet->setScreenReader(on);
+    session->setScreenReader(on);
     const QString said = on ? tr("Vorlesen an") : tr("Vorlesen aus");
     speech->sayNow(said);
     ui->statusBar->showMessage(said);
