@@ -2,6 +2,8 @@
 
 #include "settings/SettingsFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QSettings>
 #include <QStringList>
@@ -42,6 +44,16 @@ SettingsModel::~SettingsModel() = default;
 bool SettingsModel::isWritable() const
 {
     return settings->isWritable();
+}
+
+QString SettingsModel::notSavedText() const
+{
+    const QFileInfo file(settingsFilePath());
+    return tr("\n<Vexto> Die Einstellungen lassen sich im Ordner %1 nicht speichern, "
+              "%2 ist dort nicht beschreibbar. Was du änderst, gilt nur bis zum Beenden. "
+              "Abhilfe: Vexto in einen Ordner kopieren, in dem du schreiben darfst "
+              "(etwa unter Dokumente), oder dem Ordner Schreibrechte geben.")
+        .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName());
 }
 
 QVariant SettingsModel::value(const char* group, const QString& key) const

@@ -49,6 +49,8 @@ public:
 
     // False where the file cannot be written: values then last until the program ends.
     bool isWritable() const;
+    // What the console says then: where the file would be and what the player can do.
+    QString notSavedText() const;
 
     // The theme's number; absent or not a number is 0.
     int theme() const;

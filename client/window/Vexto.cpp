@@ -21,11 +21,11 @@
 #include "themes/Themes.h"
 #include "window/ConsoleSizeWatch.h"
 #include "window/HelpTexts.h"
-#include "window/InitialWindowGeometry.h"
 #include "window/KeypadDirections.h"
 #include "window/LateWindowIcon.h"
 #include "window/LinkPolicy.h"
 #include "window/RecentLines.h"
+#include "window/ScreenPlacement.h"
 #include "window/ScreenReaderKeys.h"
 #include "window/SilentLines.h"
 #include "window/SpeechOutputChoice.h"
@@ -33,20 +33,32 @@
 
 #include <QAccessible>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QScreen>
 #include <QScrollBar>
-#include <QWindow>
 
 #include <array>
 
 namespace {
 
 constexpr char statusPrefix[] = "\n<Vexto> ";
+
+// What the connect button offers in each state the session announces.
+struct ConnectCaption
+{
+    QAbstractSocket::SocketState state;
+    const char* caption;
+};
+constexpr ConnectCaption connectCaptions[] = {
+    {QAbstractSocket::UnconnectedState, QT_TRANSLATE_NOOP("Vexto", "Verbinde")},
+    {QAbstractSocket::HostLookupState, QT_TRANSLATE_NOOP("Vexto", "Abbrechen")},
+    {QAbstractSocket::ConnectedState, QT_TRANSLATE_NOOP("Vexto", "Trennen")},
+    {QAbstractSocket::BoundState, QT_TRANSLATE_NOOP("Vexto", "- - - -")},
+    {QAbstractSocket::ListeningState, QT_TRANSLATE_NOOP("Vexto", "- - - -")},
+    {QAbstractSocket::ClosingState, QT_TRANSLATE_NOOP("Vexto", "Schließen erzwingen")},
+};
 
 } // namespace
 
@@ -57,15 +69,7 @@ Vexto::Vexto(QWidget* parent)
     new LateWindowIcon(this, QStringLiteral(":/logo.png"));
     installAccessibleInterfaces();
     ui->setupUi(this);
-    // On a small screen the window takes the free area rather than reaching past its edges,
-    // title bar included: the native window is made first so that the platform knows its frame.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        create();
-        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        const QRect inner = initialWindowGeometry(size(), screen->availableGeometry(), frame);
-        resize(inner.size());
-        move(inner.topLeft() - QPoint(frame.left(), frame.top()));
-    }
+    placeOnScreen(*this);
 
     collector = new DataCollector();
     collector->start();
@@ -147,16 +151,9 @@ void Vexto::loadConnectionSettings()
 // A read-only installation folder: the window works with the values in memory.
 void Vexto::reportUnsavedSettings()
 {
-    if (settings->isWritable()) {
-        return;
+    if (!settings->isWritable()) {
+        setStatusText(settings->notSavedText(), true);
     }
-    const QFileInfo file(settingsFilePath());
-    setStatusText(tr("\n<Vexto> Die Einstellungen lassen sich im Ordner %1 nicht speichern, "
-                     "%2 ist dort nicht beschreibbar. Was du änderst, gilt nur bis zum Beenden. "
-                     "Abhilfe: Vexto in einen Ordner kopieren, in dem du schreiben darfst "
-                     "(etwa unter Dokumente), oder dem Ordner Schreibrechte geben.")
-                      .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName()),
-                  true);
 }
 
 void Vexto::connectSignals()
@@ -179,16 +176,13 @@ void Vexto::connectSignals()
     });
     connect(ui->cbCmd, SIGNAL(command(QString)), this, SLOT(onCommand(QString)));
     connect(ui->btnClose, SIGNAL(clicked()), this, SLOT(btnClose()));
-    connect(ui->btn1, SIGNAL(clicked()), this, SLOT(btn1()));
-    connect(ui->btn2, SIGNAL(clicked()), this, SLOT(btn2()));
-    connect(ui->btn3, SIGNAL(clicked()), this, SLOT(btn3()));
-    connect(ui->btn4, SIGNAL(clicked()), this, SLOT(btn4()));
-    connect(ui->btn5, SIGNAL(clicked()), this, SLOT(btn5()));
-    connect(ui->btn6, SIGNAL(clicked()), this, SLOT(btn6()));
-    connect(ui->btn7, SIGNAL(clicked()), this, SLOT(btn7()));
-    connect(ui->btn8, SIGNAL(clicked()), this, SLOT(btn8()));
-    connect(ui->btn9, SIGNAL(clicked()), this, SLOT(btn9()));
-    connect(ui->btn10, SIGNAL(clicked()), this, SLOT(btn10()));
+    static constexpr void (Vexto::*buttonSlots[])() = {
+        &Vexto::btn1, &Vexto::btn2, &Vexto::btn3, &Vexto::btn4, &Vexto::btn5,
+        &Vexto::btn6, &Vexto::btn7, &Vexto::btn8, &Vexto::btn9, &Vexto::btn10};
+    const auto buttons = freeButtons();
+    for (int i = 0; i < SettingsModel::buttonCount; ++i) {
+        connect(buttons[i], &QPushButton::clicked, this, buttonSlots[i]);
+    }
     connect(ui->txtAddr, SIGNAL(textChanged(QString)), this, SLOT(addressChanged(QString)));
     connect(ui->txtAddr, SIGNAL(returnPressed()), this, SLOT(addressEnter()));
     connect(ui->sbPort, SIGNAL(valueChanged(int)), this, SLOT(portChanged(int)));
@@ -248,21 +242,6 @@ void Vexto::openInfo()
     }
     infoDialog->exec();
     ui->cbCmd->setFocus();
-}
-
-// A dialog of its preferred size where that fits; on a lower screen its free space gives up
-// the missing height, title bar included, so that nothing is cut off below.
-void Vexto::fitIntoScreen(QWidget& dialog)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) {
-        return;
-    }
-    dialog.winId(); // the native window, so that the platform knows its frame
-    const QMargins frame =
-        dialog.windowHandle() ? dialog.windowHandle()->frameMargins() : QMargins();
-    const QRect inner = initialWindowGeometry(dialog.size(), screen->availableGeometry(), frame);
-    dialog.resize(inner.size().expandedTo(dialog.minimumSizeHint()));
 }
 
 void Vexto::openSettings()
@@ -335,25 +314,10 @@ void Vexto::autologinChanged(int val)
 
 void Vexto::onStateChanged(QAbstractSocket::SocketState s)
 {
-    switch (s) {
-    case QAbstractSocket::UnconnectedState:
-        ui->btConnect->setText(tr("Verbinde"));
-        break;
-    case QAbstractSocket::HostLookupState:
-        ui->btConnect->setText(tr("Abbrechen"));
-        break;
-    case QAbstractSocket::ConnectedState:
-        ui->btConnect->setText(tr("Trennen"));
-        break;
-    case QAbstractSocket::BoundState:
-    case QAbstractSocket::ListeningState:
-        ui->btConnect->setText(tr("- - - -"));
-        break;
-    case QAbstractSocket::ClosingState:
-        ui->btConnect->setText(tr("Schließen erzwingen"));
-        break;
-    default:
-        break;
+    for (const ConnectCaption& row : connectCaptions) {
+        if (row.state == s) {
+            ui->btConnect->setText(tr(row.caption));
+        }
     }
 }
 

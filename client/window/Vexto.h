@@ -107,7 +107,6 @@ private:
     void setThemeColors(const QString& foreground, const QString& background);
     void requestNews();
     void runAutologin(const QString& text);
-    static void fitIntoScreen(QWidget& dialog);
     void connectToGame();
     void showSessionSecurity(const QString& security);
 
