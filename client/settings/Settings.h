@@ -73,7 +73,7 @@ private:
     void applyTheme();
     void setThemeColors(const QString& foreground, const QString& background);
 
-    // Destroyed in reverse order: passwordStore, settings, ui.
+    // Destroyed in reverse order: passwordStore, the own model if any, ui.
     std::unique_ptr<Ui::Settings> ui;
     std::unique_ptr<SettingsModel> ownSettings;
     SettingsModel& settings;
