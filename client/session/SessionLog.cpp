@@ -1,7 +1,7 @@
 #include "session/SessionLog.h"
 
 #include "settings/OwnerOnlyFiles.h"
-#include "window/IncomingText.h"
+#include "console/ShownText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

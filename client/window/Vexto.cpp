@@ -2,15 +2,17 @@
 #include "ui_Vexto.h"
 
 #include "BuildConfig.h"
+#include "accessibility/AccessibleInterfaces.h"
 #include "accessibility/AccessibleParts.h"
+#include "accessibility/ConsoleTextEvents.h"
+#include "accessibility/ReadingMode.h"
+#include "accessibility/RecentLines.h"
+#include "accessibility/ScreenReaderKeys.h"
 #include "accessibility/ScreenReaderPresence.h"
-#include "accessibility/SecretTextAccessible.h"
-#include "accessibility/SecretTextEvents.h"
-#include "accessibility/StatusBarAccessible.h"
-#include "console/ConsoleAccessible.h"
-#include "console/ConsoleTextEvents.h"
+#include "accessibility/SilentLines.h"
+#include "accessibility/SpeechOutputChoice.h"
+#include "accessibility/SpeechQueue.h"
 #include "console/DataCollector.h"
-#include "console/ReadingMode.h"
 #include "info/Info.h"
 #include "info/NewsDownload.h"
 #include "info/NewsFeed.h"
@@ -24,14 +26,8 @@
 #include "window/KeypadDirections.h"
 #include "window/LateWindowIcon.h"
 #include "window/LinkPolicy.h"
-#include "window/RecentLines.h"
 #include "window/ScreenPlacement.h"
-#include "window/ScreenReaderKeys.h"
-#include "window/SilentLines.h"
-#include "window/SpeechOutputChoice.h"
-#include "window/SpeechQueue.h"
 
-#include <QAccessible>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,7 +63,7 @@ Vexto::Vexto(QWidget* parent)
       session(new GameSession(*settings, this))
 {
     new LateWindowIcon(this, QStringLiteral(":/logo.png"));
-    installAccessibleInterfaces();
+    AccessibleInterfaces::install();
     ui->setupUi(this);
     placeOnScreen(*this);
 
@@ -118,19 +114,6 @@ Vexto::~Vexto()
     collector->wait();
     delete collector;
     delete ui;
-}
-
-// Before any widget exists: an interface, once made, is kept for the widget's life.
-void Vexto::installAccessibleInterfaces()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(ConsoleAccessible::factory);
-        QAccessible::installFactory(SecretTextAccessible::factory);
-        QAccessible::installFactory(StatusBarAccessible::factory);
-        SecretTextEvents::install();
-        return true;
-    }();
-    Q_UNUSED(installed);
 }
 
 void Vexto::nameAccessibleParts()

@@ -74,7 +74,6 @@ private slots:
     void logChanged(int val);
 
 private:
-    static void installAccessibleInterfaces();
     void nameAccessibleParts();
     void setUpScreenReaderSupport();
     void loadSpeechSetting();

@@ -1,11 +1,11 @@
-#include "window/SpeechOutputChoice.h"
+#include "accessibility/SpeechOutputChoice.h"
 
-#include "window/SilentSpeechEngine.h"
-#include "window/SpeechQueue.h"
+#include "accessibility/SilentSpeechEngine.h"
+#include "accessibility/SpeechQueue.h"
 
 #ifdef Q_OS_WIN
-#include "window/SapiVoiceEngine.h"
-#include "window/UiaNotificationEngine.h"
+#include "accessibility/SapiVoiceEngine.h"
+#include "accessibility/UiaNotificationEngine.h"
 #endif
 
 #include <QWidget>
