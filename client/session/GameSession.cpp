@@ -1,10 +1,10 @@
 #include "session/GameSession.h"
 
+#include "session/ConnectionErrors.h"
+#include "session/ReadablePassword.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsModel.h"
 #include "telnet/QTelnetSocket.h"
-#include "window/ConnectionErrors.h"
-#include "window/ReadablePassword.h"
 
 #include <QDir>
 #include <QTimer>

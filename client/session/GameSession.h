@@ -1,8 +1,8 @@
 #pragma once
 
+#include "session/LoginPrompts.h"
 #include "session/SessionLog.h"
 #include "window/IncomingText.h"
-#include "window/LoginPrompts.h"
 
 #include <QAbstractSocket>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "session/SessionLog.h"
 
-#include "settings/OwnerOnlyFiles.h"
 #include "console/ShownText.h"
+#include "settings/OwnerOnlyFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

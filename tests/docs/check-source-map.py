@@ -20,6 +20,9 @@ BELOW = (
     ("client/telnet", "window/"),
     ("client/console", "window/"),
     ("client/console", "accessibility/"),
+    ("client/session", "accessibility/"),
+    ("client/telnet", "session/"),
+    ("client/settings", "session/"),
 )
 
 faults = []
