@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class PasswordStore;
 class QTelnetSocket;
 class QTimer;
@@ -35,6 +37,7 @@ public:
 
     // A piece of the server's text, as the socket hands it on.
     void take(const char* bytes, int count);
+    // Answers the login prompt in a piece of the server's text, when there is one to answer.
     void runAutologin(const QString& text);
     // A line the player typed, or sent with a button or key: from then on a password prompt is
     // the player's, not the automatic login's.
