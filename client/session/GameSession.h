@@ -1,8 +1,8 @@
 #pragma once
 
+#include "session/IncomingText.h"
 #include "session/LoginPrompts.h"
 #include "session/SessionLog.h"
-#include "window/IncomingText.h"
 
 #include <QAbstractSocket>
 #include <QObject>

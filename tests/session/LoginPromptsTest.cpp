@@ -1,5 +1,5 @@
 #include "session/LoginPrompts.h"
-#include "window/IncomingText.h"
+#include "session/IncomingText.h"
 
 #include <QTest>
 
