@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <QAbstractSocket>
 #include <QMainWindow>
 #include <QPointer>
