@@ -1,0 +1,13 @@
+#pragma once
+
+#include "settings/SettingsModel.h"
+
+#include <array>
+
+class QPushButton;
+
+using FreeButtonRow = std::array<QPushButton*, SettingsModel::buttonCount>;
+
+// Each button's caption is its function key and its stored label ("F3: Karte"). A stored
+// visibility shows or hides all ten; without one they stay as they are.
+void showFreeButtons(const FreeButtonRow& buttons, const SettingsModel& settings);
