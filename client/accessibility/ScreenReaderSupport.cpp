@@ -50,17 +50,15 @@ bool ScreenReaderSupport::isSpeechOn() const
     return speech->isEnabled();
 }
 
-void ScreenReaderSupport::readGameText(const QString& text)
+void ScreenReaderSupport::read(const QString& text, TextOrigin origin)
 {
-    if (speech->isEnabled()) {
-        speech->addText(text);
+    if (!speech->isEnabled()) {
+        return;
     }
-}
-
-void ScreenReaderSupport::readClientText(const QString& text)
-{
-    if (speech->isEnabled()) {
+    if (origin == TextOrigin::Client) {
         speech->addMessage(text);
+    } else {
+        speech->addText(text);
     }
 }
 

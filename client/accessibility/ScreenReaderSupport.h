@@ -13,6 +13,14 @@ class SettingsModel;
 class SpeechOutputChoice;
 class SpeechQueue;
 
+// Whose text is read: the client's own goes before game text that still waits, and is never
+// left out.
+enum class TextOrigin
+{
+    Server,
+    Client,
+};
+
 // Playing the main window with a screen reader or with Vorlesen, the client's own speech: names
 // the parts the widgets make themselves, tells assistive technology of the console's new text,
 // offers reading mode, and drives the speech queue from the settings and the player's keys.
@@ -27,10 +35,8 @@ public:
     // Vorlesen, its silent lines and its output as stored.
     void loadSettings();
     bool isSpeechOn() const;
-    // Spoken only with Vorlesen on. The client's own texts go before game text that still
-    // waits, and are never left out.
-    void readGameText(const QString& text);
-    void readClientText(const QString& text);
+    // Spoken only with Vorlesen on.
+    void read(const QString& text, TextOrigin origin);
     // An unfinished line the server marked as a prompt.
     void readPrompt();
 

@@ -1,6 +1,11 @@
 #include "window/FreeButtons.h"
+#include "ui_Vexto.h"
 
-#include <QPushButton>
+FreeButtonRow freeButtonRow(const Ui::Vexto& ui)
+{
+    return {ui.btn1, ui.btn2, ui.btn3, ui.btn4, ui.btn5,
+            ui.btn6, ui.btn7, ui.btn8, ui.btn9, ui.btn10};
+}
 
 void showFreeButtons(const FreeButtonRow& buttons, const SettingsModel& settings)
 {

@@ -1,7 +1,6 @@
 #include "window/Vexto.h"
 #include "ui_Vexto.h"
 
-#include "BuildConfig.h"
 #include "accessibility/AccessibleInterfaces.h"
 #include "accessibility/ScreenReaderSupport.h"
 #include "console/ConsoleFont.h"
@@ -12,6 +11,7 @@
 #include "settings/Settings.h"
 #include "themes/Themes.h"
 #include "window/ConnectCaptions.h"
+#include "window/ConsoleReadback.h"
 #include "window/ConsoleSizeWatch.h"
 #include "window/HelpTexts.h"
 #include "window/KeyTable.h"
@@ -20,15 +20,10 @@
 #include "window/MainWindowSheets.h"
 #include "window/ScreenPlacement.h"
 #include "window/SecurityLabel.h"
+#include "window/StatusText.h"
 
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QScrollBar>
-
-namespace {
-constexpr char statusPrefix[] = "\n<Vexto> ";
-} // namespace
 
 Vexto::Vexto(QWidget* parent)
     : QMainWindow(parent), ui(new Ui::Vexto), settings(new SettingsModel(this)),
@@ -107,7 +102,7 @@ void Vexto::connectSignals()
     static constexpr void (Vexto::*buttonSlots[])() = {
         &Vexto::btn1, &Vexto::btn2, &Vexto::btn3, &Vexto::btn4, &Vexto::btn5,
         &Vexto::btn6, &Vexto::btn7, &Vexto::btn8, &Vexto::btn9, &Vexto::btn10};
-    const auto buttons = freeButtons();
+    const FreeButtonRow buttons = freeButtonRow(*ui);
     for (int i = 0; i < SettingsModel::buttonCount; ++i) {
         connect(buttons[i], &QPushButton::clicked, this, buttonSlots[i]);
     }
@@ -139,9 +134,7 @@ void Vexto::btnClose()
 
 void Vexto::openLinkInExternalBrowser(QUrl url)
 {
-    if (isOpenableLink(url)) {
-        QDesktopServices::openUrl(url);
-    }
+    openWhenOpenable(url);
 }
 
 // The player's own doings bring the view back to the end, also from reading back.
@@ -155,9 +148,7 @@ void Vexto::scrollToEnd()
 
 void Vexto::openInfo()
 {
-    ui->txtConsole->appendPlainText(tr("\n<Vexto> Eldrakar Vexto Version %1 %2\n\n")
-                                        .arg(QString::fromUtf8(BuildConfig::version),
-                                             QString::fromUtf8(BuildConfig::buildDescription)));
+    ui->txtConsole->appendPlainText(versionLine());
     scrollToEnd();
     // Made when first opened, not at start-up: its logo takes long to decode.
     if (!infoDialog) {
@@ -255,7 +246,7 @@ void Vexto::setStatusText(QString msg, bool onMainWindow)
             showText(QStringLiteral("\n"), TextOrigin::Client);
         }
     }
-    ui->statusBar->showMessage(msg.remove(QLatin1String(statusPrefix)));
+    ui->statusBar->showMessage(statusBarText(msg));
 }
 
 // Incoming text
@@ -274,11 +265,7 @@ void Vexto::showText(const QString& text, TextOrigin origin)
 {
     ui->txtConsole->appendAnsiText(text);
     ui->txtConsole->keepUpWithNewText();
-    if (origin == TextOrigin::Client) {
-        screenReader->readClientText(text);
-    } else {
-        screenReader->readGameText(text);
-    }
+    screenReader->read(text, origin);
 }
 
 void Vexto::logChanged(int val)
@@ -292,11 +279,6 @@ void Vexto::logChanged(int val)
 // Command input
 
 void Vexto::onCommand(QString cmd)
-{
-    sendPlayerCommand(cmd);
-}
-
-void Vexto::sendPlayerCommand(const QString& cmd)
 {
     session->sendPlayerCommand(cmd);
 }
@@ -318,26 +300,19 @@ void Vexto::focusOldestHistory()
 void Vexto::runFreeButton(int n)
 {
     for (const QString& piece : settings->button(n).command.split(QLatin1Char(';'))) {
-        sendPlayerCommand(piece);
+        session->sendPlayerCommand(piece);
     }
     ui->cbCmd->setFocus();
 }
 
-FreeButtonRow Vexto::freeButtons() const
-{
-    return {ui->btn1, ui->btn2, ui->btn3, ui->btn4, ui->btn5,
-            ui->btn6, ui->btn7, ui->btn8, ui->btn9, ui->btn10};
-}
-
 void Vexto::updateButtonCaptions()
 {
-    showFreeButtons(freeButtons(), *settings);
+    showFreeButtons(freeButtonRow(*ui), *settings);
 }
 
 void Vexto::keyPressEvent(QKeyEvent* event)
 {
     const KeyBinding binding = windowKey(event->key(), event->modifiers());
-    QScrollBar* console = ui->txtConsole->verticalScrollBar();
     switch (binding.action) {
     case KeyAction::ToggleSpeech:
         screenReader->toggleSpeech();
@@ -351,21 +326,14 @@ void Vexto::keyPressEvent(QKeyEvent* event)
     case KeyAction::ReadingMode:
         screenReader->enterReadingMode();
         return;
-    // The console follows new text again once the view is back at the bottom, whichever way.
     case KeyAction::PageUp:
-        console->triggerAction(QAbstractSlider::SliderPageStepSub);
-        return;
     case KeyAction::PageDown:
-        console->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        return;
     case KeyAction::ConsoleStart:
-        console->triggerAction(QAbstractSlider::SliderToMinimum);
-        return;
     case KeyAction::ConsoleEnd:
-        ui->txtConsole->showEnd();
+        readBack(*ui->txtConsole, binding.action);
         return;
     case KeyAction::Walk:
-        sendPlayerCommand(QString::fromLatin1(binding.word));
+        session->sendPlayerCommand(QString::fromLatin1(binding.word));
         return;
     // These go on to the base class as well, which leaves them unaccepted.
     case KeyAction::NewestHistory:
@@ -391,7 +359,7 @@ void Vexto::handleNumPadEvent(QKeyEvent* event)
 void Vexto::printHelp(const QString& text)
 {
     ui->txtConsole->appendPlainText(text);
-    screenReader->readClientText(text);
+    screenReader->read(text, TextOrigin::Client);
     scrollToEnd();
     ui->cbCmd->setFocus();
 }

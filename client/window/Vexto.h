@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessibility/ScreenReaderSupport.h"
 #include "window/FreeButtons.h"
 
 #include <QAbstractSocket>
@@ -11,7 +12,6 @@ class GameSession;
 class Info;
 class NewsRequest;
 class QKeyEvent;
-class ScreenReaderSupport;
 class SecurityLabel;
 class Settings;
 
@@ -67,22 +67,13 @@ private:
     void loadConnectionSettings();
     void scrollToEnd();
     void connectSignals();
-    // Renders and scrolls to a piece of text. Whose text it is: the client's own is spoken
-    // before game text and never skipped.
-    enum class TextOrigin
-    {
-        Server,
-        Client,
-    };
+    // Renders and scrolls to a piece of text, and reads it out.
     void showText(const QString& text, TextOrigin origin = TextOrigin::Server);
-    // A line the player typed, or sent with a button or key.
-    void sendPlayerCommand(const QString& cmd);
     void focusNewestHistory();
     void focusOldestHistory();
     void runFreeButton(int n);
     void printHelp(const QString& text);
     void updateButtonCaptions();
-    FreeButtonRow freeButtons() const;
     void applyTheme();
     void setThemeColors(const QString& foreground, const QString& background);
     void requestNews();
