@@ -106,7 +106,9 @@ private slots:
                 entries << action->text().section(QLatin1Char('\t'), 0, 0);
             }
         }
+        // Gone at once, so that the later comparison of all texts does not meet it.
         menu->close();
+        delete menu;
         QCOMPARE(entries,
                  QStringList({QStringLiteral("&Rückgängig"), QStringLiteral("Wieder&herstellen"),
                               QStringLiteral("&Ausschneiden"), QStringLiteral("&Kopieren"),
