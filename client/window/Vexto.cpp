@@ -7,7 +7,6 @@
 #include "accessibility/ConsoleTextEvents.h"
 #include "accessibility/ReadingMode.h"
 #include "accessibility/RecentLines.h"
-#include "accessibility/ScreenReaderKeys.h"
 #include "accessibility/ScreenReaderPresence.h"
 #include "accessibility/SilentLines.h"
 #include "accessibility/SpeechOutputChoice.h"
@@ -23,7 +22,7 @@
 #include "themes/Themes.h"
 #include "window/ConsoleSizeWatch.h"
 #include "window/HelpTexts.h"
-#include "window/KeypadDirections.h"
+#include "window/KeyTable.h"
 #include "window/LateWindowIcon.h"
 #include "window/LinkPolicy.h"
 #include "window/ScreenPlacement.h"
@@ -411,53 +410,51 @@ void Vexto::updateButtonCaptions()
 
 void Vexto::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    const ScreenReaderKey screenReader = screenReaderKey(key, event->modifiers());
-    if (screenReader.action != ScreenReaderKey::Action::None) {
-        handleScreenReaderKey(screenReader);
+    const KeyBinding binding = windowKey(event->key(), event->modifiers());
+    QScrollBar* console = ui->txtConsole->verticalScrollBar();
+    switch (binding.action) {
+    case KeyAction::ToggleSpeech:
+        toggleSpeech();
         return;
-    }
-    if (key == Qt::Key_Up) {
+    case KeyAction::StopSpeech:
+        speech->stop();
+        return;
+    case KeyAction::SpeakLine:
+        speakRecentLine(binding.number);
+        return;
+    case KeyAction::ReadingMode:
+        readingMode->enter();
+        return;
+    // The console follows new text again once the view is back at the bottom, whichever way.
+    case KeyAction::PageUp:
+        console->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return;
+    case KeyAction::PageDown:
+        console->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return;
+    case KeyAction::ConsoleStart:
+        console->triggerAction(QAbstractSlider::SliderToMinimum);
+        return;
+    case KeyAction::ConsoleEnd:
+        scrollToBottom();
+        return;
+    case KeyAction::Walk:
+        sendPlayerCommand(QString::fromLatin1(binding.word));
+        return;
+    // These go on to the base class as well, which leaves them unaccepted.
+    case KeyAction::NewestHistory:
         focusNewestHistory();
-    } else if (key == Qt::Key_Down) {
+        break;
+    case KeyAction::OldestHistory:
         focusOldestHistory();
-    } else if (key >= Qt::Key_F1 && key <= Qt::Key_F10) {
-        runFreeButton(key - Qt::Key_F1 + 1);
-    }
-
-    const ReadbackKey readback = readbackKey(key, event->modifiers());
-    if (readback != ReadbackKey::None) {
-        readBack(readback);
-        return;
-    }
-    const QString direction = keypadDirection(key, event->modifiers());
-    if (!direction.isEmpty()) {
-        sendPlayerCommand(direction);
-        return;
+        break;
+    case KeyAction::FreeButton:
+        runFreeButton(binding.number);
+        break;
+    default:
+        break;
     }
     QMainWindow::keyPressEvent(event);
-}
-
-// The console follows new text again once the view is back at the bottom, whichever way.
-void Vexto::readBack(ReadbackKey key)
-{
-    QScrollBar* bar = ui->txtConsole->verticalScrollBar();
-    switch (key) {
-    case ReadbackKey::PageUp:
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        break;
-    case ReadbackKey::PageDown:
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        break;
-    case ReadbackKey::Start:
-        bar->triggerAction(QAbstractSlider::SliderToMinimum);
-        break;
-    case ReadbackKey::End:
-        scrollToBottom();
-        break;
-    case ReadbackKey::None:
-        break;
-    }
 }
 
 void Vexto::handleNumPadEvent(QKeyEvent* event)
@@ -510,26 +507,6 @@ void Vexto::loadSpeechSetting()
     speech->setSilentLines(SilentLines(settings->silentLines()));
     session->setScreenReader(speech->isEnabled());
     speechOutput->update(settings->speechOutput());
-}
-
-void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
-{
-    switch (key.action) {
-    case ScreenReaderKey::Action::ToggleSpeech:
-        toggleSpeech();
-        break;
-    case ScreenReaderKey::Action::StopSpeech:
-        speech->stop();
-        break;
-    case ScreenReaderKey::Action::SpeakLine:
-        speakRecentLine(key.line);
-        break;
-    case ScreenReaderKey::Action::ReadingMode:
-        readingMode->enter();
-        break;
-    case ScreenReaderKey::Action::None:
-        break;
-    }
 }
 
 void Vexto::toggleSpeech()

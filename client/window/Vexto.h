@@ -1,7 +1,5 @@
 #pragma once
 
-#include "window/ReadbackKeys.h"
-
 #include <QAbstractSocket>
 #include <QMainWindow>
 #include <QPointer>
@@ -23,7 +21,6 @@ class ReadingMode;
 class ScreenReaderPresence;
 class SpeechOutputChoice;
 class SpeechQueue;
-struct ScreenReaderKey;
 
 namespace Ui {
 class Vexto;
@@ -77,7 +74,6 @@ private:
     void nameAccessibleParts();
     void setUpScreenReaderSupport();
     void loadSpeechSetting();
-    void handleScreenReaderKey(const ScreenReaderKey& key);
     void toggleSpeech();
     void speakRecentLine(int n);
     void loadConnectionSettings();
@@ -97,7 +93,6 @@ private:
     void sendPlayerCommand(const QString& cmd);
     void focusNewestHistory();
     void focusOldestHistory();
-    void readBack(ReadbackKey key);
     void runFreeButton(int n);
     void printHelp(const QString& text);
     void updateButtonCaptions();
