@@ -13,6 +13,7 @@
 #include "window/ConnectCaptions.h"
 #include "window/ConsoleReadback.h"
 #include "window/ConsoleSizeWatch.h"
+#include "window/FreeButtons.h"
 #include "window/HelpTexts.h"
 #include "window/KeyTable.h"
 #include "window/LateWindowIcon.h"
@@ -124,6 +125,7 @@ void Vexto::connectSignals()
     connect(session, &GameSession::promptMark, screenReader, &ScreenReaderSupport::readPrompt);
     connect(screenReader, &ScreenReaderSupport::speechSwitched, session,
             &GameSession::setScreenReader);
+    // Vorlesen was loaded before this connection was made.
     session->setScreenReader(screenReader->isSpeechOn());
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "accessibility/ScreenReaderSupport.h"
-#include "window/FreeButtons.h"
 
 #include <QAbstractSocket>
 #include <QMainWindow>
@@ -14,6 +13,7 @@ class NewsRequest;
 class QKeyEvent;
 class SecurityLabel;
 class Settings;
+class SettingsModel;
 
 namespace Ui {
 class Vexto;
