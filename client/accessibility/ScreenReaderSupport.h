@@ -47,6 +47,7 @@ public:
     void enterReadingMode();
 
 signals:
+    // Vorlesen as loaded or switched by the player.
     void speechSwitched(bool on);
 
 private:
