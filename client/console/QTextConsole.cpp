@@ -101,6 +101,10 @@ QTextConsole::QTextConsole(QWidget* parent)
     ownParagraphFormat = document()->firstBlock().blockFormat();
     // Nothing written to the console is ever undone; the undo stack would only grow.
     document()->setUndoRedoEnabled(false);
+    // A link is told with anchorClicked; the browser opening or following it as well would open
+    // each link twice or replace the console's text.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
     document()->setDocumentLayout(new ConsoleLayout(document()));
     assumeLeftToRightParagraphs(true);
     // The view fills its own background once per paint; otherwise the window, the frame and

@@ -1,5 +1,6 @@
 #include "window/HelpTexts.h"
 
+#include "BuildConfig.h"
 #include "settings/SettingsFile.h"
 #include "window/KeyTable.h"
 
@@ -164,4 +165,11 @@ QString navigationHelpText()
                "<Vexto> => Die Eingaben können mit Strg und Alt modifiziert werden",
            }) +
            QLatin1Char('\n') + walkingKeyLines() + QStringLiteral("\n\n");
+}
+
+QString versionLine()
+{
+    return translated("\n<Vexto> Eldrakar Vexto Version %1 %2\n\n")
+        .arg(QString::fromUtf8(BuildConfig::version),
+             QString::fromUtf8(BuildConfig::buildDescription));
 }

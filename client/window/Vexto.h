@@ -1,26 +1,19 @@
 #pragma once
 
+#include "accessibility/ScreenReaderSupport.h"
+
 #include <QAbstractSocket>
 #include <QMainWindow>
-#include <QPointer>
 #include <QUrl>
-
-#include <array>
 
 class DataCollector;
 class GameSession;
 class Info;
-class NewsDownload;
+class NewsRequest;
 class QKeyEvent;
-class QLabel;
-class QNetworkAccessManager;
-class QPushButton;
+class SecurityLabel;
 class Settings;
 class SettingsModel;
-class ReadingMode;
-class ScreenReaderPresence;
-class SpeechOutputChoice;
-class SpeechQueue;
 
 namespace Ui {
 class Vexto;
@@ -71,38 +64,21 @@ private slots:
     void logChanged(int val);
 
 private:
-    void nameAccessibleParts();
-    void setUpScreenReaderSupport();
-    void loadSpeechSetting();
-    void toggleSpeech();
-    void speakRecentLine(int n);
     void loadConnectionSettings();
-    void reportUnsavedSettings();
     void scrollToEnd();
-    void scrollToBottom();
     void connectSignals();
-    // Renders and scrolls to a piece of text. Whose text it is: the client's own is spoken
-    // before game text and never skipped.
-    enum class TextOrigin
-    {
-        Server,
-        Client,
-    };
+    // Renders and scrolls to a piece of text, and reads it out.
     void showText(const QString& text, TextOrigin origin = TextOrigin::Server);
-    // A line the player typed, or sent with a button or key.
-    void sendPlayerCommand(const QString& cmd);
     void focusNewestHistory();
     void focusOldestHistory();
     void runFreeButton(int n);
     void printHelp(const QString& text);
     void updateButtonCaptions();
-    std::array<QPushButton*, 10> freeButtons() const;
     void applyTheme();
     void setThemeColors(const QString& foreground, const QString& background);
     void requestNews();
     void runAutologin(const QString& text);
     void connectToGame();
-    void showSessionSecurity(const QString& security);
 
     Ui::Vexto* ui;
     SettingsModel* settings;
@@ -110,12 +86,7 @@ private:
     Info* infoDialog = nullptr;
     Settings* settingsDialog = nullptr;
     DataCollector* collector = nullptr;
-    QNetworkAccessManager* newsManager = nullptr;
-    // Until it has told what came of the request.
-    QPointer<NewsDownload> newsDownload;
-    QLabel* securityLabel = nullptr;
-    SpeechQueue* speech = nullptr;
-    SpeechOutputChoice* speechOutput = nullptr;
-    ReadingMode* readingMode = nullptr;
-    ScreenReaderPresence* screenReader = nullptr;
+    NewsRequest* news = nullptr;
+    SecurityLabel* securityLabel = nullptr;
+    ScreenReaderSupport* screenReader = nullptr;
 };

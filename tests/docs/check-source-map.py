@@ -1,6 +1,7 @@
 """The map of the house against the sources: every path the docs name exists, screen-reader
 code lies in client/accessibility alone, the folders include one another only in the
-directions the map gives, and the test folders mirror the source folders. Prints each fault;
+directions the map gives, the main window includes no socket, network or file code, and the
+test folders mirror the source folders. Prints each fault;
 exits 1 when there is one.
 
     python3 check-source-map.py <source folder>
@@ -25,6 +26,13 @@ BELOW = (
     ("client/telnet", "session/"),
     ("client/settings", "session/"),
 )
+
+# The main window shows the session and forwards the player's input: sockets, network requests
+# and files are the session's, the news request's and the settings model's.
+WINDOW_CLASS = ("client/window/Vexto.h", "client/window/Vexto.cpp")
+NOT_IN_WINDOW = re.compile(
+    r'#include [<"](QTcpSocket|QSslSocket|QNetwork\w*|QFile\w*|QSaveFile|QDir|QSettings|'
+    r'QTextStream|telnet/)')
 
 faults = []
 for doc in DOCS:
@@ -55,6 +63,10 @@ for file in sorted((source / "client").rglob("*")):
     for below, prefix in BELOW:
         if folder == below and re.search(r'#include "%s' % re.escape(prefix), text):
             faults.append("%s: includes %s, which sits above %s" % (where, prefix, below))
+
+for name in WINDOW_CLASS:
+    for found in NOT_IN_WINDOW.findall((source / name).read_text()):
+        faults.append("%s: includes %s, which is no job of the window" % (name, found))
 
 # The test folders mirror the sources: an area of client/, a folder at the top, or support/; a
 # suite named for a class (QAesCipher's AesCipherTest too) lies in that class's area.
