@@ -3,7 +3,7 @@
 // document, with 10,000, 100,000 and 1,000,000 lines in it. Prints microseconds per question.
 
 #include "FloodText.h"
-#include "console/ConsoleAccessible.h"
+#include "accessibility/ConsoleAccessible.h"
 #include "console/QTextConsole.h"
 #include "window/IncomingText.h"
 

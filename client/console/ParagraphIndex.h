@@ -28,7 +28,6 @@ public:
     double bottom(int paragraph) const { return bottoms[paragraph]; }
     double height() const { return bottoms.empty() ? 0 : bottoms.back(); }
     float oneLineWidth(int paragraph) const { return oneLineWidths[paragraph]; }
-    bool isStale(int paragraph) const { return stale[paragraph]; }
     // The paragraph at a height, the last one below the end; the index must not be empty.
     int paragraphAt(double y) const;
 
@@ -67,6 +66,10 @@ public:
     void continueAt(int paragraph) { resumeAt = paragraph; }
 
 private:
+    // Its tests look at single stale marks; the layout only asks for the next one.
+    friend class ParagraphIndexTest;
+    bool isStale(int paragraph) const { return stale[paragraph]; }
+
     std::vector<double> bottoms;
     std::vector<float> oneLineWidths;
     std::vector<bool> stale;

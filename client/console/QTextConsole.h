@@ -33,7 +33,6 @@ public:
     ~QTextConsole() override;
 
     void appendAnsiText(const QString& text);
-    void applySgrCodes(QTextCursor& cursor, const QStringList& codes);
 
     // The client's own texts and the news: at the end of the document like server text,
     // whatever the player clicked, and without the renderer. Plain text takes the console's
@@ -45,9 +44,6 @@ public:
     // waits, so it comes after it as it would after rich text inserted at once.
     void appendHtml(const QString& html);
     bool insertingHtml() const { return htmlSlices != nullptr; }
-
-    // Set by SGR 1, cleared by SGR 0 and 22: picks the bright half of the palette.
-    bool brightColors = false;
 
     // Rich text comes from the network: it shows what it embeds, and nothing it names makes the
     // console open a file or an address.
@@ -75,6 +71,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The renderer's tests replay sequences one by one and compare the bright half.
+    friend class RendererState;
+
     static constexpr int unknownFormat = -1;
     // Of inverse text (SGR 7): that it is, and its own colours while it shows them swapped.
     static constexpr int inverseProperty = QTextFormat::UserProperty;
@@ -102,6 +101,7 @@ private:
     void insertAtEnd(QTextCursor& cursor, QStringView text, int format);
     void insertNextHtmlSlice();
     QTextCursor cursorBeforeOpenLine();
+    void applySgrCodes(QTextCursor& cursor, const QStringList& codes);
     void applySgrChange(QTextCursor& cursor, const SgrCodes::Change& change);
     void noteScrollPosition(int value);
     static bool isReadingKey(const QKeyEvent& event);
@@ -119,6 +119,8 @@ private:
     template <typename Change> void keepingTheView(Change change);
     void restoreView();
 
+    // Set by SGR 1, cleared by SGR 0 and 22: picks the bright half of the palette.
+    bool brightColors = false;
     std::unique_ptr<SgrFormatCache> formatCache;
     TextRunInserter runInserter;
     // What the chunk being rendered inserts, for the layout to measure.

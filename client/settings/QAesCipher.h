@@ -43,10 +43,12 @@ public:
                               const QByteArray& key, const QByteArray& iv, int padding);
     static QByteArray stripPadding(const QByteArray& data, int padding);
 
+private:
+    // Its tests check the expanded key against FIPS-197's.
+    friend class AesCipherTest;
+
     // Empty for a key of the wrong length.
     QByteArray keyExpansion(const QByteArray& key) const;
-
-private:
     bool acceptsKeyAndIv(const QByteArray& key, const QByteArray& iv) const;
     QByteArray padded(const QByteArray& data) const;
     QByteArray block(const QByteArray& text, int index) const;

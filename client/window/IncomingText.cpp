@@ -2,7 +2,6 @@
 
 #include "console/EscapeSequenceReader.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -49,25 +48,6 @@ class NoHandler : public EscapeSequenceHandler
 public:
     void print(QStringView) override {}
     void execute(QStringView) override {}
-    void csiDispatch(QStringView, QStringView, QChar) override {}
-    void escDispatch(QStringView, QChar) override {}
-    void oscDispatch(QStringView) override {}
-    void dcsDispatch(QStringView, QStringView, QChar, QStringView) override {}
-};
-
-// The text as it shows: without escape sequences and the controls that show nothing.
-class ShownText : public EscapeSequenceHandler
-{
-public:
-    QString text;
-
-    void print(QStringView part) override { text.append(part.data(), int(part.size())); }
-    void execute(QStringView control) override
-    {
-        if (isShownControl(control.front())) {
-            print(control);
-        }
-    }
     void csiDispatch(QStringView, QStringView, QChar) override {}
     void escDispatch(QStringView, QChar) override {}
     void oscDispatch(QStringView) override {}
@@ -121,17 +101,4 @@ bool MarkerWatch::foundIn(const QString& chunk)
     // Shorter than the marker, so a marker found once is not found again in the next chunk.
     tail = chunk.size() >= kept ? chunk.right(kept) : (tail + chunk).right(kept);
     return found;
-}
-
-QString withoutEscapeSequences(const QString& text)
-{
-    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() >= u' ' || EscapeSequenceHandler::isShownControl(c);
-    });
-    if (plain) {
-        return text;
-    }
-    ShownText shown;
-    EscapeSequenceReader(shown).read(text);
-    return shown.text;
 }

@@ -1,5 +1,7 @@
 #include "window/LoginPrompts.h"
 
+#include "console/ShownText.h"
+
 #include <QStringList>
 
 namespace {

@@ -1,8 +1,8 @@
 #include "window/QCmdWidget.h"
 
+#include "accessibility/ScreenReaderKeys.h"
 #include "accessibility/SecretTextAccessible.h"
 #include "window/ReadbackKeys.h"
-#include "window/ScreenReaderKeys.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -2,15 +2,18 @@
 #include "ui_Vexto.h"
 
 #include "BuildConfig.h"
+#include "accessibility/AccessibleInterfaces.h"
 #include "accessibility/AccessibleParts.h"
+#include "accessibility/ConsoleTextEvents.h"
+#include "accessibility/ReadingMode.h"
+#include "accessibility/RecentLines.h"
+#include "accessibility/ScreenReaderKeys.h"
 #include "accessibility/ScreenReaderPresence.h"
-#include "accessibility/SecretTextAccessible.h"
-#include "accessibility/SecretTextEvents.h"
-#include "accessibility/StatusBarAccessible.h"
-#include "console/ConsoleAccessible.h"
-#include "console/ConsoleTextEvents.h"
+#include "accessibility/SilentLines.h"
+#include "accessibility/SpeechOutputChoice.h"
+#include "accessibility/SpeechQueue.h"
 #include "console/DataCollector.h"
-#include "console/ReadingMode.h"
+#include "console/ShownText.h"
 #include "info/Info.h"
 #include "info/NewsDownload.h"
 #include "info/NewsFeed.h"
@@ -29,13 +32,7 @@
 #include "window/LateWindowIcon.h"
 #include "window/LinkPolicy.h"
 #include "window/ReadablePassword.h"
-#include "window/RecentLines.h"
-#include "window/ScreenReaderKeys.h"
-#include "window/SilentLines.h"
-#include "window/SpeechOutputChoice.h"
-#include "window/SpeechQueue.h"
 
-#include <QAccessible>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -70,7 +67,7 @@ Vexto::Vexto(QWidget* parent)
       logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr)
 {
     new LateWindowIcon(this, QStringLiteral(":/logo.png"));
-    installAccessibleInterfaces();
+    AccessibleInterfaces::install();
     ui->setupUi(this);
     // On a small screen the window takes the free area rather than reaching past its edges,
     // title bar included: the native window is made first so that the platform knows its frame.
@@ -138,19 +135,6 @@ Vexto::~Vexto()
     collector->wait();
     delete collector;
     delete ui;
-}
-
-// Before any widget exists: an interface, once made, is kept for the widget's life.
-void Vexto::installAccessibleInterfaces()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(ConsoleAccessible::factory);
-        QAccessible::installFactory(SecretTextAccessible::factory);
-        QAccessible::installFactory(StatusBarAccessible::factory);
-        SecretTextEvents::install();
-        return true;
-    }();
-    Q_UNUSED(installed);
 }
 
 void Vexto::nameAccessibleParts()

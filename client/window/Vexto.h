@@ -76,7 +76,6 @@ private slots:
     void logChanged(int val);
 
 private:
-    static void installAccessibleInterfaces();
     void nameAccessibleParts();
     void setUpScreenReaderSupport();
     void loadSpeechSetting();

@@ -1,8 +1,8 @@
 #include "RecordingSpeechEngine.h"
 #include "WindowFixture.h"
 
+#include "accessibility/SpeechQueue.h"
 #include "settings/SettingsFile.h"
-#include "window/SpeechQueue.h"
 
 #include <QApplication>
 #include <QComboBox>

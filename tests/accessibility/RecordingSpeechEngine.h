@@ -1,7 +1,7 @@
 #pragma once
 
-#include "window/SpeechEngine.h"
-#include "window/SpeechQueue.h"
+#include "accessibility/SpeechEngine.h"
+#include "accessibility/SpeechQueue.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -4,8 +4,8 @@
 // them; then, while the other client speaks, a line that Escape cuts off, which must cut off
 // only the client's own speech.
 
-#include "window/SpeechDispatcherEngine.h"
-#include "window/SpeechQueue.h"
+#include "accessibility/SpeechDispatcherEngine.h"
+#include "accessibility/SpeechQueue.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -2,9 +2,9 @@
 #include "RecordingSpeechEngine.h"
 #include "WindowFixture.h"
 
+#include "accessibility/ScreenReaderKeys.h"
+#include "accessibility/SpeechQueue.h"
 #include "settings/SettingsFile.h"
-#include "window/ScreenReaderKeys.h"
-#include "window/SpeechQueue.h"
 
 #include <QComboBox>
 #include <QStatusBar>

@@ -1,13 +1,14 @@
+#include "SpeechQueueState.h"
 #include "WindowFixture.h"
 
+#include "accessibility/SapiVoiceEngine.h"
+#include "accessibility/SilentSpeechEngine.h"
+#include "accessibility/SpeechOutputChoice.h"
 #include "accessibility/SpeechOutputs.h"
+#include "accessibility/SpeechQueue.h"
+#include "accessibility/UiaNotificationEngine.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
-#include "window/SapiVoiceEngine.h"
-#include "window/SilentSpeechEngine.h"
-#include "window/SpeechOutputChoice.h"
-#include "window/SpeechQueue.h"
-#include "window/UiaNotificationEngine.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -215,11 +216,11 @@ private slots:
                 QStringLiteral("Zeile %1 ").arg(n, 2, 10, QLatin1Char('0')).leftJustified(50, '.') +
                 QLatin1Char('\n');
         }
-        QTRY_VERIFY(queue.waitingLines() == 0);
+        QTRY_VERIFY(SpeechQueueState::waitingLines(queue) == 0);
         const int before = record.raised.size();
         queue.addText(flood);
         QTRY_COMPARE(record.raised.size(), before + 1);
-        QCOMPARE(queue.waitingLines(), 3);
+        QCOMPARE(SpeechQueueState::waitingLines(queue), 3);
     }
 
     void whatFollowsAStopSupersedesWhatTheReaderStillHas()

@@ -1,6 +1,7 @@
 #include "RecordingSpeechEngine.h"
+#include "SpeechQueueState.h"
 
-#include "window/SpeechQueue.h"
+#include "accessibility/SpeechQueue.h"
 
 #include <QTest>
 
@@ -36,7 +37,7 @@ private slots:
         engine->finishUtterance();
         QCOMPARE(engine->spoken, (QStringList{"Du stehst im Wald.", "Ein Wolf heult."}));
         engine->finishUtterance();
-        QCOMPARE(queue->waitingLines(), 0);
+        QCOMPARE(SpeechQueueState::waitingLines(*queue), 0);
     }
 
     void aLineSplitAcrossChunksIsSpokenOnceWhole()
@@ -183,7 +184,7 @@ private slots:
         queue->addMessage(QStringLiteral("<Vexto> Getrennt\n"));
         queue->stop();
         QCOMPARE(engine->cutOff, 1);
-        QCOMPARE(queue->waitingLines(), 0);
+        QCOMPARE(SpeechQueueState::waitingLines(*queue), 0);
         engine->finishAll();
         QTest::qWait(SpeechQueue::unfinishedLineMs * 2);
         QCOMPARE(engine->spoken, QStringList{"eins"});

@@ -1,11 +1,11 @@
 #include "WindowFixture.h"
 #include "Wine.h"
 
+#include "accessibility/SapiVoiceEngine.h"
+#include "accessibility/SpeechQueue.h"
+#include "accessibility/UiaNotificationEngine.h"
+#include "accessibility/WindowsSpeech.h"
 #include "settings/SettingsFile.h"
-#include "window/SapiVoiceEngine.h"
-#include "window/SpeechQueue.h"
-#include "window/UiaNotificationEngine.h"
-#include "window/WindowsSpeech.h"
 
 #include <QApplication>
 #include <QComboBox>

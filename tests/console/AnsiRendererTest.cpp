@@ -8,6 +8,17 @@
 #include <QTextDocument>
 #include <QtTest>
 
+// What the console keeps of SGR sequences between chunks, which nothing outside it touches.
+class RendererState
+{
+public:
+    static bool brightColors(const QTextConsole& console) { return console.brightColors; }
+    static void applySgrCodes(QTextConsole& console, QTextCursor& cursor, const QStringList& codes)
+    {
+        console.applySgrCodes(cursor, codes);
+    }
+};
+
 namespace {
 
 const QString esc = QStringLiteral("\x1b");
@@ -59,7 +70,8 @@ private:
             (parameters.isEmpty() || parameters.front() < QLatin1Char('<'))) {
             insertRun();
             cursor.setCharFormat(current);
-            console.applySgrCodes(cursor, parameters.toString().split(QLatin1Char(';')));
+            RendererState::applySgrCodes(console, cursor,
+                                         parameters.toString().split(QLatin1Char(';')));
             current = cursor.charFormat();
         }
     }
@@ -306,7 +318,7 @@ void AnsiRendererTest::sgrSequencesSetTheFormatOfTheFollowingText()
     if (weight != -1) {
         QCOMPARE(format.fontWeight(), weight);
     }
-    QCOMPARE(console.brightColors, bright);
+    QCOMPARE(RendererState::brightColors(console), bright);
 }
 
 void AnsiRendererTest::textThatIsNoSgrSequenceAppearsLiterally_data()
@@ -545,7 +557,8 @@ void AnsiRendererTest::floodsLeaveTheSameDocumentAsRenderingStepByStep()
                 rendered.appendHtml(html);
                 stepByStep.appendHtml(html);
             }
-            QCOMPARE(rendered.brightColors, stepByStep.console.brightColors);
+            QCOMPARE(RendererState::brightColors(rendered),
+                     RendererState::brightColors(stepByStep.console));
         }
         append(incoming.flush());
         const QStringList expected = describe(*stepByStep.console.document());

@@ -2,6 +2,7 @@
 // chunk reader and the console, whole and cut at every byte. Beside each stream its expected
 // console text and coloured runs are written out (streams/README.md says how).
 #include "console/QTextConsole.h"
+#include "console/ShownText.h"
 #include "telnet/TelnetProtocol.h"
 #include "window/IncomingText.h"
 

@@ -1,4 +1,5 @@
 #include "window/IncomingText.h"
+#include "console/ShownText.h"
 
 #include <QTest>
 

@@ -2,9 +2,9 @@
 
 #include "Bytes.h"
 #include "TinyMuxServer.h"
+#include "accessibility/SpeechEngine.h"
+#include "accessibility/SpeechQueue.h"
 #include "settings/SettingsFile.h"
-#include "window/SpeechEngine.h"
-#include "window/SpeechQueue.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 // The Windows side of the speech engines, where tests reach it.
 
-#include "window/SpeechEngine.h"
+#include "accessibility/SpeechEngine.h"
 
 #include <memory>
 

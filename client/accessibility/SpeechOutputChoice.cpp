@@ -1,12 +1,12 @@
-#include "window/SpeechOutputChoice.h"
+#include "accessibility/SpeechOutputChoice.h"
 
+#include "accessibility/SilentSpeechEngine.h"
+#include "accessibility/SpeechQueue.h"
 #include "settings/SettingsFile.h"
-#include "window/SilentSpeechEngine.h"
-#include "window/SpeechQueue.h"
 
 #ifdef Q_OS_WIN
-#include "window/SapiVoiceEngine.h"
-#include "window/UiaNotificationEngine.h"
+#include "accessibility/SapiVoiceEngine.h"
+#include "accessibility/UiaNotificationEngine.h"
 #endif
 
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "window/RecentLines.h"
+#include "accessibility/RecentLines.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

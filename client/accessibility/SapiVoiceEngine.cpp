@@ -1,4 +1,4 @@
-#include "window/SapiVoiceEngine.h"
+#include "accessibility/SapiVoiceEngine.h"
 
 #include <utility>
 

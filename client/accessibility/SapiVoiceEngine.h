@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/SpeechEngine.h"
+#include "accessibility/SpeechEngine.h"
 
 #include <QString>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "window/SilentLines.h"
+#include "accessibility/SilentLines.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "window/ScreenReaderKeys.h"
+#include "accessibility/ScreenReaderKeys.h"
 
 ScreenReaderKey screenReaderKey(int key, Qt::KeyboardModifiers modifiers)
 {

@@ -1,4 +1,4 @@
-#include "console/ConsoleAccessible.h"
+#include "accessibility/ConsoleAccessible.h"
 
 #include "console/ConsoleLayout.h"
 #include "console/QTextConsole.h"

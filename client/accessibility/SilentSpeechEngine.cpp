@@ -1,4 +1,4 @@
-#include "window/SilentSpeechEngine.h"
+#include "accessibility/SilentSpeechEngine.h"
 
 // A build without a speech module.
 std::unique_ptr<SpeechEngine> makeSystemSpeechEngine()

@@ -1,4 +1,4 @@
-#include "window/UiaNotificationEngine.h"
+#include "accessibility/UiaNotificationEngine.h"
 
 #include <algorithm>
 #include <utility>

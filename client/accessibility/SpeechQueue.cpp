@@ -1,6 +1,6 @@
-#include "window/SpeechQueue.h"
+#include "accessibility/SpeechQueue.h"
 
-#include "window/IncomingText.h"
+#include "console/ShownText.h"
 
 #include <QCoreApplication>
 

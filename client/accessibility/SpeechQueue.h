@@ -1,7 +1,7 @@
 #pragma once
 
-#include "window/SilentLines.h"
-#include "window/SpeechEngine.h"
+#include "accessibility/SilentLines.h"
+#include "accessibility/SpeechEngine.h"
 
 #include <QObject>
 #include <QString>
@@ -60,9 +60,10 @@ public:
     // Silent at once; nothing waits any more.
     void stop();
 
-    int waitingLines() const { return int(waiting.size()); }
-
 private:
+    // Tests see how much waits behind the line being spoken.
+    friend class SpeechQueueState;
+
     SpeechEngine& engine();
     void queueLine(const QString& line);
     void leaveOutOldest();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "accessibility/SpeechEngine.h"
 #include "accessibility/SpeechOutputs.h"
-#include "window/SpeechEngine.h"
 
 #include <QObject>
 

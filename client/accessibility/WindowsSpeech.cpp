@@ -1,10 +1,10 @@
 // The Windows side of the speech engines: UI Automation's notifications for the screen reader,
 // SAPI for the client's own voice.
 
-#include "window/WindowsSpeech.h"
+#include "accessibility/WindowsSpeech.h"
 
-#include "window/SapiVoiceEngine.h"
-#include "window/UiaNotificationEngine.h"
+#include "accessibility/SapiVoiceEngine.h"
+#include "accessibility/UiaNotificationEngine.h"
 
 #include <QWidget>
 

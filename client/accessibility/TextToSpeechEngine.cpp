@@ -1,4 +1,4 @@
-#include "window/TextToSpeechEngine.h"
+#include "accessibility/TextToSpeechEngine.h"
 
 #include <QLocale>
 #include <QTextToSpeech>

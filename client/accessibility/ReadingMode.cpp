@@ -1,4 +1,4 @@
-#include "console/ReadingMode.h"
+#include "accessibility/ReadingMode.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

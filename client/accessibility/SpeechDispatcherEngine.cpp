@@ -1,4 +1,4 @@
-#include "window/SpeechDispatcherEngine.h"
+#include "accessibility/SpeechDispatcherEngine.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "console/ConsoleTextEvents.h"
+#include "accessibility/ConsoleTextEvents.h"
 
 #include <QAccessible>
 #include <QTextBrowser>
