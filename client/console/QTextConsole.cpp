@@ -282,7 +282,7 @@ void QTextConsole::appendAnsiText(const QString& text)
             run = joined;
             inserted.add(joined, pendingFormat, runFormat);
         }
-        insertAtEnd(cursor, run, pendingFormat);
+        runInserter.queue(cursor, run, pendingFormat, runFormat);
         if (paragraphBreakIn(run) >= 0) {
             // A new paragraph takes the format of the text that opened it.
             reset = ResetState{false, pendingFormat};
@@ -304,7 +304,8 @@ void QTextConsole::appendAnsiText(const QString& text)
         // The first time a sequence is met, the codes work out what it does; later the
         // remembered effect is replayed.
         const SgrFormatCache::Effect* known = formatCache->find(format, brightColors, parameters);
-        // What touches the paragraph's format must see the text before it in place.
+        // What touches the paragraph's format must know which paragraph the text before it
+        // ended in; the inserter settles that text before the document is touched.
         if (!known || known->resets) {
             flush();
         }
@@ -351,6 +352,7 @@ void QTextConsole::appendAnsiText(const QString& text)
     Renderer renderer(characters, addRun, applySgr);
     EscapeSequenceReader(renderer).read(text);
     flush();
+    runInserter.settle(cursor);
     currentFormat = format;
     inserted.finish(document()->characterCount() - 1);
     auto* layout = qobject_cast<ConsoleLayout*>(document()->documentLayout());
@@ -373,11 +375,15 @@ int QTextConsole::replaySgrEffect(QTextCursor& cursor, const SgrFormatCache::Eff
     // enough, and only when that changes anything.
     if (effect.resets && !reset.merged) {
         reset.merged = true;
+        if (reset.paragraphFormat < 0) {
+            runInserter.settle(cursor);
+        }
         const int current = reset.paragraphFormat >= 0
                                 ? reset.paragraphFormat
                                 : formatCache->intern(cursor.block().charFormat());
         const int merged = formatCache->afterReset(current, resetFormat());
         if (merged != current) {
+            runInserter.settle(cursor);
             cursor.mergeBlockCharFormat(resetFormat());
         }
         reset.paragraphFormat = merged;
@@ -388,6 +394,7 @@ int QTextConsole::replaySgrEffect(QTextCursor& cursor, const SgrFormatCache::Eff
 int QTextConsole::learnSgrEffect(QTextCursor& cursor, int format, QStringView parameters,
                                  ResetState& reset)
 {
+    runInserter.settle(cursor);
     const bool brightBefore = brightColors;
     const SgrCodes::Change change = SgrCodes::change(parameters, brightColors);
     cursor.setCharFormat(formatCache->format(format));

@@ -67,7 +67,8 @@ class TextRunInserterTest : public QObject
 
 private slots:
     // Each row's runs ("format index:text") go in after the text before, once through the
-    // cursor's insertText and once through the inserter; the documents must be the same.
+    // cursor's insertText and once through the inserter, run by run and queued, with undo and
+    // without; the documents must be the same, to every character's place in their trees.
     void theDocumentIsTheOneTheCursorMakes_data()
     {
         QTest::addColumn<QString>("before");
@@ -76,6 +77,8 @@ private slots:
             << QString() << QStringList{"1:Der ", "2:Drache ", "1:faucht", "0:."};
         QTest::newRow("after text of the paragraph")
             << QStringLiteral("Du siehst: ") << QStringList{"1:einen Ork", "0:, zwei"};
+        QTest::newRow("after text in the first run's format")
+            << QStringLiteral("Du siehst: ") << QStringList{"0:einen ", "1:Ork"};
         QTest::newRow("every kind of line end")
             << QStringLiteral("alt\n")
             << QStringList{"1:eins\r\nzwei\rdrei\nvier", "2:\u2029fünf\r", "3:\nsechs\n\n"};
@@ -85,28 +88,58 @@ private slots:
         QTest::newRow("frame marks end paragraphs")
             << QString() << QStringList{QStringLiteral("1:a\ufdd0b"), QStringLiteral("2:c\ufdd1d")};
         QTest::newRow("the same format again") << QString() << QStringList{"1:a", "1:b", "1:c\n"};
+        // Enough fragments for the document's trees to turn their nodes many times.
+        QStringList many;
+        for (int line = 0; line < 600; ++line) {
+            for (int run = 0; run < 5; ++run) {
+                many << QString::number((line + run) % 4) + ':' +
+                            QString(run + 1, QLatin1Char(char('a' + run)));
+            }
+            many << QString::number(line % 3) + (line % 2 ? ":\r\n" : ":;\n");
+        }
+        QTest::newRow("many colourful paragraphs") << QStringLiteral("x") << many;
     }
     void theDocumentIsTheOneTheCursorMakes()
     {
         QFETCH(QString, before);
         QFETCH(QStringList, runs);
         QTextDocument expected;
-        QTextDocument actual;
         QTextCursor byCursor;
-        QTextCursor byInserter;
         prepare(expected, byCursor, before);
-        prepare(actual, byInserter, before);
-        TextRunInserter inserter;
         for (const QString& run : runs) {
-            const int key = run.section(':', 0, 0).toInt();
-            const QString text = run.section(':', 1);
-            byCursor.insertText(text, formats().at(std::size_t(key)));
-            inserter.insert(byInserter, text, key, formats().at(std::size_t(key)));
+            byCursor.insertText(run.section(':', 1),
+                                formats().at(std::size_t(run.section(':', 0, 0).toInt())));
         }
-        QCOMPARE(actual.toPlainText(), expected.toPlainText());
-        QCOMPARE(contentsOf(actual), contentsOf(expected));
-        QCOMPARE(byInserter.position(), byCursor.position());
-        QCOMPARE(actual.characterCount(), expected.characterCount());
+        for (const bool queued : {false, true}) {
+            for (const bool undo : {true, false}) {
+                QTextDocument actual;
+                actual.setUndoRedoEnabled(undo);
+                QTextCursor byInserter;
+                prepare(actual, byInserter, before);
+                TextRunInserter inserter;
+                for (const QString& run : runs) {
+                    const int key = run.section(':', 0, 0).toInt();
+                    const QString text = run.section(':', 1);
+                    if (queued) {
+                        inserter.queue(byInserter, text, key, formats().at(std::size_t(key)));
+                    } else {
+                        inserter.insert(byInserter, text, key, formats().at(std::size_t(key)));
+                    }
+                }
+                inserter.settle(byInserter);
+                const QString way = QStringLiteral("queued %1, undo %2").arg(queued).arg(undo);
+                QVERIFY2(actual.toPlainText() == expected.toPlainText(), qPrintable(way));
+                QVERIFY2(contentsOf(actual) == contentsOf(expected), qPrintable(way));
+                QVERIFY2(byInserter.position() == byCursor.position(), qPrintable(way));
+                QVERIFY2(actual.characterCount() == expected.characterCount(), qPrintable(way));
+                // Found through the trees' sizes, not by walking them in order.
+                for (int at = 0; at < expected.characterCount(); ++at) {
+                    QVERIFY2(actual.characterAt(at) == expected.characterAt(at), qPrintable(way));
+                    QVERIFY2(actual.findBlock(at).position() == expected.findBlock(at).position(),
+                             qPrintable(way));
+                }
+            }
+        }
     }
 
     // The index a format has in a document is remembered; a cleared document and another
