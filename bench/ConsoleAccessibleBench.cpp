@@ -5,7 +5,7 @@
 #include "FloodText.h"
 #include "accessibility/ConsoleAccessible.h"
 #include "console/QTextConsole.h"
-#include "window/IncomingText.h"
+#include "session/IncomingText.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -197,8 +197,7 @@ int main(int argc, char* argv[])
     const qint64 rssBefore = residentKilobytes();
 
     // Each chunk still goes to the window's addText; timing it needs the call in our hands.
-    QObject::disconnect(telnet, SIGNAL(newData(const char*, int)), &window,
-                        SLOT(addText(const char*, int)));
+    QObject::disconnect(telnet, SIGNAL(newData(const char*, int)), nullptr, nullptr);
     std::vector<qint64> sinkNanos;
     std::vector<qint64> arrivalNanos;
     QElapsedTimer clock;

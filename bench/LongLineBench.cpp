@@ -6,7 +6,7 @@
 #include "RelayoutTimer.h"
 #include "console/ConsoleLayout.h"
 #include "console/QTextConsole.h"
-#include "window/IncomingText.h"
+#include "session/IncomingText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

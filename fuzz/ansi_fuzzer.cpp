@@ -2,7 +2,7 @@
 // and the colour codes, as the console gets them; no widgets, no application object.
 #include "console/EscapeSequenceReader.h"
 #include "console/SgrCodes.h"
-#include "window/IncomingText.h"
+#include "session/IncomingText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // sequence reader, as the console gets them; no widgets, no application object. However the
 // bytes are cut, the reader must hand on the same text and sequences.
 #include "console/EscapeSequenceReader.h"
-#include "window/IncomingText.h"
+#include "session/IncomingText.h"
 
 #include <QStringList>
 

@@ -2,14 +2,12 @@
 
 #include "accessibility/SilentSpeechEngine.h"
 #include "accessibility/SpeechQueue.h"
-#include "settings/SettingsFile.h"
 
 #ifdef Q_OS_WIN
 #include "accessibility/SapiVoiceEngine.h"
 #include "accessibility/UiaNotificationEngine.h"
 #endif
 
-#include <QSettings>
 #include <QWidget>
 
 std::unique_ptr<SpeechEngine> makeSpeechEngine(SpeechOutput output, QWidget* window)
@@ -48,11 +46,8 @@ SpeechOutputChoice::SpeechOutputChoice(SpeechQueue* queue, QWidget* window)
 {
 }
 
-void SpeechOutputChoice::update(QSettings& settings)
+void SpeechOutputChoice::update(const QString& stored)
 {
-    settings.beginGroup(QLatin1String(SettingsKey::userGroup));
-    const QString stored = settings.value(QLatin1String(SettingsKey::speechOutput)).toString();
-    settings.endGroup();
     const QVector<SpeechOutput> outputs = SpeechOutputs::built();
     const bool storedNone = !SpeechOutputs::stored(stored, outputs);
     const SpeechOutput output =

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-class QSettings;
 class QWidget;
 class SpeechQueue;
 
@@ -30,8 +29,8 @@ class SpeechOutputChoice : public QObject
 public:
     SpeechOutputChoice(SpeechQueue* queue, QWidget* window);
 
-    // Reads the choice again and, when the output changes, hands the queue a new engine maker.
-    void update(QSettings& settings);
+    // Takes the stored choice and, when the output changes, hands the queue a new engine maker.
+    void update(const QString& stored);
     SpeechOutput output() const { return current; }
 
 private:

@@ -2,12 +2,11 @@
 #include "ui_Info.h"
 
 #include "BuildConfig.h"
-#include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 #include "themes/Themes.h"
 
 #include <QFont>
 #include <QKeyEvent>
-#include <QSettings>
 #include <QWindow>
 
 namespace {
@@ -20,11 +19,23 @@ constexpr int fontWeight = 1;
 constexpr int smallestLogoSide = 160;
 } // namespace
 
-Info::Info(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Info>())
+Info::Info(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Info>()),
+      ownSettings(std::make_unique<SettingsModel>()), settings(*ownSettings)
+{
+    setUp();
+}
+
+Info::Info(const SettingsModel& settings, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Info>()), settings(settings)
+{
+    setUp();
+}
+
+void Info::setUp()
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    settings.reset(openSettingsFile());
 
     ui->lblTitle->setFont(QFont(QLatin1String(fontFamily), titlePointSize, fontWeight, false));
     ui->lblC->setFont(QFont(QLatin1String(fontFamily), creditsPointSize, fontWeight, false));
@@ -75,7 +86,7 @@ void Info::showEvent(QShowEvent*)
 
 void Info::applyTheme()
 {
-    if (const auto colors = themeColors(storedThemeMode(*settings))) {
+    if (const auto colors = themeColors(settings.theme())) {
         setThemeColors(colors->foreground, colors->background);
     }
 }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class QSettings;
+class SettingsModel;
 
 namespace Ui {
 class Info;
@@ -16,7 +16,9 @@ class Info : public QDialog
     Q_OBJECT
 
 public:
+    // On a settings model of its own, or on the one given.
     explicit Info(QWidget* parent = nullptr);
+    explicit Info(const SettingsModel& settings, QWidget* parent = nullptr);
     ~Info() override;
 
     // On a screen whose free area is lower than the dialog with its frame, the logo gives up
@@ -31,10 +33,12 @@ private slots:
     void btnClose();
 
 private:
+    void setUp();
     void applyTheme();
     void setThemeColors(const QString& foreground, const QString& background);
 
     std::unique_ptr<Ui::Info> ui;
-    // Only read for User/mode; destroyed before ui.
-    std::unique_ptr<QSettings> settings;
+    // Only read for the theme.
+    std::unique_ptr<SettingsModel> ownSettings;
+    const SettingsModel& settings;
 };

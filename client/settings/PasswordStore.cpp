@@ -1,10 +1,9 @@
 #include "settings/PasswordStore.h"
 
 #include "settings/QAesCipher.h"
-#include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 
 #include <QCryptographicHash>
-#include <QSettings>
 
 #include <cstdlib>
 #include <ctime>
@@ -40,12 +39,14 @@ QString randomPrefix()
     return prefix;
 }
 
-PasswordStore::PasswordStore() : settings(openSettingsFile()) {}
-
-PasswordStore::~PasswordStore()
+PasswordStore::PasswordStore()
+    : ownSettings(std::make_unique<SettingsModel>()), settings(*ownSettings)
 {
-    delete settings;
 }
+
+PasswordStore::PasswordStore(const SettingsModel& settings) : settings(settings) {}
+
+PasswordStore::~PasswordStore() = default;
 
 QString PasswordStore::encrypt(const QString& password)
 {
@@ -71,10 +72,8 @@ QString PasswordStore::decrypt(const QString& storedValue)
     return QString::fromLocal8Bit(plain);
 }
 
-QByteArray PasswordStore::aesKey()
+QByteArray PasswordStore::aesKey() const
 {
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    const QString installationKey = settings->value(QLatin1String(SettingsKey::key)).toString();
-    settings->endGroup();
-    return QCryptographicHash::hash(installationKey.toLocal8Bit(), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(settings.installationKey().toLocal8Bit(),
+                                    QCryptographicHash::Sha256);
 }

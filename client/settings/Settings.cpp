@@ -4,11 +4,10 @@
 #include "accessibility/AccessibleParts.h"
 #include "accessibility/SpeechOutputs.h"
 #include "settings/PasswordStore.h"
-#include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 #include "themes/Themes.h"
 
 #include <QKeyEvent>
-#include <QSettings>
 #include <QSignalBlocker>
 
 namespace {
@@ -20,12 +19,24 @@ constexpr int fontWeight = 1;
 using TextSlot = void (Settings::*)(const QString&);
 } // namespace
 
-Settings::Settings(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Settings>())
+Settings::Settings(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Settings>()),
+      ownSettings(std::make_unique<SettingsModel>()), settings(*ownSettings)
+{
+    setUp();
+}
+
+Settings::Settings(SettingsModel& settings, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Settings>()), settings(settings)
+{
+    setUp();
+}
+
+void Settings::setUp()
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    settings.reset(openSettingsFile());
-    passwordStore = std::make_unique<PasswordStore>();
+    passwordStore = std::make_unique<PasswordStore>(settings);
     // The box's index is the theme's number.
     for (const Theme& theme : themes) {
         ui->cmbTheme->addItem(tr(theme.name));
@@ -55,44 +66,39 @@ Settings::Settings(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::S
 
 Settings::~Settings() = default;
 
-Settings::Edits Settings::buttonTextEdits() const
+std::array<Settings::ButtonEdits, 10> Settings::buttonEdits() const
 {
-    return {ui->leButtonText1, ui->leButtonText2, ui->leButtonText3, ui->leButtonText4,
-            ui->leButtonText5, ui->leButtonText6, ui->leButtonText7, ui->leButtonText8,
-            ui->leButtonText9, ui->leButtonText10};
-}
-
-Settings::Edits Settings::buttonCmdEdits() const
-{
-    return {ui->leCMD1, ui->leCMD2, ui->leCMD3, ui->leCMD4, ui->leCMD5,
-            ui->leCMD6, ui->leCMD7, ui->leCMD8, ui->leCMD9, ui->leCMD10};
+    return {{{ui->leButtonText1, ui->leCMD1},
+             {ui->leButtonText2, ui->leCMD2},
+             {ui->leButtonText3, ui->leCMD3},
+             {ui->leButtonText4, ui->leCMD4},
+             {ui->leButtonText5, ui->leCMD5},
+             {ui->leButtonText6, ui->leCMD6},
+             {ui->leButtonText7, ui->leCMD7},
+             {ui->leButtonText8, ui->leCMD8},
+             {ui->leButtonText9, ui->leCMD9},
+             {ui->leButtonText10, ui->leCMD10}}};
 }
 
 void Settings::loadValues()
 {
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    ui->cmbTheme->setCurrentIndex(settings->value(QLatin1String(SettingsKey::mode)).toInt());
-    ui->leChar->setText(settings->value(QLatin1String(SettingsKey::login)).toString());
-    const QString pass = settings->value(QLatin1String(SettingsKey::pass)).toString();
+    ui->cmbTheme->setCurrentIndex(settings.theme());
+    ui->leChar->setText(settings.login());
+    const QString pass = settings.storedPassword();
     if (!pass.isEmpty()) {
         ui->lePW->setText(passwordStore->decrypt(pass));
     }
-    ui->txtSilent->setPlainText(
-        settings->value(QLatin1String(SettingsKey::speechSilent)).toString());
-    settings->endGroup();
-
-    settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
-    const Edits texts = buttonTextEdits();
-    const Edits cmds = buttonCmdEdits();
-    for (int n = 1; n <= SettingsKey::buttonCount; ++n) {
-        texts[n - 1]->setText(settings->value(SettingsKey::buttonText(n)).toString());
-        cmds[n - 1]->setText(settings->value(SettingsKey::buttonCmd(n)).toString());
+    ui->txtSilent->setPlainText(settings.silentLines());
+    const auto edits = buttonEdits();
+    for (int n = 1; n <= SettingsModel::buttonCount; ++n) {
+        const SettingsModel::FreeButton button = settings.button(n);
+        edits[n - 1].label->setText(button.label);
+        edits[n - 1].command->setText(button.command);
     }
     // The box says "hide": checked when the buttons are not shown.
-    if (settings->value(QLatin1String(SettingsKey::buttonsVisible)).toInt() == 0) {
+    if (settings.buttonsVisible() == false) {
         ui->cbVis->setChecked(true);
     }
-    settings->endGroup();
 }
 
 void Settings::connectSignals()
@@ -112,27 +118,17 @@ void Settings::connectSignals()
     connect(ui->btnClose, SIGNAL(clicked()), this, SLOT(btnClose()));
     connect(ui->leChar, SIGNAL(textChanged(QString)), this, SLOT(UserChanged(QString)));
     connect(ui->lePW, SIGNAL(textChanged(QString)), this, SLOT(PasswordChanged(QString)));
-    const Edits texts = buttonTextEdits();
-    const Edits cmds = buttonCmdEdits();
-    for (int i = 0; i < SettingsKey::buttonCount; ++i) {
-        connect(texts[i], &QLineEdit::textChanged, this, textSlots[i]);
-        connect(cmds[i], &QLineEdit::textChanged, this, cmdSlots[i]);
+    const auto edits = buttonEdits();
+    for (int i = 0; i < SettingsModel::buttonCount; ++i) {
+        connect(edits[i].label, &QLineEdit::textChanged, this, textSlots[i]);
+        connect(edits[i].command, &QLineEdit::textChanged, this, cmdSlots[i]);
     }
     connect(ui->cbVis, SIGNAL(stateChanged(int)), this, SLOT(visChanged(int)));
     connect(ui->cbSpeech, &QCheckBox::stateChanged, this, &Settings::speechChanged);
     connect(ui->cmbSpeechOutput, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &Settings::speechOutputChanged);
-    connect(ui->txtSilent, &QPlainTextEdit::textChanged, this, [this] {
-        store(SettingsKey::userGroup, QLatin1String(SettingsKey::speechSilent),
-              ui->txtSilent->toPlainText());
-    });
-}
-
-void Settings::store(const char* group, const QString& key, const QVariant& value)
-{
-    settings->beginGroup(QLatin1String(group));
-    settings->setValue(key, value);
-    settings->endGroup();
+    connect(ui->txtSilent, &QPlainTextEdit::textChanged, this,
+            [this] { settings.setSilentLines(ui->txtSilent->toPlainText()); });
 }
 
 void Settings::btnClose()
@@ -142,149 +138,138 @@ void Settings::btnClose()
 
 void Settings::UserChanged(const QString& txt)
 {
-    store(SettingsKey::userGroup, QLatin1String(SettingsKey::login), txt);
+    settings.setLogin(txt);
 }
 
 void Settings::PasswordChanged(const QString& txt)
 {
     // An empty field is no password: the empty value, which keeps the automatic login off.
-    store(SettingsKey::userGroup, QLatin1String(SettingsKey::pass),
-          txt.isEmpty() ? QString() : passwordStore->encrypt(txt));
+    settings.setStoredPassword(txt.isEmpty() ? QString() : passwordStore->encrypt(txt));
 }
 
 void Settings::speechChanged(int val)
 {
     if (val == Qt::Checked || val == Qt::Unchecked) {
-        store(SettingsKey::userGroup, QLatin1String(SettingsKey::speech),
-              val == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
+        settings.setSpeech(val == Qt::Checked);
     }
 }
 
 void Settings::speechOutputChanged(int idx)
 {
-    store(SettingsKey::userGroup, QLatin1String(SettingsKey::speechOutput),
-          ui->cmbSpeechOutput->itemData(idx));
+    settings.setSpeechOutput(ui->cmbSpeechOutput->itemData(idx).toString());
 }
 
+// The box says "hide".
 void Settings::visChanged(int val)
 {
-    switch (val) {
-    case Qt::Checked:
-        store(SettingsKey::buttonsGroup, QLatin1String(SettingsKey::buttonsVisible),
-              QStringLiteral("0"));
-        break;
-    case Qt::Unchecked:
-        store(SettingsKey::buttonsGroup, QLatin1String(SettingsKey::buttonsVisible),
-              QStringLiteral("1"));
-        break;
-    default:
-        break;
+    if (val == Qt::Checked || val == Qt::Unchecked) {
+        settings.setButtonsVisible(val == Qt::Unchecked);
     }
 }
 
 void Settings::Button1TextChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonText(1), txt);
+    settings.setButtonLabel(1, txt);
 }
 
 void Settings::Button1CMDChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(1), txt);
+    settings.setButtonCommand(1, txt);
 }
 
 void Settings::Button2TextChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonText(2), txt);
+    settings.setButtonLabel(2, txt);
 }
 
 void Settings::Button2CMDChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(2), txt);
+    settings.setButtonCommand(2, txt);
 }
 
 void Settings::Button3TextChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonText(3), txt);
+    settings.setButtonLabel(3, txt);
 }
 
 void Settings::Button3CMDChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(3), txt);
+    settings.setButtonCommand(3, txt);
 }
 
 void Settings::Button4TextChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonText(4), txt);
+    settings.setButtonLabel(4, txt);
 }
 
 void Settings::Button4CMDChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(4), txt);
+    settings.setButtonCommand(4, txt);
 }
 
 void Settings::Button5TextChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonText(5), txt);
+    settings.setButtonLabel(5, txt);
 }
 
 void Settings::Button5CMDChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(5), txt);
+    settings.setButtonCommand(5, txt);
 }
 
 void Settings::Button6TextChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonText(6), txt);
+    settings.setButtonLabel(6, txt);
 }
 
 void Settings::Button6CMDChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(6), txt);
+    settings.setButtonCommand(6, txt);
 }
 
 void Settings::Button7TextChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonText(7), txt);
+    settings.setButtonLabel(7, txt);
 }
 
 void Settings::Button7CMDChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(7), txt);
+    settings.setButtonCommand(7, txt);
 }
 
 void Settings::Button8TextChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonText(8), txt);
+    settings.setButtonLabel(8, txt);
 }
 
 void Settings::Button8CMDChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(8), txt);
+    settings.setButtonCommand(8, txt);
 }
 
 void Settings::Button9TextChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonText(9), txt);
+    settings.setButtonLabel(9, txt);
 }
 
 void Settings::Button9CMDChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(9), txt);
+    settings.setButtonCommand(9, txt);
 }
 
 void Settings::Button10TextChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonText(10), txt);
+    settings.setButtonLabel(10, txt);
 }
 
 void Settings::Button10CMDChanged(const QString& txt)
 {
-    store(SettingsKey::buttonsGroup, SettingsKey::buttonCmd(10), txt);
+    settings.setButtonCommand(10, txt);
 }
 
 void Settings::ThemeChanged(int idx)
 {
-    store(SettingsKey::userGroup, QLatin1String(SettingsKey::mode), idx);
+    settings.setTheme(idx);
     applyTheme();
 }
 
@@ -303,25 +288,18 @@ void Settings::showEvent(QShowEvent*)
     // Vorlesen is shown here rather than with the other fields: the main window also switches
     // it while the dialog is closed. Showing it writes nothing.
     const QSignalBlocker quiet(ui->cbSpeech);
-    ui->cbSpeech->setChecked(settings
-                                 ->value(QLatin1String(SettingsKey::userGroup) + QLatin1Char('/') +
-                                         QLatin1String(SettingsKey::speech))
-                                 .toInt() == 1);
+    ui->cbSpeech->setChecked(settings.speech());
     // Nothing stored yet: the output the client would take now, stored only once chosen.
     const QSignalBlocker quietOutput(ui->cmbSpeechOutput);
-    const SpeechOutput output =
-        SpeechOutputs::chosen(settings
-                                  ->value(QLatin1String(SettingsKey::userGroup) + QLatin1Char('/') +
-                                          QLatin1String(SettingsKey::speechOutput))
-                                  .toString(),
-                              SpeechOutputs::screenReaderRuns(), SpeechOutputs::built());
+    const SpeechOutput output = SpeechOutputs::chosen(
+        settings.speechOutput(), SpeechOutputs::screenReaderRuns(), SpeechOutputs::built());
     ui->cmbSpeechOutput->setCurrentIndex(
         ui->cmbSpeechOutput->findData(SpeechOutputs::settingValue(output)));
 }
 
 void Settings::applyTheme()
 {
-    if (const auto colors = themeColors(storedThemeMode(*settings))) {
+    if (const auto colors = themeColors(settings.theme())) {
         setThemeColors(colors->foreground, colors->background);
     }
 }

@@ -7,7 +7,7 @@
 
 class PasswordStore;
 class QLineEdit;
-class QSettings;
+class SettingsModel;
 
 namespace Ui {
 class Settings;
@@ -20,7 +20,9 @@ class Settings : public QDialog
     Q_OBJECT
 
 public:
+    // On a settings model of its own, or on the one given.
     explicit Settings(QWidget* parent = nullptr);
+    explicit Settings(SettingsModel& settings, QWidget* parent = nullptr);
     ~Settings() override;
 
 protected:
@@ -57,18 +59,23 @@ private slots:
     void speechOutputChanged(int idx);
 
 private:
-    using Edits = std::array<QLineEdit*, 10>;
-    Edits buttonTextEdits() const;
-    Edits buttonCmdEdits() const;
+    // A free button's two fields, n = 1 … 10.
+    struct ButtonEdits
+    {
+        QLineEdit* label;
+        QLineEdit* command;
+    };
+    std::array<ButtonEdits, 10> buttonEdits() const;
 
+    void setUp();
     void loadValues();
     void connectSignals();
     void applyTheme();
     void setThemeColors(const QString& foreground, const QString& background);
-    void store(const char* group, const QString& key, const QVariant& value);
 
-    // Destroyed in reverse order: passwordStore, settings, ui.
+    // Destroyed in reverse order: passwordStore, the own model if any, ui.
     std::unique_ptr<Ui::Settings> ui;
-    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<SettingsModel> ownSettings;
+    SettingsModel& settings;
     std::unique_ptr<PasswordStore> passwordStore;
 };

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QHostAddress>
 #include <QPointer>
 #include <QSettings>
 #include <QUuid>
@@ -83,60 +82,6 @@ QString SettingsKey::buttonCmd(int n)
     return QStringLiteral("button%1cmd").arg(n);
 }
 
-namespace {
-
-QString tlsHostEntry(const QString& host, quint16 port)
-{
-    return host.toLower() + QLatin1Char(':') + QString::number(port);
-}
-
-// As the address would be typed: an IPv4 address reached over IPv6 in its own form.
-QString addressText(const QHostAddress& address)
-{
-    bool isIpv4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
-    return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
-}
-
-QStringList knownTlsHosts(QSettings& settings)
-{
-    settings.beginGroup(QLatin1String(SettingsKey::userGroup));
-    const QStringList hosts = settings.value(QLatin1String(SettingsKey::tlsHosts)).toStringList();
-    settings.endGroup();
-    return hosts;
-}
-
-} // namespace
-
-bool isKnownTlsHost(QSettings& settings, const QString& host, quint16 port)
-{
-    return knownTlsHosts(settings).contains(tlsHostEntry(host, port));
-}
-
-bool isKnownTlsHost(QSettings& settings, const QHostAddress& address, quint16 port)
-{
-    return !address.isNull() && isKnownTlsHost(settings, addressText(address), port);
-}
-
-void rememberTlsHost(QSettings& settings, const QString& host, const QHostAddress& address,
-                     quint16 port)
-{
-    QStringList hosts = knownTlsHosts(settings);
-    const int known = hosts.size();
-    for (const QString& name : {host, address.isNull() ? QString() : addressText(address)}) {
-        const QString entry = tlsHostEntry(name, port);
-        if (!name.isEmpty() && !hosts.contains(entry)) {
-            hosts.append(entry);
-        }
-    }
-    if (hosts.size() == known) {
-        return;
-    }
-    settings.beginGroup(QLatin1String(SettingsKey::userGroup));
-    settings.setValue(QLatin1String(SettingsKey::tlsHosts), hosts);
-    settings.endGroup();
-}
-
 QString settingsFilePath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Vexto.td");
@@ -181,14 +126,6 @@ QFile::Permissions restrictToOwner()
 }
 
 } // namespace
-
-int storedThemeMode(QSettings& settings)
-{
-    settings.beginGroup(QLatin1String(SettingsKey::userGroup));
-    const int mode = settings.value(QLatin1String(SettingsKey::mode)).toInt();
-    settings.endGroup();
-    return mode;
-}
 
 void initSettingsFile()
 {

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QHostAddress;
 class QSettings;
 
 // Names of the groups and keys of the settings file "Vexto.td".
@@ -39,18 +38,9 @@ QString buttonCmd(int n);  // "button<n>cmd"
 // The settings file beside the executable.
 QString settingsFilePath();
 
-// A new settings object on the settings file; the caller owns it.
+// A new settings object on the settings file; the caller owns it. The program reads and writes
+// the file through SettingsModel.
 QSettings* openSettingsFile();
-
-// The stored theme number, User/mode; absent or non-numeric is 0.
-int storedThemeMode(QSettings& settings);
-
-// Whether host and port have completed a verified TLS handshake before, and remembering that.
-// A host is known by the name typed for it and by the address it was reached at.
-bool isKnownTlsHost(QSettings& settings, const QString& host, quint16 port);
-bool isKnownTlsHost(QSettings& settings, const QHostAddress& address, quint16 port);
-void rememberTlsHost(QSettings& settings, const QString& host, const QHostAddress& address,
-                     quint16 port);
 
 // Writes the default of every key that is missing or empty, and the installation key.
 void initSettingsFile();

@@ -1,6 +1,7 @@
 #include "window/HelpTexts.h"
 
 #include "settings/SettingsFile.h"
+#include "window/KeyTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,13 +9,106 @@
 
 namespace {
 
+constexpr const char* lineStart = "<Vexto> => ";
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("Vexto", text);
+}
+
 QString joined(std::initializer_list<const char*> lines)
 {
     QStringList texts;
     for (const char* line : lines) {
-        texts.append(QCoreApplication::translate("Vexto", line));
+        texts.append(translated(line));
     }
     return texts.join(QLatin1Char('\n'));
+}
+
+// "Strg + Umschalt + V"; a keypad digit is named by its digit alone.
+QString keyName(const KeyBinding& binding)
+{
+    QStringList parts;
+    const Qt::KeyboardModifiers held = binding.modifiers.held;
+    if (held & Qt::ControlModifier) {
+        parts << translated("Strg");
+    }
+    if (held & Qt::ShiftModifier) {
+        parts << translated("Umschalt");
+    }
+    if (held & Qt::AltModifier) {
+        parts << translated("Alt");
+    }
+    // The help names only letters, digits and Escape.
+    parts << (binding.key == Qt::Key_Escape ? translated("Escape") : QString(QChar(binding.key)));
+    return parts.join(QStringLiteral(" + "));
+}
+
+// What the screen-reader part of the feature help says of an action after its keys; null for
+// the actions it leaves out.
+const char* screenReaderHelp(KeyAction action)
+{
+    switch (action) {
+    case KeyAction::ToggleSpeech:
+        return QT_TRANSLATE_NOOP("Vexto", "schaltet Vorlesen an und aus (auch in den "
+                                          "Einstellungen)");
+    case KeyAction::StopSpeech:
+        return QT_TRANSLATE_NOOP("Vexto", "in der Eingabezeile hält das Vorlesen sofort an");
+    case KeyAction::SpeakLine:
+        return QT_TRANSLATE_NOOP("Vexto", "(Zahlenreihe) lesen die letzten zehn Zeilen vor,\n"
+                                          "           Strg + 1 die neueste");
+    case KeyAction::ReadingMode:
+        return QT_TRANSLATE_NOOP("Vexto",
+                                 "startet den Lesemodus in der Ausgabe:\n"
+                                 "           Pfeiltasten zeilen- und zeichenweise, Strg + Pfeil "
+                                 "wortweise,\n"
+                                 "           Pos1/Ende, Strg + Pos1/Ende; Escape oder Tippen "
+                                 "kehrt zur Eingabe zurück");
+    default:
+        return nullptr;
+    }
+}
+
+QString screenReaderKeyLines()
+{
+    QStringList lines;
+    for (const KeyGroup& group : keyGroups()) {
+        const char* help = screenReaderHelp(group.first->action);
+        if (!help) {
+            continue;
+        }
+        QString keys = keyName(*group.first);
+        if (group.last != group.first) {
+            keys += translated(" bis ") + keyName(*group.last);
+        }
+        lines << QLatin1String(lineStart) + keys + QLatin1Char(' ') + translated(help);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Clockwise from the north-west, after the keypad's middle, which goes only up or down.
+constexpr int compassOrder[] = {5, 7, 8, 9, 6, 3, 2, 1, 4};
+
+// One block per modifier, each after an empty line.
+QString walkingKeyLines()
+{
+    QStringList lines;
+    for (const Qt::KeyboardModifier modifier :
+         {Qt::NoModifier, Qt::ControlModifier, Qt::AltModifier}) {
+        lines << QString();
+        for (const int digit : compassOrder) {
+            const KeyBinding binding = windowKey(Qt::Key_0 + digit, Qt::KeypadModifier | modifier);
+            if (binding.action != KeyAction::Walk) {
+                continue;
+            }
+            // The game's words spell ü as ue; the help writes the German word.
+            const QString direction =
+                QString::fromLatin1(binding.word).replace(QLatin1String("ue"), QStringLiteral("ü"));
+            lines << QLatin1String(lineStart) + keyName(binding) + QStringLiteral(" = ") +
+                         direction;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -50,15 +144,9 @@ QString featureHelpText()
                "           Z.B. für Backups wichtig.",
                "",
                "<Vexto> Mit Screenreader: ",
-               "<Vexto> => Strg + Umschalt + V schaltet Vorlesen an und aus (auch in den "
-               "Einstellungen)",
-               "<Vexto> => Escape in der Eingabezeile hält das Vorlesen sofort an",
-               "<Vexto> => Strg + 1 bis Strg + 0 (Zahlenreihe) lesen die letzten zehn Zeilen vor,",
-               "           Strg + 1 die neueste",
-               "<Vexto> => Strg + Umschalt + L startet den Lesemodus in der Ausgabe:",
-               "           Pfeiltasten zeilen- und zeichenweise, Strg + Pfeil wortweise,",
-               "           Pos1/Ende, Strg + Pos1/Ende; Escape oder Tippen kehrt zur Eingabe "
-               "zurück",
+           }) +
+           QLatin1Char('\n') + screenReaderKeyLines() + QLatin1Char('\n') +
+           joined({
                "<Vexto> => Mit Orca: Orcas Laptop-Belegung lässt den Nummernblock zum Gehen frei",
                "           (Orca-Einstellungen, Allgemein, Tastaturbelegung: Laptop)",
                "<Vexto> => Orcas Befehl für die Statusleiste liest die letzte Meldung vor",
@@ -74,35 +162,6 @@ QString navigationHelpText()
                "",
                "<Vexto> => Navigiert wird mit dem Nummernblock (NUM muss aktiv sein)",
                "<Vexto> => Die Eingaben können mit Strg und Alt modifiziert werden",
-               "",
-               "<Vexto> => 7 = nordwesten",
-               "<Vexto> => 8 = norden",
-               "<Vexto> => 9 = nordosten",
-               "<Vexto> => 6 = osten",
-               "<Vexto> => 3 = südosten",
-               "<Vexto> => 2 = süden",
-               "<Vexto> => 1 = südwesten",
-               "<Vexto> => 4 = westen",
-               "",
-               "<Vexto> => Strg + 5 = unten",
-               "<Vexto> => Strg + 7 = nordwestunten",
-               "<Vexto> => Strg + 8 = nordunten",
-               "<Vexto> => Strg + 9 = nordostunten",
-               "<Vexto> => Strg + 6 = ostunten",
-               "<Vexto> => Strg + 3 = südostunten",
-               "<Vexto> => Strg + 2 = südunten",
-               "<Vexto> => Strg + 1 = südwestunten",
-               "<Vexto> => Strg + 4 = westunten",
-               "",
-               "<Vexto> => Alt + 5 = oben",
-               "<Vexto> => Alt + 7 = nordwestoben",
-               "<Vexto> => Alt + 8 = nordoben",
-               "<Vexto> => Alt + 9 = nordostoben",
-               "<Vexto> => Alt + 6 = ostoben",
-               "<Vexto> => Alt + 3 = südostoben",
-               "<Vexto> => Alt + 2 = südoben",
-               "<Vexto> => Alt + 1 = südwestoben",
-               "<Vexto> => Alt + 4 = westoben",
            }) +
-           QStringLiteral("\n\n");
+           QLatin1Char('\n') + walkingKeyLines() + QStringLiteral("\n\n");
 }

@@ -1,8 +1,7 @@
 #include "window/QCmdWidget.h"
 
-#include "accessibility/ScreenReaderKeys.h"
 #include "accessibility/SecretTextAccessible.h"
-#include "window/ReadbackKeys.h"
+#include "window/KeyTable.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -41,19 +40,9 @@ bool QCmdWidget::eventFilter(QObject* watched, QEvent* event)
 
 void QCmdWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (readbackKey(event->key(), event->modifiers()) != ReadbackKey::None ||
-        screenReaderKey(event->key(), event->modifiers()).action != ScreenReaderKey::Action::None) {
-        // Travels on to the window, which scrolls the console or speaks instead.
-        event->ignore();
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_F4:
-        // Travels on to the window, where F4 runs free button 4.
-        event->ignore();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
+    const KeyBinding binding = commandBoxKey(event->key(), event->modifiers());
+    switch (binding.action) {
+    case KeyAction::SendLine: {
         const QString line = currentText();
         if (!line.isEmpty() && !secretInput) {
             addItem(QIcon(), line);
@@ -67,15 +56,20 @@ void QCmdWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     // The combo box would step from its current item, which is not the line being edited.
-    case Qt::Key_Up:
+    case KeyAction::HistoryBack:
         if (count() > 0) {
             showHistoryLine(historyPosition - 1);
         }
         return;
-    case Qt::Key_Down:
+    case KeyAction::HistoryForward:
         showHistoryLine(historyPosition + 1);
         return;
-    default:
+    case KeyAction::None:
         QComboBox::keyPressEvent(event);
+        return;
+    default:
+        // The window's keys travel on to it (the combo box would open its list on F4).
+        event->ignore();
+        return;
     }
 }

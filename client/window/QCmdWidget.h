@@ -5,7 +5,8 @@
 class QKeyEvent;
 
 // The command box: an editable combo box whose items are the session's command history.
-// Keypad keys never reach its line edit; they are handed to the window for walking.
+// Keypad keys never reach its line edit; they are handed to the window for walking. The window's
+// other keys travel on to it.
 class QCmdWidget : public QComboBox
 {
     Q_OBJECT

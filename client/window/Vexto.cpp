@@ -7,82 +7,67 @@
 #include "accessibility/ConsoleTextEvents.h"
 #include "accessibility/ReadingMode.h"
 #include "accessibility/RecentLines.h"
-#include "accessibility/ScreenReaderKeys.h"
 #include "accessibility/ScreenReaderPresence.h"
 #include "accessibility/SilentLines.h"
 #include "accessibility/SpeechOutputChoice.h"
 #include "accessibility/SpeechQueue.h"
 #include "console/DataCollector.h"
-#include "console/ShownText.h"
 #include "info/Info.h"
 #include "info/NewsDownload.h"
 #include "info/NewsFeed.h"
-#include "settings/OwnerOnlyFiles.h"
-#include "settings/PasswordStore.h"
+#include "session/GameSession.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
-#include "telnet/QTelnetSocket.h"
+#include "settings/SettingsModel.h"
 #include "themes/Themes.h"
-#include "window/ConnectionErrors.h"
 #include "window/ConsoleSizeWatch.h"
 #include "window/HelpTexts.h"
-#include "window/IncomingText.h"
-#include "window/InitialWindowGeometry.h"
-#include "window/KeypadDirections.h"
+#include "window/KeyTable.h"
 #include "window/LateWindowIcon.h"
 #include "window/LinkPolicy.h"
-#include "window/ReadablePassword.h"
+#include "window/ScreenPlacement.h"
 
-#include <QDateTime>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHostAddress>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
-#include <QTextStream>
-#include <QTimer>
-#include <QWindow>
 
 #include <array>
 
 namespace {
 
 constexpr char statusPrefix[] = "\n<Vexto> ";
-constexpr char logTimePattern[] = "yyyy-MM-dd_hh-mm-ss-zzz";
-// Quiet after which an escape sequence the server began is taken as never to be ended; a read
-// cut in the middle of one goes on within milliseconds.
-constexpr int heldTextQuietMs = 2000;
+
+// What the connect button offers in each state the session announces.
+struct ConnectCaption
+{
+    QAbstractSocket::SocketState state;
+    const char* caption;
+};
+constexpr ConnectCaption connectCaptions[] = {
+    {QAbstractSocket::UnconnectedState, QT_TRANSLATE_NOOP("Vexto", "Verbinde")},
+    {QAbstractSocket::HostLookupState, QT_TRANSLATE_NOOP("Vexto", "Abbrechen")},
+    {QAbstractSocket::ConnectedState, QT_TRANSLATE_NOOP("Vexto", "Trennen")},
+    {QAbstractSocket::BoundState, QT_TRANSLATE_NOOP("Vexto", "- - - -")},
+    {QAbstractSocket::ListeningState, QT_TRANSLATE_NOOP("Vexto", "- - - -")},
+    {QAbstractSocket::ClosingState, QT_TRANSLATE_NOOP("Vexto", "Schließen erzwingen")},
+};
 
 } // namespace
 
 Vexto::Vexto(QWidget* parent)
-    : QMainWindow(parent), ui(new Ui::Vexto), telnet(new QTelnetSocket(this)), infoDialog(nullptr),
-      settingsDialog(nullptr), collector(nullptr), loginSent(false), passwordSent(false),
-      logging(false), settings(nullptr), passwordStore(nullptr), logFile(nullptr)
+    : QMainWindow(parent), ui(new Ui::Vexto), settings(new SettingsModel(this)),
+      session(new GameSession(*settings, this))
 {
     new LateWindowIcon(this, QStringLiteral(":/logo.png"));
     AccessibleInterfaces::install();
     ui->setupUi(this);
-    // On a small screen the window takes the free area rather than reaching past its edges,
-    // title bar included: the native window is made first so that the platform knows its frame.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        create();
-        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        const QRect inner = initialWindowGeometry(size(), screen->availableGeometry(), frame);
-        resize(inner.size());
-        move(inner.topLeft() - QPoint(frame.left(), frame.top()));
-    }
+    placeOnScreen(*this);
 
-    passwordStore = new PasswordStore();
     collector = new DataCollector();
     collector->start();
-    settings = openSettingsFile();
 
     QFont consoleFont(QStringLiteral("Consolas"), 13, 1, false);
     // A monospace font needs no kerning or ligatures; without them a line of game text is
@@ -109,9 +94,6 @@ Vexto::Vexto(QWidget* parent)
     reportUnsavedSettings();
     applyTheme();
     updateButtonCaptions();
-    heldTextTimer = new QTimer(this);
-    heldTextTimer->setSingleShot(true);
-    heldTextTimer->setInterval(heldTextQuietMs);
     connectSignals();
     requestNews();
     ui->cbCmd->setFocus();
@@ -119,18 +101,14 @@ Vexto::Vexto(QWidget* parent)
 
 Vexto::~Vexto()
 {
-    telnet->disconnectFromHost();
-    // Deleting the socket aborts what is left of the connection; its state reports must not
-    // reach this half-destroyed window. Likewise the news answer.
-    telnet->disconnect(this);
+    // The session's last reports must not reach this half-destroyed window. Likewise the news
+    // answer.
+    session->disconnect(this);
+    delete session;
     delete newsDownload;
     delete newsManager;
-    delete settings;
-    delete passwordStore;
-    delete telnet;
     delete infoDialog;
     delete settingsDialog;
-    delete logFile;
     collector->requestStop();
     collector->wait();
     delete collector;
@@ -146,67 +124,47 @@ void Vexto::nameAccessibleParts()
 
 void Vexto::loadConnectionSettings()
 {
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    ui->txtAddr->setText(settings->value(QLatin1String(SettingsKey::address)).toString());
-    ui->sbPort->setValue(settings->value(QLatin1String(SettingsKey::port)).toInt());
-    const auto restoreCheckBox = [this](QCheckBox* box, const char* key) {
-        switch (settings->value(QLatin1String(key)).toInt()) {
-        case 1:
-            box->setChecked(true);
-            break;
-        case 0:
-            box->setChecked(false);
-            break;
-        default:
-            break;
-        }
-    };
-    // Plain text is the player's choice only where the file says "0": anything else, or
-    // nothing (a file that could not be read or made), leaves TLS on.
-    ui->cbTLS->setChecked(settings->value(QLatin1String(SettingsKey::tls)).toString() !=
-                          QLatin1String("0"));
-    restoreCheckBox(ui->cbAutologin, SettingsKey::autologin);
-    settings->endGroup();
+    ui->txtAddr->setText(settings->address());
+    ui->sbPort->setValue(settings->port());
+    ui->cbTLS->setChecked(settings->tls());
+    ui->cbAutologin->setChecked(settings->autologin());
 }
 
 // A read-only installation folder: the window works with the values in memory.
 void Vexto::reportUnsavedSettings()
 {
-    if (settings->isWritable()) {
-        return;
+    if (!settings->isWritable()) {
+        setStatusText(settings->notSavedText(), true);
     }
-    const QFileInfo file(settingsFilePath());
-    setStatusText(tr("\n<Vexto> Die Einstellungen lassen sich im Ordner %1 nicht speichern, "
-                     "%2 ist dort nicht beschreibbar. Was du änderst, gilt nur bis zum Beenden. "
-                     "Abhilfe: Vexto in einen Ordner kopieren, in dem du schreiben darfst "
-                     "(etwa unter Dokumente), oder dem Ordner Schreibrechte geben.")
-                      .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName()),
-                  true);
 }
 
 void Vexto::connectSignals()
 {
-    connect(heldTextTimer, &QTimer::timeout, this, &Vexto::showHeldText);
-    connect(telnet, SIGNAL(newData(const char*, int)), this, SLOT(addText(const char*, int)));
-    connect(telnet, SIGNAL(sessionStateChanged(QAbstractSocket::SocketState)), this,
+    connect(session, &GameSession::textArrived, this,
+            [this](const QString& text) { showText(text, TextOrigin::Server); });
+    connect(session, &GameSession::clientMessage, this,
+            [this](const QString& text) { setStatusText(text, true); });
+    connect(session, &GameSession::logFailed, this, [this](const QString& text) {
+        ui->txtConsole->appendPlainText(text);
+        scrollToBottom();
+    });
+    connect(session, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
             SLOT(onStateChanged(QAbstractSocket::SocketState)));
-    connect(telnet, &QTelnetSocket::fellBackToPlain, this, &Vexto::announcePlainFallback);
-    connect(telnet, &QSslSocket::encrypted, this, &Vexto::rememberTlsHost);
-    telnet->setKnownTlsServer([this](const QHostAddress& address, quint16 port) {
-        return isKnownTlsHost(*settings, address, port);
+    connect(session, &GameSession::securityChanged, this, &Vexto::showSessionSecurity);
+    connect(session, &GameSession::serverEchoChanged, ui->cbCmd, &QCmdWidget::setSecretInput);
+    connect(session, &GameSession::commandSent, this, [this] {
+        ui->txtConsole->appendPlainText(QStringLiteral("\n"));
+        scrollToEnd();
     });
     connect(ui->cbCmd, SIGNAL(command(QString)), this, SLOT(onCommand(QString)));
     connect(ui->btnClose, SIGNAL(clicked()), this, SLOT(btnClose()));
-    connect(ui->btn1, SIGNAL(clicked()), this, SLOT(btn1()));
-    connect(ui->btn2, SIGNAL(clicked()), this, SLOT(btn2()));
-    connect(ui->btn3, SIGNAL(clicked()), this, SLOT(btn3()));
-    connect(ui->btn4, SIGNAL(clicked()), this, SLOT(btn4()));
-    connect(ui->btn5, SIGNAL(clicked()), this, SLOT(btn5()));
-    connect(ui->btn6, SIGNAL(clicked()), this, SLOT(btn6()));
-    connect(ui->btn7, SIGNAL(clicked()), this, SLOT(btn7()));
-    connect(ui->btn8, SIGNAL(clicked()), this, SLOT(btn8()));
-    connect(ui->btn9, SIGNAL(clicked()), this, SLOT(btn9()));
-    connect(ui->btn10, SIGNAL(clicked()), this, SLOT(btn10()));
+    static constexpr void (Vexto::*buttonSlots[])() = {
+        &Vexto::btn1, &Vexto::btn2, &Vexto::btn3, &Vexto::btn4, &Vexto::btn5,
+        &Vexto::btn6, &Vexto::btn7, &Vexto::btn8, &Vexto::btn9, &Vexto::btn10};
+    const auto buttons = freeButtons();
+    for (int i = 0; i < SettingsModel::buttonCount; ++i) {
+        connect(buttons[i], &QPushButton::clicked, this, buttonSlots[i]);
+    }
     connect(ui->txtAddr, SIGNAL(textChanged(QString)), this, SLOT(addressChanged(QString)));
     connect(ui->txtAddr, SIGNAL(returnPressed()), this, SLOT(addressEnter()));
     connect(ui->sbPort, SIGNAL(valueChanged(int)), this, SLOT(portChanged(int)));
@@ -220,10 +178,9 @@ void Vexto::connectSignals()
     connect(ui->actionEinstellungen, SIGNAL(triggered(bool)), this, SLOT(openSettings()));
     connect(ui->cbCmd, &QCmdWidget::numPadKeyEvent, this, &Vexto::handleNumPadEvent);
     connect(ui->txtConsole, &QTextBrowser::anchorClicked, this, &Vexto::openLinkInExternalBrowser);
-    connect(telnet, &QTelnetSocket::echoLocal, this, [this](bool echo) { setServerEcho(!echo); });
-    connect(new ConsoleSizeWatch(ui->txtConsole), &ConsoleSizeWatch::sizeChanged, telnet,
-            &QTelnetSocket::setWindowSize);
-    connect(telnet, &QTelnetSocket::promptMark, speech, &SpeechQueue::speakUnfinishedLine);
+    connect(new ConsoleSizeWatch(ui->txtConsole), &ConsoleSizeWatch::sizeChanged, session,
+            &GameSession::setWindowSize);
+    connect(session, &GameSession::promptMark, speech, &SpeechQueue::speakUnfinishedLine);
 }
 
 void Vexto::btnClose()
@@ -260,7 +217,7 @@ void Vexto::openInfo()
     scrollToEnd();
     // Made when first opened, not at start-up: its logo takes long to decode.
     if (!infoDialog) {
-        infoDialog = new Info();
+        infoDialog = new Info(*settings);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             infoDialog->fitInto(screen->availableGeometry());
         }
@@ -269,26 +226,11 @@ void Vexto::openInfo()
     ui->cbCmd->setFocus();
 }
 
-// A dialog of its preferred size where that fits; on a lower screen its free space gives up
-// the missing height, title bar included, so that nothing is cut off below.
-void Vexto::fitIntoScreen(QWidget& dialog)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) {
-        return;
-    }
-    dialog.winId(); // the native window, so that the platform knows its frame
-    const QMargins frame =
-        dialog.windowHandle() ? dialog.windowHandle()->frameMargins() : QMargins();
-    const QRect inner = initialWindowGeometry(dialog.size(), screen->availableGeometry(), frame);
-    dialog.resize(inner.size().expandedTo(dialog.minimumSizeHint()));
-}
-
 void Vexto::openSettings()
 {
     // Made when first opened, not at start-up; it fills its fields from the file then.
     if (!settingsDialog) {
-        settingsDialog = new Settings();
+        settingsDialog = new Settings(*settings);
         fitIntoScreen(*settingsDialog);
     }
     settingsDialog->exec();
@@ -303,34 +245,17 @@ void Vexto::openSettings()
 
 void Vexto::on_btConnect_clicked()
 {
-    switch (telnet->sessionState()) {
-    case QAbstractSocket::ConnectedState:
-        loginSent = false;
-        passwordSent = false;
-        endedByPlayer = true;
-        telnet->disconnectFromHost();
-        break;
-    case QAbstractSocket::UnconnectedState:
+    if (session->state() == QAbstractSocket::UnconnectedState) {
         connectToGame();
-        break;
-    case QAbstractSocket::ClosingState:
-        // "Schließen erzwingen"
-        endedByPlayer = true;
-        telnet->cancel();
-        break;
-    default:
-        // "Abbrechen": the attempt ends, and nothing is tried again until the player asks.
-        setStatusText(tr("\n<Vexto> Verbindungsaufbau abgebrochen"), true);
-        endedByPlayer = true;
-        telnet->cancel();
-        break;
+    } else {
+        session->end();
     }
     ui->cbCmd->setFocus();
 }
 
 void Vexto::addressEnter()
 {
-    if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
+    if (session->state() != QAbstractSocket::ConnectedState) {
         connectToGame();
     }
     ui->cbCmd->setFocus();
@@ -338,147 +263,43 @@ void Vexto::addressEnter()
 
 void Vexto::connectToGame()
 {
-    const QString host = ui->txtAddr->text();
-    const auto port = static_cast<quint16>(ui->sbPort->value());
-    // A host that has shown a verified certificate once never gets plain text again: a plain
-    // answer from it now is an attacker in the path, after the password.
-    if (!ui->cbTLS->isChecked()) {
-        telnet->setTls(QTelnetSocket::Tls::Off);
-    } else if (isKnownTlsHost(*settings, host, port)) {
-        telnet->setTls(QTelnetSocket::Tls::Required);
-    } else {
-        telnet->setTls(QTelnetSocket::Tls::Preferred);
-    }
-    if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
-        loginPrompts.reset();
-        endedByPlayer = false;
-    }
-    telnet->connectToHost(host, port);
-}
-
-void Vexto::announcePlainFallback()
-{
-    setStatusText(
-        tr("\n<Vexto> Der Server bietet kein TLS an, die Verbindung ist unverschlüsselt."), true);
-}
-
-void Vexto::rememberTlsHost()
-{
-    ::rememberTlsHost(*settings, telnet->peerName(), telnet->peerAddress(), telnet->peerPort());
-}
-
-void Vexto::writeUserSetting(const char* key, const QVariant& value)
-{
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    settings->setValue(QLatin1String(key), value);
-    settings->endGroup();
+    session->connectTo(ui->txtAddr->text(), static_cast<quint16>(ui->sbPort->value()),
+                       ui->cbTLS->isChecked());
 }
 
 void Vexto::addressChanged(QString txt)
 {
-    writeUserSetting(SettingsKey::address, txt);
+    settings->setAddress(txt);
 }
 
 void Vexto::portChanged(int val)
 {
-    writeUserSetting(SettingsKey::port, val);
+    settings->setPort(val);
 }
 
-void Vexto::writeCheckBoxSetting(const char* key, int val)
+// A partly checked box is no choice.
+void Vexto::tlsChanged(int val)
 {
-    if (val == Qt::Checked) {
-        writeUserSetting(key, QStringLiteral("1"));
-    } else if (val == Qt::Unchecked) {
-        writeUserSetting(key, QStringLiteral("0"));
+    if (val != Qt::PartiallyChecked) {
+        settings->setTls(val == Qt::Checked);
     }
     ui->cbCmd->setFocus();
 }
 
-void Vexto::tlsChanged(int val)
-{
-    writeCheckBoxSetting(SettingsKey::tls, val);
-}
-
 void Vexto::autologinChanged(int val)
 {
-    writeCheckBoxSetting(SettingsKey::autologin, val);
-}
-
-QString Vexto::peerDescription() const
-{
-    return QStringLiteral("%1 %2:%3")
-        .arg(telnet->peerName(), telnet->peerAddress().toString())
-        .arg(telnet->peerPort());
+    if (val != Qt::PartiallyChecked) {
+        settings->setAutologin(val == Qt::Checked);
+    }
+    ui->cbCmd->setFocus();
 }
 
 void Vexto::onStateChanged(QAbstractSocket::SocketState s)
 {
-    QString text;
-    QString caption;
-    // What the server left unfinished is shown as it is before the end is.
-    if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState) {
-        heldTextTimer->stop();
-        const QString rest = incomingText.flush();
-        if (!rest.isEmpty()) {
-            showText(rest);
+    for (const ConnectCaption& row : connectCaptions) {
+        if (row.state == s) {
+            ui->btConnect->setText(tr(row.caption));
         }
-    }
-    switch (s) {
-    case QAbstractSocket::UnconnectedState: {
-        setServerEcho(false);
-        showSessionSecurity(QString());
-        // What the player ended needs no reason: any error left from before is stale.
-        const QString reason = endedByPlayer ? QString() : connectionErrorText();
-        if (!reason.isEmpty()) {
-            setStatusText(reason, true);
-        }
-        endedByPlayer = false;
-        text = tr("\n<Vexto> Getrennt");
-        caption = tr("Verbinde");
-        break;
-    }
-    case QAbstractSocket::HostLookupState:
-        text = tr("\n<Vexto> DNS Auflösung %1").arg(telnet->peerName());
-        caption = tr("Abbrechen");
-        break;
-    case QAbstractSocket::ConnectingState:
-        return;
-    case QAbstractSocket::ConnectedState:
-        text = tr("\n<Vexto> Verbunden zu %1, %2").arg(peerDescription(), sessionSecurity());
-        showSessionSecurity(sessionSecurity());
-        caption = tr("Trennen");
-        break;
-    case QAbstractSocket::BoundState:
-        text = tr("\n<Vexto> Verlinkt");
-        caption = tr("- - - -");
-        break;
-    case QAbstractSocket::ListeningState:
-        text = tr("\n<Vexto> Lausche");
-        caption = tr("- - - -");
-        break;
-    case QAbstractSocket::ClosingState:
-        text = tr("\n<Vexto> Trenne Verbindung");
-        caption = tr("Schließen erzwingen");
-        break;
-    default:
-        return;
-    }
-    setStatusText(text, true);
-    ui->btConnect->setText(caption);
-}
-
-QString Vexto::sessionSecurity() const
-{
-    if (!telnet->isEncrypted()) {
-        return tr("unverschlüsselt");
-    }
-    switch (telnet->sessionProtocol()) {
-    case QSsl::TlsV1_3:
-        return tr("verschlüsselt (TLS 1.3)");
-    case QSsl::TlsV1_2:
-        return tr("verschlüsselt (TLS 1.2)");
-    default:
-        return tr("verschlüsselt (TLS)");
     }
 }
 
@@ -487,20 +308,6 @@ QString Vexto::sessionSecurity() const
 void Vexto::showSessionSecurity(const QString& security)
 {
     securityLabel->setText(security.isEmpty() ? tr("nicht verbunden") : security);
-}
-
-QString Vexto::connectionErrorText() const
-{
-    return ::connectionErrorText({telnet->connectionError(), telnet->sslHandshakeErrors(),
-                                  telnet->errorString(), telnet->peerName(), ui->sbPort->value(),
-                                  telnet->endReason(), telnet->tlsFailure(),
-                                  telnet->handshakeGotPastHello()});
-}
-
-void Vexto::setServerEcho(bool serverEchoes)
-{
-    serverEcho = serverEchoes;
-    ui->cbCmd->setSecretInput(serverEchoes);
 }
 
 void Vexto::setStatusText(QString msg, bool onMainWindow)
@@ -515,37 +322,20 @@ void Vexto::setStatusText(QString msg, bool onMainWindow)
     ui->statusBar->showMessage(msg.remove(QLatin1String(statusPrefix)));
 }
 
-// Incoming text and the session log
+// Incoming text
 
-// Only the server's text can hold its prompts; the client's own texts pass showText alone.
 void Vexto::addText(const char* msg, int count)
 {
-    const QString text = incomingText.take(msg, count);
-    showText(text);
-    runAutologin(text);
-    if (incomingText.holdsText()) {
-        heldTextTimer->start();
-    } else {
-        heldTextTimer->stop();
-    }
+    session->take(msg, count);
 }
 
-// A server that starts a window title or a device string and never ends it would otherwise
-// hide the game's text behind it, a prompt too, until it sends over a thousand characters more.
-void Vexto::showHeldText()
+void Vexto::runAutologin(const QString& text)
 {
-    const QString rest = incomingText.flush();
-    if (!rest.isEmpty()) {
-        showText(rest);
-        runAutologin(rest);
-    }
+    session->runAutologin(text);
 }
 
 void Vexto::showText(const QString& text, TextOrigin origin)
 {
-    if (logging) {
-        writeLog(text);
-    }
     ui->txtConsole->appendAnsiText(text);
     ui->txtConsole->keepUpWithNewText();
     if (speech->isEnabled()) {
@@ -557,124 +347,12 @@ void Vexto::showText(const QString& text, TextOrigin origin)
     }
 }
 
-void Vexto::writeLog(QString text)
-{
-    text = withoutEscapeSequences(text);
-    // A log holds everything the server said, private messages included.
-    if (openOwnerOnlyForAppend(*logFile)) {
-        // UTF-8 on every system: Windows would otherwise write its ANSI code page.
-        QTextStream stream(logFile);
-        stream.setCodec("UTF-8");
-        stream << text;
-        logFailureShown = false;
-    } else if (!logFailureShown) {
-        // Straight into the console: through the pipeline it would be logged, and fail again.
-        logFailureShown = true;
-        ui->txtConsole->appendPlainText(logFailureText());
-        scrollToBottom();
-    }
-    if (logFile->isOpen()) {
-        logFile->close();
-    }
-}
-
-QString Vexto::logFailureText() const
-{
-    const QFileInfo file(logFile->fileName());
-    const QFileInfo folder(file.absolutePath());
-    QString reason;
-    if (!folder.exists()) {
-        reason = tr("den Ordner %1 gibt es nicht").arg(QDir::toNativeSeparators(folder.filePath()));
-    } else if (!folder.isDir()) {
-        reason =
-            tr("%1 ist eine Datei, kein Ordner").arg(QDir::toNativeSeparators(folder.filePath()));
-    } else if (file.exists() && !file.isWritable()) {
-        reason = tr("die Datei ist schreibgeschützt");
-    } else if (!file.exists() && !folder.isWritable()) {
-        reason = tr("im Ordner %1 darf Vexto nicht schreiben")
-                     .arg(QDir::toNativeSeparators(folder.filePath()));
-    } else {
-        reason = tr("das System verweigert es (%1)").arg(logFile->errorString());
-    }
-    return tr("\n<Vexto> Das Log %1 lässt sich nicht schreiben: %2. \"Log\" bleibt an und "
-              "versucht es mit jedem neuen Text wieder.\n")
-        .arg(QDir::toNativeSeparators(file.filePath()), reason);
-}
-
 void Vexto::logChanged(int val)
 {
-    if (val == Qt::Checked) {
-        logging = true;
-        logFailureShown = false;
-        delete logFile;
-        logFile = new QFile(QDir::currentPath() + QStringLiteral("/logs/") +
-                            QDateTime::currentDateTime().toString(QLatin1String(logTimePattern)) +
-                            QStringLiteral(".log"));
-    } else if (val == Qt::Unchecked) {
-        logging = false;
+    if (val != Qt::PartiallyChecked) {
+        session->setLogging(val == Qt::Checked);
     }
     ui->cbCmd->setFocus();
-}
-
-// Automatic login
-
-void Vexto::runAutologin(const QString& text)
-{
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    const bool active = settings->value(QLatin1String(SettingsKey::autologin)).toInt() == 1;
-    const QString login =
-        active ? settings->value(QLatin1String(SettingsKey::login)).toString() : QString();
-    const QString pass =
-        active ? settings->value(QLatin1String(SettingsKey::pass)).toString() : QString();
-    settings->endGroup();
-    if (login.isEmpty() || pass.isEmpty()) {
-        return;
-    }
-
-    switch (loginPrompts.take(text)) {
-    case LoginPrompts::Prompt::Name:
-        if (!loginSent) {
-            loginSent = true;
-            loginPrompts.nameSent();
-            // The name is no secret, even when the server echoes at its prompt.
-            sendCommand(login, WhileEchoing::Log);
-        }
-        break;
-    case LoginPrompts::Prompt::Password:
-        if (!passwordSent) {
-            passwordSent = true;
-            if (telnet->sessionState() == QAbstractSocket::ConnectedState) {
-                sendStoredPassword(pass);
-            }
-        }
-        break;
-    case LoginPrompts::Prompt::None:
-        break;
-    }
-}
-
-// A value made with another installation key, or damaged, decrypts to garbage whose control
-// bytes would become extra command lines; such a password is not sent at all. Nor is any
-// password sent in the clear unless the player chose a plain connection: a plain answer to
-// the TLS handshake may be someone in the path.
-void Vexto::sendStoredPassword(const QString& storedValue)
-{
-    if (!telnet->isEncrypted() && !telnet->isPlainByChoice()) {
-        setStatusText(tr("\n<Vexto> Automatischer Login angehalten: die Verbindung ist "
-                         "unverschlüsselt, das Passwort wird nicht gesendet. Bitte selbst "
-                         "eingeben."),
-                      true);
-        return;
-    }
-    const QString password = passwordStore->decrypt(storedValue);
-    if (!isReadablePassword(password)) {
-        setStatusText(tr("\n<Vexto> Das gespeicherte Passwort lässt sich nicht lesen; bitte in den "
-                         "Einstellungen (Strg+S) neu eingeben."),
-                      true);
-        return;
-    }
-    telnet->sendData(password.toUtf8());
-    telnet->sendData(QByteArray("\n"));
 }
 
 // Command input
@@ -684,27 +362,9 @@ void Vexto::onCommand(QString cmd)
     sendPlayerCommand(cmd);
 }
 
-// Once the player answers the server after the name, the login is theirs: a later line that
-// says "Password", a page of another player among them, gets nothing.
 void Vexto::sendPlayerCommand(const QString& cmd)
 {
-    loginPrompts.playerSent();
-    sendCommand(cmd);
-}
-
-void Vexto::sendCommand(const QString& cmd, WhileEchoing echoing)
-{
-    if (telnet->sessionState() != QAbstractSocket::ConnectedState) {
-        return;
-    }
-    // What the player types while the server echoes is a password: never logged.
-    if (logging && (!serverEcho || echoing == WhileEchoing::Log)) {
-        writeLog(cmd + QLatin1Char('\n'));
-    }
-    telnet->sendData(cmd.toUtf8());
-    telnet->sendData(QByteArray("\n"));
-    ui->txtConsole->appendPlainText(QStringLiteral("\n"));
-    scrollToEnd();
+    session->sendPlayerCommand(cmd);
 }
 
 void Vexto::focusNewestHistory()
@@ -723,124 +383,78 @@ void Vexto::focusOldestHistory()
 
 void Vexto::runFreeButton(int n)
 {
-    settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
-    const QString commands = settings->value(SettingsKey::buttonCmd(n)).toString();
-    settings->endGroup();
-    for (const QString& piece : commands.split(QLatin1Char(';'))) {
+    for (const QString& piece : settings->button(n).command.split(QLatin1Char(';'))) {
         sendPlayerCommand(piece);
     }
     ui->cbCmd->setFocus();
 }
 
-void Vexto::btn1()
+std::array<QPushButton*, 10> Vexto::freeButtons() const
 {
-    runFreeButton(1);
-}
-void Vexto::btn2()
-{
-    runFreeButton(2);
-}
-void Vexto::btn3()
-{
-    runFreeButton(3);
-}
-void Vexto::btn4()
-{
-    runFreeButton(4);
-}
-void Vexto::btn5()
-{
-    runFreeButton(5);
-}
-void Vexto::btn6()
-{
-    runFreeButton(6);
-}
-void Vexto::btn7()
-{
-    runFreeButton(7);
-}
-void Vexto::btn8()
-{
-    runFreeButton(8);
-}
-void Vexto::btn9()
-{
-    runFreeButton(9);
-}
-void Vexto::btn10()
-{
-    runFreeButton(10);
+    return {ui->btn1, ui->btn2, ui->btn3, ui->btn4, ui->btn5,
+            ui->btn6, ui->btn7, ui->btn8, ui->btn9, ui->btn10};
 }
 
 void Vexto::updateButtonCaptions()
 {
-    const std::array<QPushButton*, SettingsKey::buttonCount> buttons = {
-        ui->btn1, ui->btn2, ui->btn3, ui->btn4, ui->btn5,
-        ui->btn6, ui->btn7, ui->btn8, ui->btn9, ui->btn10};
-    settings->beginGroup(QLatin1String(SettingsKey::buttonsGroup));
-    for (int n = 1; n <= SettingsKey::buttonCount; ++n) {
-        buttons[n - 1]->setText(QStringLiteral("F%1: ").arg(n) +
-                                settings->value(SettingsKey::buttonText(n)).toString());
+    const std::array<QPushButton*, SettingsModel::buttonCount> buttons = freeButtons();
+    for (int n = 1; n <= SettingsModel::buttonCount; ++n) {
+        buttons[n - 1]->setText(QStringLiteral("F%1: ").arg(n) + settings->button(n).label);
     }
-    const int visible = settings->value(QLatin1String(SettingsKey::buttonsVisible)).toInt();
-    if (visible == 1 || visible == 0) {
+    if (const std::optional<bool> visible = settings->buttonsVisible()) {
         for (QPushButton* button : buttons) {
-            button->setVisible(visible == 1);
+            button->setVisible(*visible);
         }
     }
-    settings->endGroup();
 }
 
 void Vexto::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    const ScreenReaderKey screenReader = screenReaderKey(key, event->modifiers());
-    if (screenReader.action != ScreenReaderKey::Action::None) {
-        handleScreenReaderKey(screenReader);
+    const KeyBinding binding = windowKey(event->key(), event->modifiers());
+    QScrollBar* console = ui->txtConsole->verticalScrollBar();
+    switch (binding.action) {
+    case KeyAction::ToggleSpeech:
+        toggleSpeech();
         return;
-    }
-    if (key == Qt::Key_Up) {
+    case KeyAction::StopSpeech:
+        speech->stop();
+        return;
+    case KeyAction::SpeakLine:
+        speakRecentLine(binding.number);
+        return;
+    case KeyAction::ReadingMode:
+        readingMode->enter();
+        return;
+    // The console follows new text again once the view is back at the bottom, whichever way.
+    case KeyAction::PageUp:
+        console->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return;
+    case KeyAction::PageDown:
+        console->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return;
+    case KeyAction::ConsoleStart:
+        console->triggerAction(QAbstractSlider::SliderToMinimum);
+        return;
+    case KeyAction::ConsoleEnd:
+        scrollToBottom();
+        return;
+    case KeyAction::Walk:
+        sendPlayerCommand(QString::fromLatin1(binding.word));
+        return;
+    // These go on to the base class as well, which leaves them unaccepted.
+    case KeyAction::NewestHistory:
         focusNewestHistory();
-    } else if (key == Qt::Key_Down) {
+        break;
+    case KeyAction::OldestHistory:
         focusOldestHistory();
-    } else if (key >= Qt::Key_F1 && key <= Qt::Key_F10) {
-        runFreeButton(key - Qt::Key_F1 + 1);
-    }
-
-    const ReadbackKey readback = readbackKey(key, event->modifiers());
-    if (readback != ReadbackKey::None) {
-        readBack(readback);
-        return;
-    }
-    const QString direction = keypadDirection(key, event->modifiers());
-    if (!direction.isEmpty()) {
-        sendPlayerCommand(direction);
-        return;
+        break;
+    case KeyAction::FreeButton:
+        runFreeButton(binding.number);
+        break;
+    default:
+        break;
     }
     QMainWindow::keyPressEvent(event);
-}
-
-// The console follows new text again once the view is back at the bottom, whichever way.
-void Vexto::readBack(ReadbackKey key)
-{
-    QScrollBar* bar = ui->txtConsole->verticalScrollBar();
-    switch (key) {
-    case ReadbackKey::PageUp:
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        break;
-    case ReadbackKey::PageDown:
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        break;
-    case ReadbackKey::Start:
-        bar->triggerAction(QAbstractSlider::SliderToMinimum);
-        break;
-    case ReadbackKey::End:
-        scrollToBottom();
-        break;
-    case ReadbackKey::None:
-        break;
-    }
 }
 
 void Vexto::handleNumPadEvent(QKeyEvent* event)
@@ -889,47 +503,24 @@ void Vexto::setUpScreenReaderSupport()
 
 void Vexto::loadSpeechSetting()
 {
-    settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-    speech->setEnabled(settings->value(QLatin1String(SettingsKey::speech)).toInt() == 1);
-    speech->setSilentLines(
-        SilentLines(settings->value(QLatin1String(SettingsKey::speechSilent)).toString()));
-    settings->endGroup();
-    telnet->setScreenReader(speech->isEnabled());
-    speechOutput->update(*settings);
-}
-
-void Vexto::handleScreenReaderKey(const ScreenReaderKey& key)
-{
-    switch (key.action) {
-    case ScreenReaderKey::Action::ToggleSpeech:
-        toggleSpeech();
-        break;
-    case ScreenReaderKey::Action::StopSpeech:
-        speech->stop();
-        break;
-    case ScreenReaderKey::Action::SpeakLine:
-        speakRecentLine(key.line);
-        break;
-    case ScreenReaderKey::Action::ReadingMode:
-        readingMode->enter();
-        break;
-    case ScreenReaderKey::Action::None:
-        break;
-    }
+    speech->setEnabled(settings->speech());
+    speech->setSilentLines(SilentLines(settings->silentLines()));
+    session->setScreenReader(speech->isEnabled());
+    speechOutput->update(settings->speechOutput());
 }
 
 void Vexto::toggleSpeech()
 {
     const bool on = !speech->isEnabled();
     // A screen reader started since is heard from now on.
-    speechOutput->update(*settings);
+    speechOutput->update(settings->speechOutput());
     if (on && !speech->canSpeak()) {
         ui->statusBar->showMessage(tr("Keine Sprachausgabe vorhanden, Vorlesen bleibt aus"));
         return;
     }
-    writeUserSetting(SettingsKey::speech, on ? QStringLiteral("1") : QStringLiteral("0"));
+    settings->setSpeech(on);
     speech->setEnabled(on);
-    telnet->setScreenReader(on);
+    session->setScreenReader(on);
     const QString said = on ? tr("Vorlesen an") : tr("Vorlesen aus");
     speech->sayNow(said);
     ui->statusBar->showMessage(said);
@@ -946,7 +537,7 @@ void Vexto::speakRecentLine(int n)
 
 void Vexto::applyTheme()
 {
-    if (const std::optional<ThemeColors> colors = themeColors(storedThemeMode(*settings))) {
+    if (const std::optional<ThemeColors> colors = themeColors(settings->theme())) {
         setThemeColors(colors->foreground, colors->background);
     }
 }

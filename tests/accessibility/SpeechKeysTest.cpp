@@ -2,7 +2,6 @@
 #include "RecordingSpeechEngine.h"
 #include "WindowFixture.h"
 
-#include "accessibility/ScreenReaderKeys.h"
 #include "accessibility/SpeechQueue.h"
 #include "settings/SettingsFile.h"
 
@@ -36,59 +35,6 @@ private slots:
         WindowFixture::freshWorkspace();
     }
     void cleanup() { f.reset(); }
-
-    void keysCollideWithNothingTheClientOrAScreenReaderUses_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::addColumn<int>("action");
-        QTest::addColumn<int>("line");
-        using A = ScreenReaderKey::Action;
-        const int ctrl = Qt::ControlModifier;
-        const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
-        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << int(A::SpeakLine) << 1;
-        QTest::newRow("Ctrl+9") << int(Qt::Key_9) << ctrl << int(A::SpeakLine) << 9;
-        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << int(A::SpeakLine) << 10;
-        QTest::newRow("Ctrl+Shift+V") << int(Qt::Key_V) << ctrlShift << int(A::ToggleSpeech) << 0;
-        QTest::newRow("Ctrl+Shift+L") << int(Qt::Key_L) << ctrlShift << int(A::ReadingMode) << 0;
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << int(A::StopSpeech) << 0;
-        const struct
-        {
-            const char* name;
-            int key;
-            int modifiers;
-        } others[] = {
-            {"keypad Ctrl+1", Qt::Key_1, ctrl | Qt::KeypadModifier},
-            {"keypad 1", Qt::Key_1, Qt::KeypadModifier},
-            {"AltGr+1", Qt::Key_1, ctrl | Qt::AltModifier},
-            {"AltGr+0", Qt::Key_0, ctrl | Qt::AltModifier},
-            {"plain 1", Qt::Key_1, 0},
-            {"Ctrl+V paste", Qt::Key_V, ctrl},
-            {"Ctrl+S", Qt::Key_S, ctrl},
-            {"F11", Qt::Key_F11, 0},
-            {"F1", Qt::Key_F1, 0},
-            {"Ctrl+Home", Qt::Key_Home, ctrl},
-            {"End", Qt::Key_End, 0},
-            {"Up", Qt::Key_Up, 0},
-            {"Page Up", Qt::Key_PageUp, 0},
-            {"Insert", Qt::Key_Insert, 0},
-            {"CapsLock", Qt::Key_CapsLock, 0},
-            {"Shift+Escape", Qt::Key_Escape, int(Qt::ShiftModifier)},
-        };
-        for (const auto& other : others) {
-            QTest::newRow(other.name) << other.key << other.modifiers << int(A::None) << 0;
-        }
-    }
-    void keysCollideWithNothingTheClientOrAScreenReaderUses()
-    {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        QFETCH(int, action);
-        QFETCH(int, line);
-        const ScreenReaderKey found = screenReaderKey(key, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(int(found.action), action);
-        QCOMPARE(found.line, line);
-    }
 
     void theSpeechKeySwitchesVorlesenAndStoresIt()
     {

@@ -1,6 +1,6 @@
 #include "console/EscapeSequenceReader.h"
 #include "console/QTextConsole.h"
-#include "window/IncomingText.h"
+#include "session/IncomingText.h"
 
 #include <QRandomGenerator>
 #include <QScrollBar>

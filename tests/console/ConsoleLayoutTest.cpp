@@ -1,6 +1,6 @@
 #include "console/ConsoleLayout.h"
 #include "console/QTextConsole.h"
-#include "window/IncomingText.h"
+#include "session/IncomingText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>

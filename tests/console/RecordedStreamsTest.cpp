@@ -3,8 +3,8 @@
 // console text and coloured runs are written out (streams/README.md says how).
 #include "console/QTextConsole.h"
 #include "console/ShownText.h"
+#include "session/IncomingText.h"
 #include "telnet/TelnetProtocol.h"
-#include "window/IncomingText.h"
 
 #include <QFile>
 #include <QTextBlock>

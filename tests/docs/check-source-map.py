@@ -20,6 +20,10 @@ BELOW = (
     ("client/telnet", "window/"),
     ("client/console", "window/"),
     ("client/console", "accessibility/"),
+    ("client/session", "window/"),
+    ("client/session", "accessibility/"),
+    ("client/telnet", "session/"),
+    ("client/settings", "session/"),
 )
 
 faults = []

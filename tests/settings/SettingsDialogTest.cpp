@@ -2,6 +2,7 @@
 
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
+#include "settings/SettingsModel.h"
 #include "themes/Themes.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -55,6 +57,7 @@ private slots:
     void loadingFillsTheWidgetsAndWritesNothing();
     void everyKeystrokeInAFieldIsStoredUnderItsOwnKeyAlone_data();
     void everyKeystrokeInAFieldIsStoredUnderItsOwnKeyAlone();
+    void aDialogOnAnotherOwnersModelAnnouncesEveryEditThere();
     void everyPasswordKeystrokeStoresAFreshEncryptedValue();
     void aClearedPasswordFieldStoresTheEmptyValue();
     void hidingTheButtonsStoresZeroAndShowingThemStoresOne();
@@ -288,6 +291,22 @@ void SettingsDialogTest::everyKeystrokeInAFieldIsStoredUnderItsOwnKeyAlone()
     QCOMPARE(stored, QStringList({"", "n", "nö", "nö;", "nö;x"}));
     expected[group + '/' + key] = QStringLiteral("nö;x");
     QCOMPARE(allValues(), expected);
+}
+
+// As the main window hands it its model: what the dialog stores, the window hears of at once.
+void SettingsDialogTest::aDialogOnAnotherOwnersModelAnnouncesEveryEditThere()
+{
+    SettingsModel model;
+    QSignalSpy changes(&model, &SettingsModel::changed);
+    Settings dialog(model);
+    dialog.show();
+    QTest::keyClicks(child<QLineEdit>(dialog, "leCMD3"), QStringLiteral("ab"));
+    QTest::keyClick(child<QCheckBox>(dialog, "cbVis"), Qt::Key_Space);
+    QTest::keyClicks(child<QLineEdit>(dialog, "leChar"), QStringLiteral("T"));
+    QCOMPARE(changes.count(), 4);
+    QCOMPARE(model.button(3).command, QString("infoab"));
+    QCOMPARE(model.buttonsVisible(), std::optional<bool>(false));
+    QCOMPARE(model.login(), QString("T"));
 }
 
 void SettingsDialogTest::everyPasswordKeystrokeStoresAFreshEncryptedValue()

@@ -7,7 +7,9 @@
 #include "settings/SettingsFile.h"
 #include "window/Vexto.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -16,6 +18,7 @@
 #include <QSpinBox>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -218,6 +221,39 @@ private slots:
         QVERIFY(f->connectToServer());
         f->server.send("(Spieler) ?\r\nPassword:");
         QVERIFY(nothingMoreArrives(QByteArray()));
+    }
+
+    // What the player changes while the window is open counts from the next prompt on: the
+    // window, its settings dialog and its session share the one settings model.
+    void whatThePlayerSetsInTheOpenWindowAnswersTheNextPrompt_data()
+    {
+        QTest::addColumn<bool>("inTheDialog");
+        QTest::newRow("Autologin ticked") << false;
+        QTest::newRow("the password typed in the settings") << true;
+    }
+    void whatThePlayerSetsInTheOpenWindowAnswersTheNextPrompt()
+    {
+        QFETCH(bool, inTheDialog);
+        WindowFixture::storeCredentials("Thorin", "pw");
+        WindowFixture::writeSetting(SettingsKey::userGroup, inTheDialog ? "pass" : "autologin",
+                                    inTheDialog ? "" : "0");
+        f = std::make_unique<WindowFixture>();
+        QVERIFY(f->connectToServer());
+        if (inTheDialog) {
+            QTimer::singleShot(0, [] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                QVERIFY(dialog);
+                QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("lePW")), "pw");
+                dialog->close();
+            });
+            QTest::keyClick(f->commandBox(), Qt::Key_S, Qt::ControlModifier);
+        } else {
+            f->checkBox("cbAutologin")->setChecked(true);
+        }
+        f->server.send("Name (neuer Spieler) ?");
+        QVERIFY(f->server.waitForReceived("Thorin\r\n"));
+        f->server.send("Password: ");
+        QVERIFY(nothingMoreArrives("Thorin\r\npw\r\n"));
     }
 
     void rulesOfTheLogin_data()

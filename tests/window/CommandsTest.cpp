@@ -1,8 +1,10 @@
 #include "WindowFixture.h"
 
 #include "settings/SettingsFile.h"
+#include "window/KeyTable.h"
 #include "window/Vexto.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -223,6 +225,28 @@ private slots:
         QCOMPARE(f->child<QPushButton>("btn1")->text(), QString("F1: Inventar"));
         QCOMPARE(f->child<QPushButton>("btn10")->text(), QString("F10: freier Button 5"));
         QVERIFY(f->child<QPushButton>("btn10")->isVisible());
+    }
+
+    // The form gives the menu entries their shortcuts; they are the key table's.
+    void theMenuEntriesHaveTheKeyTablesShortcuts()
+    {
+        const QMap<KeyAction, const char*> entries = {
+            {KeyAction::OpenSettings, "actionEinstellungen"},
+            {KeyAction::FeatureHelp, "actionFunktionen"},
+            {KeyAction::NavigationHelp, "actionNavigation"},
+        };
+        int menuRows = 0;
+        for (const KeyBinding& row : keyTable()) {
+            if (row.place != KeyPlace::Menu) {
+                continue;
+            }
+            ++menuRows;
+            const char* name = entries.value(row.action);
+            QVERIFY2(name, qPrintable(QString::number(int(row.action))));
+            QCOMPARE(f->child<QAction>(name)->shortcut(),
+                     QKeySequence(row.key | int(row.modifiers.held)));
+        }
+        QCOMPARE(menuRows, entries.size());
     }
 
     void theHelpTextsArePrintedAtTheBottom()

@@ -1,4 +1,4 @@
-#include "window/IncomingText.h"
+#include "session/IncomingText.h"
 
 #include "console/EscapeSequenceReader.h"
 

@@ -1,4 +1,4 @@
-#include "window/IncomingText.h"
+#include "session/IncomingText.h"
 #include "console/ShownText.h"
 
 #include <QTest>

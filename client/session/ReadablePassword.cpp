@@ -1,4 +1,4 @@
-#include "window/ReadablePassword.h"
+#include "session/ReadablePassword.h"
 
 bool isReadablePassword(const QString& password)
 {

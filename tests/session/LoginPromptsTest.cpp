@@ -1,5 +1,5 @@
-#include "window/LoginPrompts.h"
-#include "window/IncomingText.h"
+#include "session/LoginPrompts.h"
+#include "session/IncomingText.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/IncomingText.h"
+#include "session/IncomingText.h"
 
 #include <QString>
 

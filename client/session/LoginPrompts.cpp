@@ -1,4 +1,4 @@
-#include "window/LoginPrompts.h"
+#include "session/LoginPrompts.h"
 
 #include "console/ShownText.h"
 

@@ -1,4 +1,4 @@
-#include "window/ConnectionErrors.h"
+#include "session/ConnectionErrors.h"
 
 #include "telnet/TlsLibraryError.h"
 
