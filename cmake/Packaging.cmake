@@ -113,6 +113,8 @@ offers automatic login, free command buttons, keypad walking, session logs and\n
 four colour themes. The user interface is German.")
     # Qt loads OpenSSL at run time for the news request over HTTPS.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libssl3")
+    # Qt's own texts (context menus, key names) in German, as the rest of the window.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qttranslations5-l10n")
     # One .deb with everything, the desktop component included.
     set(CPACK_DEB_COMPONENT_INSTALL ON)
     set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)

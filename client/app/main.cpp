@@ -1,4 +1,5 @@
 #include "app/EarlySessionBus.h"
+#include "app/QtGermanTexts.h"
 #include "settings/OwnerOnlyFiles.h"
 #include "settings/SettingsFile.h"
 #include "window/Vexto.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
 {
     leaveGlIntegrationOff();
     QApplication app(argc, argv);
+    installQtGermanTexts(app, qtTranslationsFolder());
     const std::unique_ptr<QThread> busConnection = startConnectingToSessionBus();
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/carolingia.ttf"));

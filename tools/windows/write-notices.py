@@ -3,9 +3,11 @@
 texts in licenses/, from what tools/windows/collect-notices.py kept beside the toolchain.
 
     write-notices.py <package folder> <notices folder>... --runtime <dll>=<file>...
+        [--data <place in package>=<file>...]
 
---runtime names the MinGW runtime DLLs the package ships with the file each was copied from;
-the Debian package that file belongs to gives version and copyright.
+--runtime names the MinGW runtime DLLs the package ships with the file each was copied from,
+--data the other files copied from Debian's packages; the Debian package that file belongs to
+gives version and copyright.
 """
 import json
 import os
@@ -19,6 +21,9 @@ RUNTIME_PARTS = {
     "libstdc++-6.dll": ("libstdc++", "GPL-3.0-or-later WITH GCC-exception-3.1"),
     "libwinpthread-1.dll": ("winpthreads", "MIT AND BSD-3-Clause"),
 }
+DATA_PARTS = {
+    "qtbase_de.qm": ("Qt's German texts", "GPL-3.0-only WITH Qt-GPL-exception-1.0"),
+}
 
 
 def dpkg(*arguments):
@@ -26,15 +31,32 @@ def dpkg(*arguments):
                           text=True).stdout.strip()
 
 
-def runtime_component(dll, file, licences):
-    """A MinGW runtime DLL, described by the Debian package it was copied from."""
+def debian_owner(file, licences, prefix):
+    """The Debian package a file belongs to, its source package and version, and the name of
+    its copyright file, copied into licences."""
     owner = subprocess.run(["dpkg", "-S", os.path.realpath(file)], check=True,
                            capture_output=True, text=True).stdout.split(":")[0]
     version = dpkg("-W", "-f=${source:Version}", owner)
     source = dpkg("-W", "-f=${source:Package}", owner)
-    copyright_name = "MinGW-" + owner + "-copyright.txt"
+    copyright_name = prefix + owner + "-copyright.txt"
+    shutil.copy(f"/usr/share/doc/{owner}/copyright", licences / copyright_name)
+    return owner, source, version, copyright_name
+
+
+def data_component(place, file, licences):
+    """A file other than a program, copied from a Debian package as it is."""
+    source, version, copyright_name = debian_owner(file, licences, "")[1:]
+    name, licence = DATA_PARTS.get(os.path.basename(place), (place, "see the copyright file"))
+    files = ["GPL-3.txt", copyright_name] if "GPL-3.0" in licence else [copyright_name]
+    windows_place = place.replace("/", "\\")
+    return {"title": f"{name} ({windows_place})", "source": source,
+            "version": version, "licence": licence, "files": files, "patches": [], "parts": []}
+
+
+def runtime_component(dll, file, licences):
+    """A MinGW runtime DLL, described by the Debian package it was copied from."""
+    owner, source, version, copyright_name = debian_owner(file, licences, "MinGW-")
     copyright_file = pathlib.Path(f"/usr/share/doc/{owner}/copyright")
-    shutil.copy(copyright_file, licences / copyright_name)
     name, licence = RUNTIME_PARTS.get(dll, (dll, "see the copyright file"))
     files = [copyright_name]
     if "GCC-exception" in licence:
@@ -55,7 +77,7 @@ def gcc_exception(copyright_text):
     return copyright_text[start:end] + "requirements of the license of GCC.\n"
 
 
-def write(package, folders, runtime):
+def write(package, folders, runtime, data):
     licences = package / "licenses"
     shutil.rmtree(licences, ignore_errors=True)
     licences.mkdir()
@@ -72,6 +94,8 @@ def write(package, folders, runtime):
     shutil.copy("/usr/share/common-licenses/GPL-3", licences / "GPL-3.txt")
     for dll, file in runtime:
         components.append(runtime_component(dll, file, licences))
+    for place, file in data:
+        components.append(data_component(place, file, licences))
 
     lines = [
         "Eldrakar Vexto für Windows: Hinweise zu Lizenzen und Quelltext",
@@ -116,8 +140,10 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     split = argv.index("--runtime")
-    runtime = [a.split("=", 1) for a in argv[split + 1:]]
-    write(pathlib.Path(argv[0]), [pathlib.Path(a) for a in argv[1:split]], runtime)
+    data_split = argv.index("--data") if "--data" in argv else len(argv)
+    runtime = [a.split("=", 1) for a in argv[split + 1:data_split]]
+    data = [a.split("=", 1) for a in argv[data_split + 1:]]
+    write(pathlib.Path(argv[0]), [pathlib.Path(a) for a in argv[1:split]], runtime, data)
     return 0
 
 
