@@ -4,6 +4,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -77,6 +79,25 @@ QString gameOutput()
         text += row + QStringLiteral("\r\n");
     }
     return text;
+}
+
+// Whether the font that stands in for emoji is drawn at the size asked for. Wine offers a
+// bitmap-only colour emoji font at its one strike, 128 pixels high at every size; Qt makes
+// every line of a script run as high as the highest font of its glyphs, so the lines around
+// an emoji grow by 100 pixels where the run is cut: a layout laid out in pieces then cannot
+// be compared with one laid out whole.
+bool emojiFollowsTheFontSize(QFont font)
+{
+    auto emojiPixels = [&font](qreal points) {
+        font.setPointSizeF(points);
+        QTextLayout layout(QStringLiteral("🐉"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        return runs.isEmpty() ? points : runs.first().rawFont().pixelSize();
+    };
+    return emojiPixels(13) != emojiPixels(26);
 }
 
 // Coloured lines in scripts and letters that the console font lacks, so other fonts stand in
@@ -275,6 +296,11 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
 {
     QFETCH(QFont, font);
     QFETCH(Content, content);
+    if (content == Content::Scripts && !emojiFollowsTheFontSize(font)) {
+        QSKIP("The font for emoji has one size only (a bitmap font at its one strike, as Wine "
+              "offers it): lines beside an emoji are 128 pixels high where Qt's script run "
+              "reaches them, which the console's pieces cut elsewhere");
+    }
     console->setFont(font);
     console->resize(420, 300);
     console->show();
