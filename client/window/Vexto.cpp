@@ -33,6 +33,7 @@
 #include <QNetworkAccessManager>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <array>
 
@@ -165,6 +166,10 @@ void Vexto::connectSignals()
     for (int i = 0; i < SettingsModel::buttonCount; ++i) {
         connect(buttons[i], &QPushButton::clicked, this, buttonSlots[i]);
     }
+    // Qt on Windows passes Shift+F10 to the system, which opens a context menu and the menu
+    // mode, unless a shortcut claims it; the function keys ignore modifiers.
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
+            &Vexto::btn10);
     connect(ui->txtAddr, SIGNAL(textChanged(QString)), this, SLOT(addressChanged(QString)));
     connect(ui->txtAddr, SIGNAL(returnPressed()), this, SLOT(addressEnter()));
     connect(ui->sbPort, SIGNAL(valueChanged(int)), this, SLOT(portChanged(int)));
