@@ -19,10 +19,11 @@ void writeRaw(const char* group, const QString& key, const QString& value)
     settings->setValue(QLatin1String(group) + QLatin1Char('/') + key, value);
 }
 
+// With the line ends as Linux writes them: Windows ends each line with CR LF.
 QByteArray fileContent()
 {
     QFile file(settingsFilePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? file.readAll().replace("\r\n", "\n") : QByteArray();
 }
 
 enum Reader
