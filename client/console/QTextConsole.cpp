@@ -661,6 +661,13 @@ void QTextConsole::showEnd()
     keptView.atEnd = true;
 }
 
+void QTextConsole::moveCursorToEnd()
+{
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+}
+
 void QTextConsole::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {

@@ -54,6 +54,8 @@ public:
     void keepUpWithNewText();
     // Shows the end of the document and follows new text again.
     void showEnd();
+    // The text cursor to the end of the document, without a selection.
+    void moveCursorToEnd();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

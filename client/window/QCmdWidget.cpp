@@ -17,6 +17,12 @@ void QCmdWidget::showHistoryLine(int index)
     setEditText(historyPosition < count() ? itemText(historyPosition) : QString());
 }
 
+void QCmdWidget::focusHistoryLine(int index)
+{
+    setFocus(Qt::OtherFocusReason);
+    showHistoryLine(index);
+}
+
 void QCmdWidget::setSecretInput(bool secret)
 {
     secretInput = secret;

@@ -21,6 +21,8 @@ public:
     // Shows history line `index` for editing; the count (or any index past the newest) shows
     // the empty line after the newest, as in a shell.
     void showHistoryLine(int index);
+    // The same with the keyboard focus in the box, as the history keys want it.
+    void focusHistoryLine(int index);
 
 signals:
     void command(QString cmd);

@@ -25,6 +25,7 @@
 
 #include <QKeyEvent>
 #include <QScreen>
+#include <QShortcut>
 
 Vexto::Vexto(QWidget* parent)
     : QMainWindow(parent), ui(new Ui::Vexto), settings(new SettingsModel(this)),
@@ -107,6 +108,10 @@ void Vexto::connectSignals()
     for (int i = 0; i < SettingsModel::buttonCount; ++i) {
         connect(buttons[i], &QPushButton::clicked, this, buttonSlots[i]);
     }
+    // Qt on Windows passes Shift+F10 to the system, which opens a context menu and the menu
+    // mode, unless a shortcut claims it; the function keys ignore modifiers.
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
+            &Vexto::btn10);
     connect(ui->txtAddr, SIGNAL(textChanged(QString)), this, SLOT(addressChanged(QString)));
     connect(ui->txtAddr, SIGNAL(returnPressed()), this, SLOT(addressEnter()));
     connect(ui->sbPort, SIGNAL(valueChanged(int)), this, SLOT(portChanged(int)));
@@ -142,9 +147,7 @@ void Vexto::openLinkInExternalBrowser(QUrl url)
 // The player's own doings bring the view back to the end, also from reading back.
 void Vexto::scrollToEnd()
 {
-    QTextCursor cursor = ui->txtConsole->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    ui->txtConsole->setTextCursor(cursor);
+    ui->txtConsole->moveCursorToEnd();
     ui->txtConsole->showEnd();
 }
 
@@ -287,14 +290,12 @@ void Vexto::onCommand(QString cmd)
 
 void Vexto::focusNewestHistory()
 {
-    ui->cbCmd->setFocus(Qt::OtherFocusReason);
-    ui->cbCmd->showHistoryLine(ui->cbCmd->count() - 1);
+    ui->cbCmd->focusHistoryLine(ui->cbCmd->count() - 1);
 }
 
 void Vexto::focusOldestHistory()
 {
-    ui->cbCmd->setFocus(Qt::OtherFocusReason);
-    ui->cbCmd->showHistoryLine(0);
+    ui->cbCmd->focusHistoryLine(0);
 }
 
 // Free buttons, function keys and the keypad
