@@ -11,6 +11,14 @@ namespace {
 // A fragment much longer than what is asked of it is read character by character.
 constexpr int fragmentCopyFactor = 4;
 constexpr int fragmentMarkSpacing = 32 * 1024;
+// Qt breaks each run of one format into script items of at most this many characters.
+constexpr int itemLength = 4096;
+constexpr char16_t latin1End = 0xff;
+
+int itemStartAt(int runStart, int position)
+{
+    return runStart + (position - runStart) / itemLength * itemLength;
+}
 
 } // namespace
 
@@ -82,6 +90,70 @@ LongParagraphs::TextPiece LongParagraphs::pieceOf(const QTextBlock& block, int f
     }
     piece.formats = formats.ranges();
     return piece;
+}
+
+LongParagraphs::TextPiece LongParagraphs::TextPiece::mid(int from, int length) const
+{
+    TextPiece piece;
+    piece.text = text.mid(from, length);
+    piece.holdsObjects = holdsObjects;
+    for (const QTextLayout::FormatRange& range : formats) {
+        const int start = std::max(range.start, from);
+        const int end = std::min(range.start + range.length, from + length);
+        if (start < end) {
+            piece.formats.append({start - from, end - start, range.format});
+        }
+    }
+    return piece;
+}
+
+bool LongParagraphs::TextPiece::latin1Only() const
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= latin1End; });
+}
+
+// Script changes also begin items; in the Latin text this is for they are rare, and where
+// they are the text is mostly shaped whole.
+LongParagraphs::Span LongParagraphs::itemsAround(const QTextBlock& block, int from, int to,
+                                                 const FragmentWalk& walk)
+{
+    const bool walkOn = walk.start >= 0 && walk.start <= from;
+    QTextBlock::iterator it = walkOn ? walk.at : block.begin();
+    int start = walkOn ? walk.start : 0;
+    // Back to where the run of the walk's format begins.
+    const QTextBlock::iterator first = block.begin();
+    while (it != first) {
+        QTextBlock::iterator previous = it;
+        --previous;
+        if (previous.fragment().charFormatIndex() != it.fragment().charFormatIndex()) {
+            break;
+        }
+        it = previous;
+        start -= it.fragment().length();
+    }
+    Span span{from, to};
+    int runStart = start;
+    int runFormat = -1;
+    for (; !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.charFormatIndex() != runFormat) {
+            if (runFormat >= 0 && start >= to) {
+                break;
+            }
+            runStart = start;
+            runFormat = fragment.charFormatIndex();
+        }
+        const int end = start + fragment.length();
+        if (start <= from && from < end) {
+            span.from = itemStartAt(runStart, from);
+        }
+        start = end;
+    }
+    if (to < block.length() - 1) {
+        const int itemStart = itemStartAt(runStart, to);
+        span.to = itemStart == to ? to : std::min(start, itemStart + itemLength);
+    }
+    return span;
 }
 
 LongParagraphs::FragmentWalk LongParagraphs::markBefore(const QTextBlock& block,

@@ -46,6 +46,17 @@ public:
         QString text;
         QVector<QTextLayout::FormatRange> formats;
         bool holdsObjects = false;
+
+        TextPiece mid(int from, int length) const;
+        // Text every font holds, so no font stands in for any of it.
+        bool latin1Only() const;
+    };
+
+    // From where to where within the paragraph.
+    struct Span
+    {
+        int from = 0;
+        int to = 0;
     };
 
     // The text of the paragraph from `from` to `to`, with formats for measuring or drawing. A
@@ -57,6 +68,11 @@ public:
     // (start -1) when the text there has changed since.
     static FragmentWalk markBefore(const QTextBlock& block, const Paragraph& paragraph,
                                    int position);
+    // The span around `from` to `to` that holds whole the script items Qt's layout of the
+    // paragraph cuts its text into there. A font that stands in for a glyph makes its item,
+    // and every line that shares the item, as high as that font: a piece laid out with a cut
+    // item gets other line heights than the paragraph.
+    static Span itemsAround(const QTextBlock& block, int from, int to, const FragmentWalk& walk);
     // The line at a height below the paragraph's top.
     static int lineAt(const Paragraph& paragraph, qreal y);
     // Records a mark for the walk when it is far enough from the last one.

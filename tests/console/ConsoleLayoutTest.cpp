@@ -24,7 +24,8 @@ enum class Content
     GameOutput,
     News,
     Lists,
-    Scripts
+    Scripts,
+    LongParagraph
 };
 
 QFont monospaceWithoutShaping()
@@ -147,6 +148,19 @@ QString scriptsOutput()
         text += row + QStringLiteral("\x1b[0m\r\n");
     }
     return text;
+}
+
+// One paragraph long enough to be laid out in pieces and drawn in runs, with an emoji from a
+// fallback font near its start: Qt makes every line of the emoji's script item as high as that
+// font, and the item reaches far past the seams where the console cuts the paragraph.
+QString longParagraphWithAnEmoji()
+{
+    QString text = QStringLiteral("Drache 🐉 ");
+    while (text.size() < 6000) {
+        text += QStringLiteral("faucht über die Brücke ");
+    }
+    text.truncate(6000);
+    return text + QStringLiteral("kurz\r\n");
 }
 
 const char* const newsHtml =
@@ -290,13 +304,18 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes_data()
     QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf")) >= 0);
     QTest::newRow("every script, console font") << consoleFont(13) << Content::Scripts;
     QTest::newRow("every script, proportional") << proportional << Content::Scripts;
+    QTest::newRow("long paragraph with an emoji, console font")
+        << consoleFont(13) << Content::LongParagraph;
+    QTest::newRow("long paragraph with an emoji, proportional")
+        << proportional << Content::LongParagraph;
 }
 
 void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
 {
     QFETCH(QFont, font);
     QFETCH(Content, content);
-    if (content == Content::Scripts && !emojiFollowsTheFontSize(font)) {
+    if ((content == Content::Scripts || content == Content::LongParagraph) &&
+        !emojiFollowsTheFontSize(font)) {
         QSKIP("The font for emoji has one size only (a bitmap font at its one strike, as Wine "
               "offers it): lines beside an emoji are 128 pixels high where Qt's script run "
               "reaches them, which the console's pieces cut elsewhere");
@@ -305,10 +324,13 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
     console->resize(420, 300);
     console->show();
     QVERIFY(QTest::qWaitForWindowExposed(console));
-    if (content == Content::GameOutput || content == Content::Scripts) {
+    if (content == Content::GameOutput || content == Content::Scripts ||
+        content == Content::LongParagraph) {
         // In chunks, as from the network: lines end in one chunk and go on in the next.
-        const QByteArray bytes =
-            (content == Content::GameOutput ? gameOutput() : scriptsOutput()).toUtf8();
+        const QByteArray bytes = (content == Content::GameOutput ? gameOutput()
+                                  : content == Content::Scripts  ? scriptsOutput()
+                                                                 : longParagraphWithAnEmoji())
+                                     .toUtf8();
         IncomingText incoming;
         for (int at = 0; at < bytes.size(); at += 301) {
             console->appendAnsiText(
