@@ -377,9 +377,9 @@ ConsoleLayout::Hit ConsoleLayout::hitAt(const QPointF& point, Qt::HitTestAccurac
     const int firstLine = run * LongParagraphs::linesPerRun;
     const LayoutCache::Run& laidOut = layoutCache.runLayout(block, paragraph, run);
     const int hit = ConsolePainter::hitInLayout(
-        laidOut.layout, local - QPointF(0, paragraph.tops[firstLine]), accuracy);
+        *laidOut.layout, local - QPointF(0, paragraph.tops[firstLine]), accuracy);
     const int layoutStart = block.position() + laidOut.textStart;
-    return hit < 0 ? Hit{hit} : Hit{layoutStart + hit, &laidOut.layout, layoutStart};
+    return hit < 0 ? Hit{hit} : Hit{layoutStart + hit, laidOut.layout, layoutStart};
 }
 
 QString ConsoleLayout::linkAt(const QPointF& point) const
@@ -456,7 +456,7 @@ void ConsoleLayout::drawBlock(const ConsolePainter& drawing, const QTextBlock& b
          run <= lastLine / LongParagraphs::linesPerRun; ++run) {
         const int line = run * LongParagraphs::linesPerRun;
         const LayoutCache::Run& laidOut = layoutCache.runLayout(block, paragraph, run);
-        drawing.drawLayout(block, laidOut.layout, origin + QPointF(0, paragraph.tops[line]),
+        drawing.drawLayout(block, *laidOut.layout, origin + QPointF(0, paragraph.tops[line]),
                            laidOut.textStart, backgroundRight, laidOut.firstLine);
     }
 }
@@ -493,7 +493,7 @@ ConsoleLayout::LineHolding ConsoleLayout::lineHolding(int position) const
     const int firstLine = line / LongParagraphs::linesPerRun * LongParagraphs::linesPerRun;
     const LayoutCache::Run& laidOut =
         layoutCache.runLayout(block, paragraph, line / LongParagraphs::linesPerRun);
-    holding.line = laidOut.layout.lineForTextPosition(inBlock - laidOut.textStart);
+    holding.line = laidOut.layout->lineForTextPosition(inBlock - laidOut.textStart);
     holding.origin = textOrigin(block) + QPointF(0, paragraph.tops[firstLine]);
     holding.textStart = block.position() + laidOut.textStart;
     return holding;

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -49,6 +50,7 @@ const LayoutCache::Run& LayoutCache::runLayout(const QTextBlock& block,
     const bool ownGlyphs = text.latin1Only();
     if (ownGlyphs) {
         text = text.mid(from - around.from, to - from);
+        text.runStarts.clear();
     }
     const int textStart = ownGlyphs ? from : around.from;
     if (!last && textStart + text.text.size() == to) {
@@ -65,23 +67,22 @@ const LayoutCache::Run& LayoutCache::runLayout(const QTextBlock& block,
             range.length = std::clamp(length - range.start, 0, range.length);
         }
     }
-    auto* laidOut = new Run(text.text, setup.font, owner.paintDevice());
-    laidOut->layout.setFormats(text.formats);
+    auto laidOut = std::make_unique<Run>(text, setup.font, owner.paintDevice());
     laidOut->textStart = textStart;
     const ParagraphMeasurer::Context context{from - textStart, to - textStart};
     ParagraphMeasurer::LinedUp lined = measurer.breakIntoLines(
-        &laidOut->layout, block, firstLine == 0, ParagraphMeasurer::Purpose::Drawing, context);
+        laidOut->layout, block, firstLine == 0, ParagraphMeasurer::Purpose::Drawing, context);
     if (!lined.contextHeld) {
-        const LongParagraphs::TextPiece own = text.mid(context.before, to - from);
-        laidOut->layout.setText(own.text);
-        laidOut->layout.setFormats(own.formats);
+        laidOut = std::make_unique<Run>(text.mid(context.before, to - from), setup.font,
+                                        owner.paintDevice());
         laidOut->textStart = from;
-        lined = measurer.breakIntoLines(&laidOut->layout, block, false,
+        lined = measurer.breakIntoLines(laidOut->layout, block, false,
                                         ParagraphMeasurer::Purpose::Drawing);
     }
     laidOut->firstLine = lined.firstLine;
-    runLayouts.insert(key, laidOut);
-    return *laidOut;
+    const Run& kept = *laidOut;
+    runLayouts.insert(key, laidOut.release());
+    return kept;
 }
 
 QTextLayout* LayoutCache::paragraphLayout(const QTextBlock& block) const

@@ -23,11 +23,12 @@ public:
     // text from `textStart` on.
     struct Run
     {
-        Run(const QString& text, const QFont& font, QPaintDevice* device)
-            : layout(text, font, device)
+        Run(const LongParagraphs::TextPiece& text, const QFont& font, QPaintDevice* device)
+            : piece(text, font, device), layout(piece.layout())
         {
         }
-        QTextLayout layout;
+        LongParagraphs::PieceLayout piece;
+        QTextLayout* layout;
         int textStart = 0;
         int firstLine = 0;
     };

@@ -2,6 +2,8 @@
 
 #include "console/FormatRanges.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -14,6 +16,23 @@ constexpr int fragmentMarkSpacing = 32 * 1024;
 // Qt breaks each run of one format into script items of at most this many characters.
 constexpr int itemLength = 4096;
 constexpr char16_t latin1End = 0xff;
+
+// A document layout that lays out nothing: the one block of a piece's document is laid out by
+// whoever holds its layout.
+class InertLayout : public QAbstractTextDocumentLayout
+{
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
 
 int itemStartAt(int runStart, int position)
 {
@@ -72,9 +91,15 @@ LongParagraphs::TextPiece LongParagraphs::pieceOf(const QTextBlock& block, int f
     const int position = block.position();
     FormatRanges formats(forDrawing ? FormatRanges::Purpose::Drawing
                                     : FormatRanges::Purpose::Measuring);
+    int lastFormat = -1;
     for (const Held& each : held) {
         const int begin = std::max(from, each.start);
         const int end = std::min(to, each.start + each.fragment.length());
+        const int formatIndex = each.fragment.charFormatIndex();
+        if (lastFormat >= 0 && formatIndex != lastFormat) {
+            piece.runStarts.append(begin - from);
+        }
+        lastFormat = formatIndex;
         if (each.fragment.length() <= fragmentCopyFactor * (end - begin)) {
             piece.text += each.fragment.text().midRef(begin - each.start, end - begin);
         } else {
@@ -97,6 +122,11 @@ LongParagraphs::TextPiece LongParagraphs::TextPiece::mid(int from, int length) c
     TextPiece piece;
     piece.text = text.mid(from, length);
     piece.holdsObjects = holdsObjects;
+    for (const int start : runStarts) {
+        if (start > from && start < from + length) {
+            piece.runStarts.append(start - from);
+        }
+    }
     for (const QTextLayout::FormatRange& range : formats) {
         const int start = std::max(range.start, from);
         const int end = std::min(range.start + range.length, from + length);
@@ -106,6 +136,37 @@ LongParagraphs::TextPiece LongParagraphs::TextPiece::mid(int from, int length) c
     }
     return piece;
 }
+
+LongParagraphs::PieceLayout::PieceLayout(const TextPiece& piece, const QFont& font,
+                                         QPaintDevice* device)
+{
+    if (piece.runStarts.isEmpty()) {
+        own = std::make_unique<QTextLayout>(piece.text, font, device);
+        laidOut = own.get();
+    } else {
+        document = std::make_unique<QTextDocument>();
+        auto* inert = new InertLayout(document.get());
+        inert->setPaintDevice(device);
+        document->setDocumentLayout(inert);
+        document->setUndoRedoEnabled(false);
+        document->setDefaultFont(font);
+        QTextCursor cursor(document.get());
+        // Formats that differ in nothing drawn, one for each run; what the text looks like
+        // are the piece's formats over them.
+        QTextCharFormat runFormats[2];
+        runFormats[1].setProperty(QTextFormat::UserProperty, true);
+        int start = 0;
+        for (int i = 0; i <= piece.runStarts.size(); ++i) {
+            const int end = i < piece.runStarts.size() ? piece.runStarts[i] : piece.text.size();
+            cursor.insertText(piece.text.mid(start, end - start), runFormats[i % 2]);
+            start = end;
+        }
+        laidOut = document->firstBlock().layout();
+    }
+    laidOut->setFormats(piece.formats);
+}
+
+LongParagraphs::PieceLayout::~PieceLayout() = default;
 
 bool LongParagraphs::TextPiece::latin1Only() const
 {

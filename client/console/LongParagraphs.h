@@ -4,7 +4,10 @@
 #include <QTextLayout>
 
 #include <map>
+#include <memory>
 #include <vector>
+
+class QTextDocument;
 
 // Paragraphs too long to be laid out in one go, by paragraph number. Such a paragraph is
 // measured in pieces of text from its line starts, text appended to it only from the start of
@@ -46,10 +49,29 @@ public:
         QString text;
         QVector<QTextLayout::FormatRange> formats;
         bool holdsObjects = false;
+        // Where runs of another format of the paragraph begin, after the first.
+        QVector<int> runStarts;
 
         TextPiece mid(int from, int length) const;
         // Text every font holds, so no font stands in for any of it.
         bool latin1Only() const;
+    };
+
+    // A text layout of a piece whose script items are cut as in the paragraph: Qt counts the
+    // length of items from the start of each run of one format in a document, which a layout
+    // of its own does not know of. A piece of several runs is laid out in a document of its
+    // own then, one fragment per run.
+    class PieceLayout
+    {
+    public:
+        PieceLayout(const TextPiece& piece, const QFont& font, QPaintDevice* device);
+        ~PieceLayout();
+        QTextLayout* layout() const { return laidOut; }
+
+    private:
+        std::unique_ptr<QTextDocument> document;
+        std::unique_ptr<QTextLayout> own;
+        QTextLayout* laidOut = nullptr;
     };
 
     // From where to where within the paragraph.

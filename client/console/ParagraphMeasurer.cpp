@@ -244,18 +244,23 @@ ParagraphMeasurer::Extension ParagraphMeasurer::extend(const QTextBlock& block,
             to = around.to;
         }
         const Context context{ownGlyphs ? 0 : from - around.from, -1};
-        const LongParagraphs::TextPiece text =
+        LongParagraphs::TextPiece text =
             ownGlyphs ? aroundText.mid(from - around.from, to - from) : aroundText;
-        QTextLayout layout(text.text, setup.font, owner.paintDevice());
-        layout.setFormats(text.formats);
-        LinedUp lined = breakIntoLines(&layout, block, from == 0, Purpose::Measuring, context);
+        if (ownGlyphs) {
+            text.runStarts.clear();
+        }
+        auto pieceLayout =
+            std::make_unique<LongParagraphs::PieceLayout>(text, setup.font, owner.paintDevice());
+        LinedUp lined =
+            breakIntoLines(pieceLayout->layout(), block, from == 0, Purpose::Measuring, context);
         if (!lined.contextHeld) {
             // A word broken where it did not fit: no line laid out from the item's start ends
             // there, so the piece goes without the text before it.
-            layout.setText(text.text.mid(context.before));
-            layout.setFormats(text.mid(context.before, to - from).formats);
-            lined = breakIntoLines(&layout, block, false, Purpose::Measuring);
+            pieceLayout = std::make_unique<LongParagraphs::PieceLayout>(
+                text.mid(context.before, to - from), setup.font, owner.paintDevice());
+            lined = breakIntoLines(pieceLayout->layout(), block, false, Purpose::Measuring);
         }
+        const QTextLayout& layout = *pieceLayout->layout();
         const int layoutStart = from - (lined.firstLine > 0 ? context.before : 0);
         *widestLine = std::max(*widestLine, lined.widestLine);
         const bool complete = to == length;

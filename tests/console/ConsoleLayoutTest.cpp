@@ -150,17 +150,23 @@ QString scriptsOutput()
     return text;
 }
 
-// One paragraph long enough to be laid out in pieces and drawn in runs, with an emoji from a
-// fallback font near its start: Qt makes every line of the emoji's script item as high as that
-// font, and the item reaches far past the seams where the console cuts the paragraph.
-QString longParagraphWithAnEmoji()
+// Paragraphs long enough to be laid out in pieces and drawn in runs, with an emoji from a
+// fallback font near the start of a run of one format: Qt makes every line of the emoji's
+// script item as high as that font, and the item reaches far past the seams where the console
+// cuts the paragraph. Items are counted from the start of their run, here once from a colour
+// change.
+QString longParagraphsWithAnEmoji()
 {
-    QString text = QStringLiteral("Drache 🐉 ");
-    while (text.size() < 6000) {
-        text += QStringLiteral("faucht über die Brücke ");
-    }
-    text.truncate(6000);
-    return text + QStringLiteral("kurz\r\n");
+    auto words = [](QString text, int length) {
+        while (text.size() < length) {
+            text += QStringLiteral("faucht über die Brücke ");
+        }
+        text.truncate(length);
+        return text;
+    };
+    return words(QStringLiteral("Drache 🐉 "), 6000) + QStringLiteral("kurz\r\n\x1b[32m") +
+           words(QString(), 1000) + QStringLiteral("\x1b[0m") +
+           words(QStringLiteral("Drache 🐉 "), 5500) + QStringLiteral("kurz\r\n");
 }
 
 const char* const newsHtml =
@@ -304,9 +310,9 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes_data()
     QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf")) >= 0);
     QTest::newRow("every script, console font") << consoleFont(13) << Content::Scripts;
     QTest::newRow("every script, proportional") << proportional << Content::Scripts;
-    QTest::newRow("long paragraph with an emoji, console font")
+    QTest::newRow("long paragraphs with an emoji, console font")
         << consoleFont(13) << Content::LongParagraph;
-    QTest::newRow("long paragraph with an emoji, proportional")
+    QTest::newRow("long paragraphs with an emoji, proportional")
         << proportional << Content::LongParagraph;
 }
 
@@ -329,7 +335,7 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
         // In chunks, as from the network: lines end in one chunk and go on in the next.
         const QByteArray bytes = (content == Content::GameOutput ? gameOutput()
                                   : content == Content::Scripts  ? scriptsOutput()
-                                                                 : longParagraphWithAnEmoji())
+                                                                 : longParagraphsWithAnEmoji())
                                      .toUtf8();
         IncomingText incoming;
         for (int at = 0; at < bytes.size(); at += 301) {
