@@ -181,8 +181,17 @@ LongParagraphs::Span LongParagraphs::itemsAround(const QTextBlock& block, int fr
     const bool walkOn = walk.start >= 0 && walk.start <= from;
     QTextBlock::iterator it = walkOn ? walk.at : block.begin();
     int start = walkOn ? walk.start : 0;
-    // Back to where the run of the walk's format begins.
     const QTextBlock::iterator first = block.begin();
+    if (!walkOn && block.length() - 1 - to < from) {
+        // What is appended is found among the last few fragments.
+        it = block.end();
+        start = block.length() - 1;
+        while (it != first && start > from) {
+            --it;
+            start -= it.fragment().length();
+        }
+    }
+    // Back to where the run of the fragment's format begins.
     while (it != first) {
         QTextBlock::iterator previous = it;
         --previous;
