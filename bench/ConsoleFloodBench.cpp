@@ -10,7 +10,7 @@
 #include "RelayoutTimer.h"
 #include "VirtualDisplay.h"
 #include "console/ConsoleLayout.h"
-#include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 #include "telnet/QTelnetSocket.h"
 #include "window/Vexto.h"
 
@@ -22,7 +22,6 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -178,16 +177,13 @@ int main(int argc, char* argv[])
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/carolingia.ttf"));
-    initSettingsFile();
+    SettingsModel::fillInDefaults();
     {
-        std::unique_ptr<QSettings> settings(openSettingsFile());
-        settings->beginGroup(QLatin1String(SettingsKey::userGroup));
-        settings->setValue(QLatin1String(SettingsKey::address), QStringLiteral("127.0.0.1"));
-        settings->setValue(QLatin1String(SettingsKey::port), server.port());
-        settings->setValue(QLatin1String(SettingsKey::tls), QStringLiteral("0"));
-        settings->setValue(QLatin1String(SettingsKey::speech),
-                           parser.isSet(speechOption) ? QStringLiteral("1") : QStringLiteral("0"));
-        settings->endGroup();
+        SettingsModel settings;
+        settings.setAddress(QStringLiteral("127.0.0.1"));
+        settings.setPort(server.port());
+        settings.setTls(false);
+        settings.setSpeech(parser.isSet(speechOption));
     }
     Vexto window;
     window.show();

@@ -1,7 +1,7 @@
 #include "app/EarlySessionBus.h"
 #include "app/QtGermanTexts.h"
 #include "settings/OwnerOnlyFiles.h"
-#include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 #include "window/Vexto.h"
 
 #include <QApplication>
@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/carolingia.ttf"));
     makeOwnerOnlyFolder(QDir::currentPath() + QStringLiteral("/logs"));
-    initSettingsFile();
+    SettingsModel::fillInDefaults();
 
     Vexto window;
     window.show();

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QSettings;
-
 // Names of the groups and keys of the settings file "Vexto.td".
 namespace SettingsKey {
 constexpr char userGroup[] = "User";
@@ -37,10 +35,3 @@ QString buttonCmd(int n);  // "button<n>cmd"
 
 // The settings file beside the executable.
 QString settingsFilePath();
-
-// A new settings object on the settings file; the caller owns it. The program reads and writes
-// the file through SettingsModel.
-QSettings* openSettingsFile();
-
-// Writes the default of every key that is missing or empty, and the installation key.
-void initSettingsFile();

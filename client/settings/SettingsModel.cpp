@@ -1,6 +1,7 @@
 #include "settings/SettingsModel.h"
 
 #include "settings/SettingsFile.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +41,11 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent), settings(openSe
 }
 
 SettingsModel::~SettingsModel() = default;
+
+void SettingsModel::fillInDefaults()
+{
+    initSettingsFile();
+}
 
 bool SettingsModel::isWritable() const
 {

@@ -47,6 +47,10 @@ public:
     explicit SettingsModel(QObject* parent = nullptr);
     ~SettingsModel() override;
 
+    // Writes the default of every key that is missing or empty, and makes the installation key
+    // when there is none: once at start-up, before anything reads the file.
+    static void fillInDefaults();
+
     // False where the file cannot be written: values then last until the program ends.
     bool isWritable() const;
     // What the console says then: where the file would be and what the player can do.

@@ -7,7 +7,7 @@
 
 #include "info/Info.h"
 #include "settings/Settings.h"
-#include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 #include "window/QCmdWidget.h"
 #include "window/Vexto.h"
 
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf"));
     QDir().mkpath(QDir::currentPath() + QStringLiteral("/logs"));
-    initSettingsFile();
+    SettingsModel::fillInDefaults();
     const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : defaultSeconds;
 
     Vexto window;

@@ -1,5 +1,6 @@
 #include "info/NewsFeed.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 #include "window/Vexto.h"
 
 #include <QAction>
@@ -96,7 +97,7 @@ private slots:
     {
         QFETCH(bool, viaButton);
         QFile::remove(settingsFilePath());
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         auto* window = new Vexto();
         window->show();
         QTimer::singleShot(50, window, [window, viaButton] {

@@ -1,7 +1,8 @@
 """The map of the house against the sources: every path the docs name exists, screen-reader
 code lies in client/accessibility alone, the folders include one another only in the
-directions the map gives, the main window includes no socket, network or file code, and the
-test folders mirror the source folders. Prints each fault;
+directions the map gives, the main window includes no socket, network or file code, no
+program code but the settings model and its store touches QSettings, and the test folders
+mirror the source folders. Prints each fault;
 exits 1 when there is one.
 
     python3 check-source-map.py <source folder>
@@ -63,6 +64,21 @@ for file in sorted((source / "client").rglob("*")):
     for below, prefix in BELOW:
         if folder == below and re.search(r'#include "%s' % re.escape(prefix), text):
             faults.append("%s: includes %s, which sits above %s" % (where, prefix, below))
+
+# The settings model is the settings file's one reader and writer; its store is its own.
+PRODUCTION = ("client", "bench", "fuzz", "demo", "launcher")
+SETTINGS_FILE_OWNERS = ("client/settings/SettingsModel.h", "client/settings/SettingsModel.cpp",
+                        "client/settings/SettingsStore.h", "client/settings/SettingsStore.cpp")
+for top in PRODUCTION:
+    for file in sorted((source / top).rglob("*")):
+        where = file.relative_to(source).as_posix()
+        if file.suffix not in (".h", ".cpp") or where in SETTINGS_FILE_OWNERS:
+            continue
+        text = file.read_text()
+        if re.search(r"\bQSettings\b", text):
+            faults.append("%s: QSettings outside the settings model" % where)
+        if re.search(r'#include "settings/SettingsStore\.h"', text):
+            faults.append("%s: the settings store is the settings model's own" % where)
 
 for name in WINDOW_CLASS:
     for found in NOT_IN_WINDOW.findall((source / name).read_text()):

@@ -89,7 +89,7 @@ private slots:
     void init()
     {
         QFile::remove(settingsFilePath());
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         QDir(logFolder()).removeRecursively();
         QDir().mkpath(logFolder());
         settings = std::make_unique<SettingsModel>();

@@ -1,3 +1,5 @@
+#include "SettingsFileFixture.h"
+
 #include "settings/PasswordStore.h"
 #include "settings/QAesCipher.h"
 #include "settings/SettingsFile.h"
@@ -20,7 +22,7 @@ const char* const knownPrefix = "Ab3$&()*-_xyzXYZ0123456789abcdef";
 
 void writeInstallationKey(const QString& key)
 {
-    std::unique_ptr<QSettings> settings(openSettingsFile());
+    std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
     settings->beginGroup(QLatin1String(SettingsKey::userGroup));
     settings->setValue(QLatin1String(SettingsKey::key), key);
     settings->endGroup();
@@ -58,7 +60,7 @@ private slots:
 void PasswordStoreTest::init()
 {
     QFile::remove(settingsFilePath());
-    std::unique_ptr<QSettings> settings(openSettingsFile());
+    std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
     settings->clear();
     settings->sync();
     writeInstallationKey(QLatin1String(installationKey));

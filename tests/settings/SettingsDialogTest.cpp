@@ -29,7 +29,7 @@ template <class T> T* child(QWidget& dialog, const QString& name)
 // Every key of both groups with its current value.
 QMap<QString, QString> allValues()
 {
-    std::unique_ptr<QSettings> settings(openSettingsFile());
+    std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
     QMap<QString, QString> values;
     for (const QString& key : settings->allKeys()) {
         values.insert(key, settings->value(key).toString());

@@ -1,4 +1,7 @@
+#include "SettingsFileFixture.h"
+
 #include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 
 #include "BuildConfig.h"
 
@@ -23,13 +26,13 @@ class SettingsFileTest : public QObject
 private:
     static QString valueOf(const char* group, const QString& key)
     {
-        std::unique_ptr<QSettings> settings(openSettingsFile());
+        std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
         settings->beginGroup(QLatin1String(group));
         return settings->value(key).toString();
     }
     static void write(const char* group, const QString& key, const QString& value)
     {
-        std::unique_ptr<QSettings> settings(openSettingsFile());
+        std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
         settings->beginGroup(QLatin1String(group));
         settings->setValue(key, value);
     }
@@ -55,8 +58,8 @@ private slots:
 
     void aFreshFileGetsAllKeysInTheirGroups()
     {
-        initSettingsFile();
-        std::unique_ptr<QSettings> settings(openSettingsFile());
+        SettingsModel::fillInDefaults();
+        std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
         settings->beginGroup(QLatin1String(SettingsKey::userGroup));
         QCOMPARE(settings->childKeys().size(), 9);
         settings->endGroup();
@@ -120,8 +123,8 @@ private slots:
         QFETCH(QString, group);
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        initSettingsFile();
-        std::unique_ptr<QSettings> settings(openSettingsFile());
+        SettingsModel::fillInDefaults();
+        std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
         settings->beginGroup(group);
         QVERIFY(settings->contains(key));
         const QString value = settings->value(key).toString();
@@ -133,46 +136,46 @@ private slots:
 
     void umlautsAreStoredAsUtf8()
     {
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         QVERIFY(fileContent().contains("button2text=Ausr\xc3\xbcstung"));
     }
 
     void theInstallationKeyIs32LowerCaseHexDigitsAndKept()
     {
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         const QString key = valueOf(SettingsKey::userGroup, SettingsKey::key);
         QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(key).hasMatch());
         const QByteArray before = fileContent();
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         QCOMPARE(fileContent(), before);
         QFile::remove(settingsFilePath());
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         QVERIFY(valueOf(SettingsKey::userGroup, SettingsKey::key) != key);
     }
 
     void aCompleteFileIsLeftUntouched()
     {
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         const QDateTime longAgo(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
         {
             QFile file(settingsFilePath());
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
         }
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         QCOMPARE(QFileInfo(settingsFilePath()).lastModified().toUTC(), longAgo);
     }
 
     void emptyValuesAreRefilledButNothingIsTrimmed()
     {
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         write(SettingsKey::buttonsGroup, "button1text", "");
         write(SettingsKey::buttonsGroup, "button3cmd", "");
         write(SettingsKey::buttonsGroup, "button2text", " ");
         write(SettingsKey::userGroup, "address", "");
         write(SettingsKey::userGroup, "login", "");
         write(SettingsKey::userGroup, "mode", "2");
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         QCOMPARE(valueOf(SettingsKey::buttonsGroup, "button1text"), QString("Inventar"));
         QCOMPARE(valueOf(SettingsKey::buttonsGroup, "button3cmd"), QString("info"));
         QCOMPARE(valueOf(SettingsKey::buttonsGroup, "button2text"), QString(" "));
@@ -202,30 +205,18 @@ private slots:
         QFETCH(int, after);
         const QByteArray path = QFile::encodeName(settingsFilePath());
         if (before >= 0) {
-            initSettingsFile();
+            SettingsModel::fillInDefaults();
             QCOMPARE(::chmod(path.constData(), mode_t(before)), 0);
         }
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         QCOMPARE(modeOf(path), after);
-        // Rewritten by the settings facility, a private file stays private.
+        // Rewritten by the settings model, a private file stays private.
         if (after & 0200) {
-            write(SettingsKey::userGroup, "pass", "x");
+            SettingsModel().setStoredPassword(QStringLiteral("x"));
             QCOMPARE(modeOf(path), after);
         }
         ::chmod(path.constData(), 0600);
 #endif
-    }
-
-    void settingsObjectsSeeEachOthersWritesAtOnce()
-    {
-        initSettingsFile();
-        std::unique_ptr<QSettings> reader(openSettingsFile());
-        std::unique_ptr<QSettings> writer(openSettingsFile());
-        writer->beginGroup("Buttons");
-        writer->setValue("button7cmd", "sag hallo");
-        writer->endGroup();
-        reader->beginGroup("Buttons");
-        QCOMPARE(reader->value("button7cmd").toString(), QString("sag hallo"));
     }
 };
 

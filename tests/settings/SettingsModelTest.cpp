@@ -1,5 +1,7 @@
-#include "settings/SettingsModel.h"
+#include "SettingsFileFixture.h"
+
 #include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 
 #include "BuildConfig.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 void writeRaw(const char* group, const QString& key, const QString& value)
 {
-    std::unique_ptr<QSettings> settings(openSettingsFile());
+    std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
     settings->setValue(QLatin1String(group) + QLatin1Char('/') + key, value);
 }
 
@@ -118,7 +120,7 @@ private slots:
         QFETCH(int, reader);
         QFETCH(QVariant, expected);
         if (stored != QLatin1String("-")) {
-            std::unique_ptr<QSettings> settings(openSettingsFile());
+            std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
             settings->setValue(key, stored);
         }
         const SettingsModel model;
@@ -127,7 +129,7 @@ private slots:
 
     void aFreshFileReadsAsTheDefaults()
     {
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         const SettingsModel model;
         QCOMPARE(model.theme(), 0);
         QCOMPARE(model.address(), QString::fromUtf8(BuildConfig::gameHost));
@@ -147,7 +149,7 @@ private slots:
 
     void writesLeaveTheFileInItsOwnForm()
     {
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         {
             SettingsModel model;
             model.setTls(false);
@@ -176,7 +178,7 @@ private slots:
 
     void aChangeIsAnnouncedOnceAndOnlyWhenTheValueChanges()
     {
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         SettingsModel model;
         QSignalSpy changes(&model, &SettingsModel::changed);
         model.setPort(4000);
@@ -199,7 +201,7 @@ private slots:
     // dialog on its own model stored.
     void whatIsWrittenOnTheFileIsReadAtOnce()
     {
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         SettingsModel window;
         SettingsModel dialog;
         dialog.setButtonCommand(7, QStringLiteral("sag hallo"));

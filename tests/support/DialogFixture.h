@@ -1,8 +1,10 @@
 #pragma once
 
+#include "SettingsFileFixture.h"
 #include "ThemeRows.h"
 
 #include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 
 #include <QFile>
 #include <QSettings>
@@ -16,12 +18,12 @@
 inline void resetSettingsFile()
 {
     QFile::remove(settingsFilePath());
-    initSettingsFile();
+    SettingsModel::fillInDefaults();
 }
 
 inline void writeSetting(const char* group, const QString& key, const QVariant& value)
 {
-    std::unique_ptr<QSettings> settings(openSettingsFile());
+    std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
     settings->beginGroup(QLatin1String(group));
     settings->setValue(key, value);
     settings->endGroup();
@@ -29,7 +31,7 @@ inline void writeSetting(const char* group, const QString& key, const QVariant& 
 
 inline QString readSetting(const char* group, const QString& key)
 {
-    std::unique_ptr<QSettings> settings(openSettingsFile());
+    std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
     settings->beginGroup(QLatin1String(group));
     const QString value = settings->value(key).toString();
     settings->endGroup();

@@ -1,8 +1,10 @@
 #include "WindowFixture.h"
 
+#include "SettingsFileFixture.h"
 #include "info/NewsFeed.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 #include "window/Vexto.h"
 
 #include <QCheckBox>
@@ -38,7 +40,7 @@ bool WindowFixture::newsStaysLocal()
 void WindowFixture::freshSettingsFile()
 {
     QFile::remove(settingsFilePath());
-    initSettingsFile();
+    SettingsModel::fillInDefaults();
 }
 
 void WindowFixture::freshWorkspace()
@@ -49,7 +51,7 @@ void WindowFixture::freshWorkspace()
 
 void WindowFixture::writeSetting(const char* group, const QString& key, const QString& value)
 {
-    std::unique_ptr<QSettings> settings(openSettingsFile());
+    std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
     settings->beginGroup(QLatin1String(group));
     settings->setValue(key, value);
     settings->endGroup();
@@ -57,7 +59,7 @@ void WindowFixture::writeSetting(const char* group, const QString& key, const QS
 
 QString WindowFixture::readSetting(const char* group, const QString& key)
 {
-    std::unique_ptr<QSettings> settings(openSettingsFile());
+    std::unique_ptr<QSettings> settings(openSettingsFileFromOutside());
     settings->beginGroup(QLatin1String(group));
     return settings->value(key).toString();
 }

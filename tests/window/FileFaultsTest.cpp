@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "SuperUser.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsModel.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -234,7 +235,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, mode);
         QVERIFY(writeFile(settingsFilePath(), content));
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         {
             WindowFixture f;
             QCOMPARE(f.address()->text(), QString::fromUtf8(BuildConfig::gameHost));
@@ -278,7 +279,7 @@ private slots:
             QSKIP("the settings file cannot be made unwritable here (root without chattr)");
         }
 
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         {
             WindowFixture f;
             QCOMPARE(f.address()->text(), QString("mud.beispiel.de"));
@@ -302,7 +303,7 @@ private slots:
         if (!lock.isLocked()) {
             QSKIP("the folder cannot be made unwritable here (root without chattr, or Windows)");
         }
-        initSettingsFile();
+        SettingsModel::fillInDefaults();
         QVERIFY(!QFile::exists(settingsFilePath()));
         WindowFixture f;
         QCOMPARE(f.address()->text(), QString::fromUtf8(BuildConfig::gameHost));
