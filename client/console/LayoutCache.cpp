@@ -63,6 +63,9 @@ const LayoutCache::Run& LayoutCache::runLayout(const QTextBlock& block,
             --length;
         }
         text.text.truncate(length);
+        text.runStarts.erase(std::remove_if(text.runStarts.begin(), text.runStarts.end(),
+                                            [length](int start) { return start >= length; }),
+                             text.runStarts.end());
         for (QTextLayout::FormatRange& range : text.formats) {
             range.length = std::clamp(length - range.start, 0, range.length);
         }

@@ -173,8 +173,8 @@ bool LongParagraphs::TextPiece::latin1Only() const
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= latin1End; });
 }
 
-// Script changes also begin items; in the Latin text this is for they are rare, and where
-// they are the text is mostly shaped whole.
+// Changes of script or writing direction and tabs begin items too; they are rare in the Latin
+// text the console lays out in pieces, so items are counted from changes of format only.
 LongParagraphs::Span LongParagraphs::itemsAround(const QTextBlock& block, int from, int to,
                                                  const FragmentWalk& walk)
 {
