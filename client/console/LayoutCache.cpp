@@ -47,7 +47,7 @@ const LayoutCache::Run& LayoutCache::runLayout(const QTextBlock& block,
                                                              walk.start >= 0 ? &walk : nullptr);
     // As the run's lines were measured: with the script items around them whole where a font
     // stands in for some of their glyphs.
-    const bool ownGlyphs = text.latin1Only();
+    const bool ownGlyphs = text.lastBeyondLatin1() < 0;
     if (ownGlyphs) {
         text = text.mid(from - around.from, to - from);
         text.runStarts.clear();

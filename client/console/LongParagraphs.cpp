@@ -168,9 +168,14 @@ LongParagraphs::PieceLayout::PieceLayout(const TextPiece& piece, const QFont& fo
 
 LongParagraphs::PieceLayout::~PieceLayout() = default;
 
-bool LongParagraphs::TextPiece::latin1Only() const
+int LongParagraphs::TextPiece::lastBeyondLatin1() const
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= latin1End; });
+    for (int at = text.size() - 1; at >= 0; --at) {
+        if (text.at(at).unicode() > latin1End) {
+            return at;
+        }
+    }
+    return -1;
 }
 
 // Changes of script or writing direction and tabs begin items too; they are rare in the Latin

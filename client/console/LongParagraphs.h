@@ -41,6 +41,8 @@ public:
         // Fragments met every few ten thousand characters: a run of lines in the middle is
         // found from the one before it, not by a walk from an end of the paragraph.
         std::vector<FragmentWalk> marks;
+        // The last character read of it that not every font holds; -1 for none.
+        int lastBeyondLatin1 = -1;
     };
 
     // A part of a paragraph's text with its formats.
@@ -53,8 +55,9 @@ public:
         QVector<int> runStarts;
 
         TextPiece mid(int from, int length) const;
-        // Text every font holds, so no font stands in for any of it.
-        bool latin1Only() const;
+        // The last character that not every font holds, so that another font may stand in
+        // for it; -1 for none.
+        int lastBeyondLatin1() const;
     };
 
     // A text layout of a piece whose script items are cut as in the paragraph: Qt counts the

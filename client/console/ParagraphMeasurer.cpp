@@ -229,26 +229,31 @@ ParagraphMeasurer::Extension ParagraphMeasurer::extend(const QTextBlock& block,
     for (;;) {
         const int from = paragraph.starts.back();
         const double top = paragraph.tops.back();
-        int to = std::min(length, from + piece);
-        const LongParagraphs::Span around = LongParagraphs::itemsAround(block, from, to, walk);
-        const LongParagraphs::TextPiece aroundText =
-            LongParagraphs::pieceOf(block, around.from, around.to, false, &walk);
-        if (aroundText.holdsObjects) {
+        // Pieces end where Qt's script items do: only the text before a piece can cut one.
+        const LongParagraphs::Span around =
+            LongParagraphs::itemsAround(block, from, std::min(length, from + piece), walk);
+        const int to = around.to;
+        LongParagraphs::TextPiece text = LongParagraphs::pieceOf(block, from, to, false, &walk);
+        if (text.holdsObjects) {
             return Extension::HoldsObjects;
         }
         LongParagraphs::markWalk(paragraph, walk);
         // Where every glyph is the font's own, all items are as high as it wherever they are
-        // cut.
-        const bool ownGlyphs = aroundText.latin1Only();
-        if (!ownGlyphs) {
-            to = around.to;
+        // cut. The text before the piece was read with the pieces before it.
+        const int beyondLatin1 = text.lastBeyondLatin1();
+        const bool ownGlyphs = beyondLatin1 < 0 && paragraph.lastBeyondLatin1 < around.from;
+        if (beyondLatin1 >= 0) {
+            paragraph.lastBeyondLatin1 = from + beyondLatin1;
         }
-        const Context context{ownGlyphs ? 0 : from - around.from, -1};
-        LongParagraphs::TextPiece text =
-            ownGlyphs ? aroundText.mid(from - around.from, to - from) : aroundText;
         if (ownGlyphs) {
             text.runStarts.clear();
+        } else if (around.from < from) {
+            LongParagraphs::FragmentWalk before =
+                LongParagraphs::markBefore(block, paragraph, around.from);
+            text = LongParagraphs::pieceOf(block, around.from, to, false,
+                                           before.start >= 0 ? &before : nullptr);
         }
+        const Context context{from - (ownGlyphs ? from : around.from), -1};
         auto pieceLayout =
             std::make_unique<LongParagraphs::PieceLayout>(text, setup.font, owner.paintDevice());
         LinedUp lined =
