@@ -225,7 +225,9 @@ ParagraphMeasurer::Extension ParagraphMeasurer::extend(const QTextBlock& block,
 {
     const int length = block.length() - 1;
     int piece = pieceLength;
-    LongParagraphs::FragmentWalk walk;
+    // Measuring in slices goes on from the fragments met before, not from an end.
+    LongParagraphs::FragmentWalk walk =
+        LongParagraphs::markBefore(block, paragraph, paragraph.starts.back());
     for (;;) {
         const int from = paragraph.starts.back();
         const double top = paragraph.tops.back();
