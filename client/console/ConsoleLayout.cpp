@@ -375,11 +375,11 @@ ConsoleLayout::Hit ConsoleLayout::hitAt(const QPointF& point, Qt::HitTestAccurac
     const LongParagraph& paragraph = *known;
     const int run = LongParagraphs::lineAt(paragraph, local.y()) / LongParagraphs::linesPerRun;
     const int firstLine = run * LongParagraphs::linesPerRun;
-    const QTextLayout* layout = layoutCache.runLayout(block, paragraph, run);
+    const LayoutCache::Run& laidOut = layoutCache.runLayout(block, paragraph, run);
     const int hit = ConsolePainter::hitInLayout(
-        *layout, local - QPointF(0, paragraph.tops[firstLine]), accuracy);
-    const int layoutStart = block.position() + paragraph.starts[firstLine];
-    return hit < 0 ? Hit{hit} : Hit{layoutStart + hit, layout, layoutStart};
+        *laidOut.layout, local - QPointF(0, paragraph.tops[firstLine]), accuracy);
+    const int layoutStart = block.position() + laidOut.textStart;
+    return hit < 0 ? Hit{hit} : Hit{layoutStart + hit, laidOut.layout, layoutStart};
 }
 
 QString ConsoleLayout::linkAt(const QPointF& point) const
@@ -455,9 +455,9 @@ void ConsoleLayout::drawBlock(const ConsolePainter& drawing, const QTextBlock& b
     for (int run = firstLine / LongParagraphs::linesPerRun;
          run <= lastLine / LongParagraphs::linesPerRun; ++run) {
         const int line = run * LongParagraphs::linesPerRun;
-        drawing.drawLayout(block, *layoutCache.runLayout(block, paragraph, run),
-                           origin + QPointF(0, paragraph.tops[line]), paragraph.starts[line],
-                           backgroundRight);
+        const LayoutCache::Run& laidOut = layoutCache.runLayout(block, paragraph, run);
+        drawing.drawLayout(block, *laidOut.layout, origin + QPointF(0, paragraph.tops[line]),
+                           laidOut.textStart, backgroundRight, laidOut.firstLine);
     }
 }
 
@@ -491,11 +491,11 @@ ConsoleLayout::LineHolding ConsoleLayout::lineHolding(int position) const
     const auto after = std::upper_bound(paragraph.starts.begin(), paragraph.starts.end(), inBlock);
     const int line = int(std::max<std::ptrdiff_t>(after - paragraph.starts.begin() - 1, 0));
     const int firstLine = line / LongParagraphs::linesPerRun * LongParagraphs::linesPerRun;
-    QTextLayout* layout =
+    const LayoutCache::Run& laidOut =
         layoutCache.runLayout(block, paragraph, line / LongParagraphs::linesPerRun);
-    holding.line = layout->lineForTextPosition(inBlock - paragraph.starts[firstLine]);
+    holding.line = laidOut.layout->lineForTextPosition(inBlock - laidOut.textStart);
     holding.origin = textOrigin(block) + QPointF(0, paragraph.tops[firstLine]);
-    holding.textStart = block.position() + paragraph.starts[firstLine];
+    holding.textStart = block.position() + laidOut.textStart;
     return holding;
 }
 

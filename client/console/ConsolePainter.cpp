@@ -41,10 +41,26 @@ QVector<QTextLayout::FormatRange> selectionsIn(const QTextBlock& block, const QT
 
 // Draws a layout of the paragraph's text from `layoutStart` on.
 void ConsolePainter::drawLayout(const QTextBlock& block, const QTextLayout& layout,
-                                const QPointF& origin, int layoutStart, qreal backgroundRight) const
+                                const QPointF& origin, int layoutStart, qreal backgroundRight,
+                                int firstLine) const
 {
-    const bool lastLayout = layoutStart + layout.text().size() >= block.length() - 1;
-    QRectF bounds = layout.boundingRect().translated(origin);
+    // Text after the last line is only there to be laid out with it.
+    const int lines = layout.lineCount();
+    const QTextLine lastLine = lines > 0 ? layout.lineAt(lines - 1) : QTextLine();
+    const int laidOutEnd =
+        lastLine.isValid() ? lastLine.textStart() + lastLine.textLength() : layout.text().size();
+    const bool lastLayout = layoutStart + laidOutEnd >= block.length() - 1;
+    QRectF bounds;
+    if (firstLine == 0) {
+        bounds = layout.boundingRect();
+    } else {
+        for (int i = firstLine; i < lines; ++i) {
+            const QTextLine line = layout.lineAt(i);
+            bounds |= QRectF(line.x(), line.y(), std::max(line.width(), line.naturalTextWidth()),
+                             line.height());
+        }
+    }
+    bounds.translate(origin);
     const QTextBlockFormat format = block.blockFormat();
     const QBrush background = format.background();
     if (background.style() != Qt::NoBrush) {
@@ -55,7 +71,7 @@ void ConsolePainter::drawLayout(const QTextBlock& block, const QTextLayout& layo
     }
     const QPen pen = painter->pen();
     painter->setPen(context.palette.color(QPalette::Text));
-    if (block.textList() && layoutStart == 0) {
+    if (block.textList() && layoutStart == 0 && firstLine == 0) {
         drawListMarker(block, layout, origin);
     }
     // A text layout draws nothing that lies more than 2^23 pixels down from where the painter
@@ -66,7 +82,7 @@ void ConsolePainter::drawLayout(const QTextBlock& block, const QTextLayout& layo
     layout.draw(painter, QPointF(), selectionsIn(block, layout, context, layoutStart), clip);
     const int cursor = context.cursorPosition - block.position() - layoutStart;
     if (cursor >= 0 && cursor < block.length() - layoutStart &&
-        (lastLayout || cursor < layout.text().size())) {
+        (lastLayout || cursor < laidOutEnd)) {
         layout.drawCursor(painter, QPointF(), cursor, cursorWidth);
     }
     painter->restore();

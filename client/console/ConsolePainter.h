@@ -18,10 +18,11 @@ public:
     {
     }
 
-    // Draws a layout of the paragraph's text from `layoutStart` on, placed at `origin`. The
+    // Draws a layout of the paragraph's text from `layoutStart` on, placed at `origin`, from its
+    // line `firstLine` on: lines before it hold only text around what is drawn. The
     // paragraph's background ends at `backgroundRight`, or with its text when that is negative.
     void drawLayout(const QTextBlock& block, const QTextLayout& layout, const QPointF& origin,
-                    int layoutStart, qreal backgroundRight) const;
+                    int layoutStart, qreal backgroundRight, int firstLine = 0) const;
     // Draws what another document layout holds, such as a copy of a table, placed at `origin`.
     void drawDocument(QAbstractTextDocumentLayout* layout, const QPointF& origin) const;
 

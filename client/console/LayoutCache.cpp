@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -27,40 +28,64 @@ LayoutCache::LayoutCache(const QAbstractTextDocumentLayout& owner, const LayoutS
 
 LayoutCache::~LayoutCache() = default;
 
-QTextLayout* LayoutCache::runLayout(const QTextBlock& block,
-                                    const LongParagraphs::Paragraph& paragraph, int run) const
+const LayoutCache::Run& LayoutCache::runLayout(const QTextBlock& block,
+                                               const LongParagraphs::Paragraph& paragraph,
+                                               int run) const
 {
     const qint64 key = (qint64(block.blockNumber()) << 32) | run;
-    if (QTextLayout* layout = runLayouts.object(key)) {
-        return layout;
+    if (const Run* known = runLayouts.object(key)) {
+        return *known;
     }
     const int firstLine = run * LongParagraphs::linesPerRun;
     const int endLine = firstLine + LongParagraphs::linesPerRun;
     const int from = paragraph.starts[firstLine];
-    const int to =
-        endLine < int(paragraph.starts.size()) ? paragraph.starts[endLine] : block.length() - 1;
+    const bool last = endLine >= int(paragraph.starts.size());
+    const int to = last ? block.length() - 1 : paragraph.starts[endLine];
     LongParagraphs::FragmentWalk walk = LongParagraphs::markBefore(block, paragraph, from);
-    LongParagraphs::TextPiece text =
-        LongParagraphs::pieceOf(block, from, to, true, walk.start >= 0 ? &walk : nullptr);
-    if (endLine < int(paragraph.starts.size())) {
+    const LongParagraphs::Span around = LongParagraphs::itemsAround(block, from, to, walk);
+    LongParagraphs::TextPiece text = LongParagraphs::pieceOf(block, around.from, around.to, true,
+                                                             walk.start >= 0 ? &walk : nullptr);
+    // As the run's lines were measured: with the script items around them whole where a font
+    // stands in for some of their glyphs.
+    const bool ownGlyphs = text.lastBeyondLatin1() < 0;
+    if (ownGlyphs) {
+        text = text.mid(from - around.from, to - from);
+        text.runStarts.clear();
+    }
+    const int textStart = ownGlyphs ? from : around.from;
+    if (!last && textStart + text.text.size() == to) {
         // In the paragraph's own layout the run's last line is followed by another, and the
         // white space it breaks at is no part of it: nothing of it is drawn, its background
         // neither.
-        const int lastLineStart = paragraph.starts[endLine - 1] - from;
+        const int lastLineStart = paragraph.starts[endLine - 1] - textStart;
         int length = text.text.size();
         while (length > lastLineStart + 1 && text.text.at(length - 1).isSpace()) {
             --length;
         }
         text.text.truncate(length);
+        text.runStarts.erase(std::remove_if(text.runStarts.begin(), text.runStarts.end(),
+                                            [length](int start) { return start >= length; }),
+                             text.runStarts.end());
         for (QTextLayout::FormatRange& range : text.formats) {
             range.length = std::clamp(length - range.start, 0, range.length);
         }
     }
-    auto* layout = new QTextLayout(text.text, setup.font, owner.paintDevice());
-    layout->setFormats(text.formats);
-    measurer.breakIntoLines(layout, block, firstLine == 0, ParagraphMeasurer::Purpose::Drawing);
-    runLayouts.insert(key, layout);
-    return layout;
+    auto laidOut = std::make_unique<Run>(text, setup.font, owner.paintDevice());
+    laidOut->textStart = textStart;
+    const ParagraphMeasurer::Context context{from - textStart, to - textStart};
+    ParagraphMeasurer::LinedUp lined = measurer.breakIntoLines(
+        laidOut->layout, block, firstLine == 0, ParagraphMeasurer::Purpose::Drawing, context);
+    if (!lined.contextHeld) {
+        laidOut = std::make_unique<Run>(text.mid(context.before, to - from), setup.font,
+                                        owner.paintDevice());
+        laidOut->textStart = from;
+        lined = measurer.breakIntoLines(laidOut->layout, block, false,
+                                        ParagraphMeasurer::Purpose::Drawing);
+    }
+    laidOut->firstLine = lined.firstLine;
+    const Run& kept = *laidOut;
+    runLayouts.insert(key, laidOut.release());
+    return kept;
 }
 
 QTextLayout* LayoutCache::paragraphLayout(const QTextBlock& block) const

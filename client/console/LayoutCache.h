@@ -19,6 +19,20 @@ class QAbstractTextDocumentLayout;
 class LayoutCache
 {
 public:
+    // The lines of a run of a long paragraph, from `firstLine` of a layout of the paragraph's
+    // text from `textStart` on.
+    struct Run
+    {
+        Run(const LongParagraphs::TextPiece& text, const QFont& font, QPaintDevice* device)
+            : piece(text, font, device), layout(piece.layout())
+        {
+        }
+        LongParagraphs::PieceLayout piece;
+        QTextLayout* layout;
+        int textStart = 0;
+        int firstLine = 0;
+    };
+
     LayoutCache(const QAbstractTextDocumentLayout& owner, const LayoutSetup& setup,
                 const ParagraphMeasurer& measurer);
     ~LayoutCache();
@@ -26,8 +40,8 @@ public:
     // The layout to draw a paragraph from, laid out the first time it is asked for.
     QTextLayout* paragraphLayout(const QTextBlock& block) const;
     // The lines of one run of a long paragraph, placed below the run's first line.
-    QTextLayout* runLayout(const QTextBlock& block, const LongParagraphs::Paragraph& paragraph,
-                           int run) const;
+    const Run& runLayout(const QTextBlock& block, const LongParagraphs::Paragraph& paragraph,
+                         int run) const;
     // Forgets what is kept of paragraph `blockNumber` and those after it, except the first
     // `keptRuns` runs of lines of that paragraph.
     void forgetFrom(int blockNumber, int keptRuns = 0);
@@ -45,6 +59,6 @@ private:
     // Paragraphs with images are drawn from their own layout; these are laid out as they are.
     mutable QSet<int> laidOutOwnLayouts;
     // By paragraph number and run.
-    mutable QCache<qint64, QTextLayout> runLayouts;
+    mutable QCache<qint64, Run> runLayouts;
     std::deque<QTextCursor> withOwnLines;
 };

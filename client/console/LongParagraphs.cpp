@@ -2,6 +2,8 @@
 
 #include "console/FormatRanges.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -11,6 +13,31 @@ namespace {
 // A fragment much longer than what is asked of it is read character by character.
 constexpr int fragmentCopyFactor = 4;
 constexpr int fragmentMarkSpacing = 32 * 1024;
+// Qt breaks each run of one format into script items of at most this many characters.
+constexpr int itemLength = 4096;
+constexpr char16_t latin1End = 0xff;
+
+// A document layout that lays out nothing: the one block of a piece's document is laid out by
+// whoever holds its layout.
+class InertLayout : public QAbstractTextDocumentLayout
+{
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
+
+int itemStartAt(int runStart, int position)
+{
+    return runStart + (position - runStart) / itemLength * itemLength;
+}
 
 } // namespace
 
@@ -64,9 +91,15 @@ LongParagraphs::TextPiece LongParagraphs::pieceOf(const QTextBlock& block, int f
     const int position = block.position();
     FormatRanges formats(forDrawing ? FormatRanges::Purpose::Drawing
                                     : FormatRanges::Purpose::Measuring);
+    int lastFormat = -1;
     for (const Held& each : held) {
         const int begin = std::max(from, each.start);
         const int end = std::min(to, each.start + each.fragment.length());
+        const int formatIndex = each.fragment.charFormatIndex();
+        if (lastFormat >= 0 && formatIndex != lastFormat) {
+            piece.runStarts.append(begin - from);
+        }
+        lastFormat = formatIndex;
         if (each.fragment.length() <= fragmentCopyFactor * (end - begin)) {
             piece.text += each.fragment.text().midRef(begin - each.start, end - begin);
         } else {
@@ -82,6 +115,120 @@ LongParagraphs::TextPiece LongParagraphs::pieceOf(const QTextBlock& block, int f
     }
     piece.formats = formats.ranges();
     return piece;
+}
+
+LongParagraphs::TextPiece LongParagraphs::TextPiece::mid(int from, int length) const
+{
+    TextPiece piece;
+    piece.text = text.mid(from, length);
+    piece.holdsObjects = holdsObjects;
+    for (const int start : runStarts) {
+        if (start > from && start < from + length) {
+            piece.runStarts.append(start - from);
+        }
+    }
+    for (const QTextLayout::FormatRange& range : formats) {
+        const int start = std::max(range.start, from);
+        const int end = std::min(range.start + range.length, from + length);
+        if (start < end) {
+            piece.formats.append({start - from, end - start, range.format});
+        }
+    }
+    return piece;
+}
+
+LongParagraphs::PieceLayout::PieceLayout(const TextPiece& piece, const QFont& font,
+                                         QPaintDevice* device)
+{
+    if (piece.runStarts.isEmpty()) {
+        own = std::make_unique<QTextLayout>(piece.text, font, device);
+        laidOut = own.get();
+    } else {
+        document = std::make_unique<QTextDocument>();
+        auto* inert = new InertLayout(document.get());
+        inert->setPaintDevice(device);
+        document->setDocumentLayout(inert);
+        document->setUndoRedoEnabled(false);
+        document->setDefaultFont(font);
+        QTextCursor cursor(document.get());
+        // Formats that differ in nothing drawn, one for each run; what the text looks like
+        // are the piece's formats over them.
+        QTextCharFormat runFormats[2];
+        runFormats[1].setProperty(QTextFormat::UserProperty, true);
+        int start = 0;
+        for (int i = 0; i <= piece.runStarts.size(); ++i) {
+            const int end = i < piece.runStarts.size() ? piece.runStarts[i] : piece.text.size();
+            cursor.insertText(piece.text.mid(start, end - start), runFormats[i % 2]);
+            start = end;
+        }
+        laidOut = document->firstBlock().layout();
+    }
+    laidOut->setFormats(piece.formats);
+}
+
+LongParagraphs::PieceLayout::~PieceLayout() = default;
+
+int LongParagraphs::TextPiece::lastBeyondLatin1() const
+{
+    for (int at = text.size() - 1; at >= 0; --at) {
+        if (text.at(at).unicode() > latin1End) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+// Changes of script or writing direction and tabs begin items too; they are rare in the Latin
+// text the console lays out in pieces, so items are counted from changes of format only.
+LongParagraphs::Span LongParagraphs::itemsAround(const QTextBlock& block, int from, int to,
+                                                 const FragmentWalk& walk)
+{
+    const bool walkOn = walk.start >= 0 && walk.start <= from;
+    QTextBlock::iterator it = walkOn ? walk.at : block.begin();
+    int start = walkOn ? walk.start : 0;
+    const QTextBlock::iterator first = block.begin();
+    if (!walkOn && block.length() - 1 - to < from) {
+        // What is appended is found among the last few fragments.
+        it = block.end();
+        start = block.length() - 1;
+        while (it != first && start > from) {
+            --it;
+            start -= it.fragment().length();
+        }
+    }
+    // Back to where the run of the fragment's format begins.
+    while (it != first) {
+        QTextBlock::iterator previous = it;
+        --previous;
+        if (previous.fragment().charFormatIndex() != it.fragment().charFormatIndex()) {
+            break;
+        }
+        it = previous;
+        start -= it.fragment().length();
+    }
+    Span span{from, to};
+    int runStart = start;
+    int runFormat = -1;
+    for (; !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.charFormatIndex() != runFormat) {
+            if (runFormat >= 0 && start >= to) {
+                break;
+            }
+            runStart = start;
+            runFormat = fragment.charFormatIndex();
+        }
+        const int end = start + fragment.length();
+        if (start <= from && from < end) {
+            span.from = itemStartAt(runStart, from);
+        }
+        start = end;
+    }
+    if (to < block.length() - 1) {
+        const int itemStart = itemStartAt(runStart, to);
+        span.to = itemStart == to ? to : std::min(start, itemStart + itemLength);
+    }
+    return span;
 }
 
 LongParagraphs::FragmentWalk LongParagraphs::markBefore(const QTextBlock& block,

@@ -4,7 +4,10 @@
 #include <QTextLayout>
 
 #include <map>
+#include <memory>
 #include <vector>
+
+class QTextDocument;
 
 // Paragraphs too long to be laid out in one go, by paragraph number. Such a paragraph is
 // measured in pieces of text from its line starts, text appended to it only from the start of
@@ -38,6 +41,8 @@ public:
         // Fragments met every few ten thousand characters: a run of lines in the middle is
         // found from the one before it, not by a walk from an end of the paragraph.
         std::vector<FragmentWalk> marks;
+        // The last character read of it that not every font holds; -1 for none.
+        int lastBeyondLatin1 = -1;
     };
 
     // A part of a paragraph's text with its formats.
@@ -46,6 +51,37 @@ public:
         QString text;
         QVector<QTextLayout::FormatRange> formats;
         bool holdsObjects = false;
+        // Where runs of another format of the paragraph begin, after the first.
+        QVector<int> runStarts;
+
+        TextPiece mid(int from, int length) const;
+        // The last character that not every font holds, so that another font may stand in
+        // for it; -1 for none.
+        int lastBeyondLatin1() const;
+    };
+
+    // A text layout of a piece whose script items are cut as in the paragraph: Qt counts the
+    // length of items from the start of each run of one format in a document, which a layout
+    // of its own does not know of. A piece of several runs is laid out in a document of its
+    // own then, one fragment per run.
+    class PieceLayout
+    {
+    public:
+        PieceLayout(const TextPiece& piece, const QFont& font, QPaintDevice* device);
+        ~PieceLayout();
+        QTextLayout* layout() const { return laidOut; }
+
+    private:
+        std::unique_ptr<QTextDocument> document;
+        std::unique_ptr<QTextLayout> own;
+        QTextLayout* laidOut = nullptr;
+    };
+
+    // From where to where within the paragraph.
+    struct Span
+    {
+        int from = 0;
+        int to = 0;
     };
 
     // The text of the paragraph from `from` to `to`, with formats for measuring or drawing. A
@@ -57,6 +93,11 @@ public:
     // (start -1) when the text there has changed since.
     static FragmentWalk markBefore(const QTextBlock& block, const Paragraph& paragraph,
                                    int position);
+    // The span around `from` to `to` that holds whole the script items Qt's layout of the
+    // paragraph cuts its text into there. A font that stands in for a glyph makes its item,
+    // and every line that shares the item, as high as that font: a piece laid out with a cut
+    // item gets other line heights than the paragraph.
+    static Span itemsAround(const QTextBlock& block, int from, int to, const FragmentWalk& walk);
     // The line at a height below the paragraph's top.
     static int lineAt(const Paragraph& paragraph, qreal y);
     // Records a mark for the walk when it is far enough from the last one.

@@ -21,6 +21,15 @@ constexpr qreal defaultDotsPerInch = 96.0;
 constexpr int pieceLength = 4096;
 // Of a line's height, more than any glyph's ink reaches past its advance.
 constexpr qreal overhangAllowance = 0.5;
+// Where the line of text before a span goes: far above anything drawn or hit.
+constexpr qreal contextLineY = -1.0e6;
+
+// Glyphs of the text as a line counts its columns before shaping.
+int columnsOf(QStringView text)
+{
+    return int(text.size() -
+               std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); }));
+}
 
 bool holdsObjects(const QTextBlock& block)
 {
@@ -89,8 +98,8 @@ ParagraphMeasurer::LaidOut ParagraphMeasurer::layOut(const QTextBlock& block, Pu
 
 ParagraphMeasurer::LinedUp ParagraphMeasurer::breakIntoLines(QTextLayout* layout,
                                                              const QTextBlock& block,
-                                                             bool paragraphStart,
-                                                             Purpose purpose) const
+                                                             bool paragraphStart, Purpose purpose,
+                                                             const Context& context) const
 {
     const QTextBlockFormat format = block.blockFormat();
     const bool drawing = purpose == Purpose::Drawing;
@@ -116,7 +125,14 @@ ParagraphMeasurer::LinedUp ParagraphMeasurer::breakIntoLines(QTextLayout* layout
 
     qreal y = 0;
     layout->beginLayout();
-    for (bool first = paragraphStart;; first = false) {
+    if (context.before > 0) {
+        QTextLine line = layout->createLine();
+        line.setNumColumns(columnsOf(QStringView(layout->text()).left(context.before)));
+        line.setPosition(QPointF(0, contextLineY));
+        lined.firstLine = 1;
+        lined.contextHeld = line.textLength() == context.before;
+    }
+    for (bool first = paragraphStart; lined.contextHeld; first = false) {
         QTextLine line = layout->createLine();
         if (!line.isValid()) {
             break;
@@ -133,6 +149,9 @@ ParagraphMeasurer::LinedUp ParagraphMeasurer::breakIntoLines(QTextLayout* layout
         lined.height = std::max(lined.height, y);
         lined.widestLine =
             std::max(lined.widestLine, left + right + textIndent + line.naturalTextWidth());
+        if (context.spanEnd >= 0 && line.textStart() + line.textLength() >= context.spanEnd) {
+            break;
+        }
     }
     layout->endLayout();
     return lined;
@@ -206,32 +225,62 @@ ParagraphMeasurer::Extension ParagraphMeasurer::extend(const QTextBlock& block,
 {
     const int length = block.length() - 1;
     int piece = pieceLength;
-    LongParagraphs::FragmentWalk walk;
+    // Measuring in slices goes on from the fragments met before, not from an end.
+    LongParagraphs::FragmentWalk walk =
+        LongParagraphs::markBefore(block, paragraph, paragraph.starts.back());
     for (;;) {
         const int from = paragraph.starts.back();
         const double top = paragraph.tops.back();
-        const int to = std::min(length, from + piece);
-        const LongParagraphs::TextPiece text =
-            LongParagraphs::pieceOf(block, from, to, false, &walk);
+        // Pieces end where Qt's script items do: only the text before a piece can cut one.
+        const LongParagraphs::Span around =
+            LongParagraphs::itemsAround(block, from, std::min(length, from + piece), walk);
+        const int to = around.to;
+        LongParagraphs::TextPiece text = LongParagraphs::pieceOf(block, from, to, false, &walk);
         if (text.holdsObjects) {
             return Extension::HoldsObjects;
         }
         LongParagraphs::markWalk(paragraph, walk);
-        QTextLayout layout(text.text, setup.font, owner.paintDevice());
-        layout.setFormats(text.formats);
-        const LinedUp lined = breakIntoLines(&layout, block, from == 0, Purpose::Measuring);
+        // Where every glyph is the font's own, all items are as high as it wherever they are
+        // cut. The text before the piece was read with the pieces before it.
+        const int beyondLatin1 = text.lastBeyondLatin1();
+        const bool ownGlyphs = beyondLatin1 < 0 && paragraph.lastBeyondLatin1 < around.from;
+        if (beyondLatin1 >= 0) {
+            paragraph.lastBeyondLatin1 = from + beyondLatin1;
+        }
+        if (ownGlyphs) {
+            text.runStarts.clear();
+        } else if (around.from < from) {
+            LongParagraphs::FragmentWalk before =
+                LongParagraphs::markBefore(block, paragraph, around.from);
+            text = LongParagraphs::pieceOf(block, around.from, to, false,
+                                           before.start >= 0 ? &before : nullptr);
+        }
+        const Context context{from - (ownGlyphs ? from : around.from), -1};
+        auto pieceLayout =
+            std::make_unique<LongParagraphs::PieceLayout>(text, setup.font, owner.paintDevice());
+        LinedUp lined =
+            breakIntoLines(pieceLayout->layout(), block, from == 0, Purpose::Measuring, context);
+        if (!lined.contextHeld) {
+            // A word broken where it did not fit: no line laid out from the item's start ends
+            // there, so the piece goes without the text before it.
+            pieceLayout = std::make_unique<LongParagraphs::PieceLayout>(
+                text.mid(context.before, to - from), setup.font, owner.paintDevice());
+            lined = breakIntoLines(pieceLayout->layout(), block, false, Purpose::Measuring);
+        }
+        const QTextLayout& layout = *pieceLayout->layout();
+        const int layoutStart = from - (lined.firstLine > 0 ? context.before : 0);
         *widestLine = std::max(*widestLine, lined.widestLine);
         const bool complete = to == length;
         const int lines = layout.lineCount();
-        if (!complete && lines < 2) {
+        if (!complete && lines - lined.firstLine < 2) {
             piece *= 2;
             continue;
         }
         paragraph.starts.pop_back();
         paragraph.tops.pop_back();
-        for (int i = 0; i < lines; ++i) {
+        for (int i = lined.firstLine; i < lines; ++i) {
             const QTextLine line = layout.lineAt(i);
-            paragraph.starts.push_back(from + line.textStart());
+            paragraph.starts.push_back(layoutStart + line.textStart());
             paragraph.tops.push_back(top + line.y());
         }
         if (complete) {

@@ -38,11 +38,22 @@ public:
         float oneLineWidth = 0;
     };
 
-    // What breaking a text into lines found.
+    // What breaking a text into lines found. `firstLine` is the first of the text's own.
     struct LinedUp
     {
         qreal height = 0;
         qreal widestLine = 0;
+        int firstLine = 0;
+        bool contextHeld = true;
+    };
+
+    // Text around a span of the paragraph in its layout, so that the span's script items are
+    // cut as in the paragraph's: the text before the span is put on a line of its own out of
+    // sight, and the lines stop once they reach `spanEnd`.
+    struct Context
+    {
+        int before;
+        int spanEnd;
     };
 
     ParagraphMeasurer(const QAbstractTextDocumentLayout& owner, const LayoutSetup& setup,
@@ -57,7 +68,7 @@ public:
     // Breaks the layout's text into lines as the paragraph's own would be, from the top of the
     // layout down; a piece from the middle of a paragraph has no first line of its own.
     LinedUp breakIntoLines(QTextLayout* layout, const QTextBlock& block, bool paragraphStart,
-                           Purpose purpose) const;
+                           Purpose purpose, const Context& context = {0, -1}) const;
     bool laidOutInPieces(const QTextBlock& block) const;
     // Height of a line of game text in the font.
     qreal oneLineHeight(const QFont& font);

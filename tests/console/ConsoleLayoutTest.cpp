@@ -24,7 +24,8 @@ enum class Content
     GameOutput,
     News,
     Lists,
-    Scripts
+    Scripts,
+    LongParagraph
 };
 
 QFont monospaceWithoutShaping()
@@ -147,6 +148,25 @@ QString scriptsOutput()
         text += row + QStringLiteral("\x1b[0m\r\n");
     }
     return text;
+}
+
+// Paragraphs long enough to be laid out in pieces and drawn in runs, with an emoji from a
+// fallback font near the start of a run of one format: Qt makes every line of the emoji's
+// script item as high as that font, and the item reaches far past the seams where the console
+// cuts the paragraph. Items are counted from the start of their run, here once from a colour
+// change.
+QString longParagraphsWithAnEmoji()
+{
+    auto words = [](QString text, int length) {
+        while (text.size() < length) {
+            text += QStringLiteral("faucht über die Brücke ");
+        }
+        text.truncate(length);
+        return text;
+    };
+    return words(QStringLiteral("Drache 🐉 "), 6000) + QStringLiteral("kurz\r\n\x1b[32m") +
+           words(QString(), 1000) + QStringLiteral("\x1b[0m") +
+           words(QStringLiteral("Drache 🐉 "), 5500) + QStringLiteral("kurz\r\n");
 }
 
 const char* const newsHtml =
@@ -290,13 +310,18 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes_data()
     QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Consolas.ttf")) >= 0);
     QTest::newRow("every script, console font") << consoleFont(13) << Content::Scripts;
     QTest::newRow("every script, proportional") << proportional << Content::Scripts;
+    QTest::newRow("long paragraphs with an emoji, console font")
+        << consoleFont(13) << Content::LongParagraph;
+    QTest::newRow("long paragraphs with an emoji, proportional")
+        << proportional << Content::LongParagraph;
 }
 
 void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
 {
     QFETCH(QFont, font);
     QFETCH(Content, content);
-    if (content == Content::Scripts && !emojiFollowsTheFontSize(font)) {
+    if ((content == Content::Scripts || content == Content::LongParagraph) &&
+        !emojiFollowsTheFontSize(font)) {
         QSKIP("The font for emoji has one size only (a bitmap font at its one strike, as Wine "
               "offers it): lines beside an emoji are 128 pixels high where Qt's script run "
               "reaches them, which the console's pieces cut elsewhere");
@@ -305,10 +330,13 @@ void ConsoleLayoutTest::laysOutAsTheToolkitDoes()
     console->resize(420, 300);
     console->show();
     QVERIFY(QTest::qWaitForWindowExposed(console));
-    if (content == Content::GameOutput || content == Content::Scripts) {
+    if (content == Content::GameOutput || content == Content::Scripts ||
+        content == Content::LongParagraph) {
         // In chunks, as from the network: lines end in one chunk and go on in the next.
-        const QByteArray bytes =
-            (content == Content::GameOutput ? gameOutput() : scriptsOutput()).toUtf8();
+        const QByteArray bytes = (content == Content::GameOutput ? gameOutput()
+                                  : content == Content::Scripts  ? scriptsOutput()
+                                                                 : longParagraphsWithAnEmoji())
+                                     .toUtf8();
         IncomingText incoming;
         for (int at = 0; at < bytes.size(); at += 301) {
             console->appendAnsiText(
